@@ -1,0 +1,160 @@
+// The project model: tables, free-entry search, pool allocation, new names and reset.
+#include "core/project/Project.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace qor {
+
+namespace {
+
+// Slots 1 to 93; slot 89 and 94 to 100 stay empty. "Loop" and "Input" appear twice on purpose.
+constexpr std::array<const char*, 93> kReservedWords = {
+    "Return", "MAIN", "as", "Procedure", "Function", "Local", "Public", "If", "Then", "ElseIf",
+    "Else", "EndIf", "Quit", "For", "To", "Step", "Next", "ExitFor", "Do", "Loop",
+    "While", "Type", "EndType", "Lbl", "GoTo", "Loop", "EndLoop", "ExitLoop", "Integer", "Float",
+    "Long", "String", "Boolean", "Byte", "And", "Or", "Xor", "Not", "True", "False",
+    "Locate", "Line", "Font", "ContrastUp", "ContrastDown", "GrayOn", "GrayOff", "DarkPlane",
+    "LightPlane", "Wait", "Rand", "Message", "WaitKey", "GetKey", "Clear", "ClearAll", "Input",
+    "Left", "Right", "Mid", "ValInt", "ValLong", "Len", "Input", "PutTile", "PutBitmap",
+    "DrawBitmap", "KEY89_UP", "KEY89_DOWN", "KEY89_LEFT", "KEY89_RIGHT", "KEY89_DIAMOND",
+    "KEY89_ALPHA", "KEY89_2ND", "KEY89_SHIFT", "KEY89_ESC", "KEY89_ENTER", "KEY89_CLEAR",
+    "KEY92_2ND", "KEY92_DIAMOND", "KEY92_SHIFT", "KEY92_HAND", "KEY92_LEFT", "KEY92_UP",
+    "KEY92_RIGHT", "KEY92_DOWN", "KEY92_ESC", "KEY92_ENTER2", "", "Sprite", "Tile", "Map",
+    "MapSprites",
+};
+
+constexpr std::array<const char*, 5> kNamePrefixes = {"Module", "Tile", "Sprite", "TiBitmap", "Map"};
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* const Project::PoolFullMessage = "Can't accept more than 500 TiBitmaps";
+
+std::string ProjectSettings::ProjectFolder() const {
+    const auto pos = ProjectPath.find_last_of("\\/");
+    return pos == std::string::npos ? std::string() : ProjectPath.substr(0, pos + 1);
+}
+
+SpriteData SpriteData::New(std::string_view name) {
+    SpriteData s;
+    s.name.Set(name);
+    s.actionNames[0].Set("Action_1");
+    s.actionCount = 1;
+    s.frames[0].action = 1;
+    s.frames[0].tileName.Set("???");
+    s.frames[0].duration = 1;
+    return s;
+}
+
+Project::Project() : files_(MaxFiles + 1), pool_(MaxBitmaps + 1) {
+    for (std::size_t i = 0; i < kReservedWords.size(); ++i) reserved_[i + 1] = kReservedWords[i];
+}
+
+ProjectFile& Project::File(int fileNumber) {
+    if (fileNumber < 1 || fileNumber > MaxFiles) throw std::out_of_range("FileNumber out of range");
+    return files_[static_cast<std::size_t>(fileNumber)];
+}
+
+const ProjectFile& Project::File(int fileNumber) const {
+    if (fileNumber < 1 || fileNumber > MaxFiles) throw std::out_of_range("FileNumber out of range");
+    return files_[static_cast<std::size_t>(fileNumber)];
+}
+
+TiBitmapData& Project::Bitmap(int slot) {
+    if (slot < 1 || slot > MaxBitmaps) throw std::out_of_range("bitmap slot out of range");
+    return pool_[static_cast<std::size_t>(slot)];
+}
+
+const TiBitmapData& Project::Bitmap(int slot) const {
+    if (slot < 1 || slot > MaxBitmaps) throw std::out_of_range("bitmap slot out of range");
+    return pool_[static_cast<std::size_t>(slot)];
+}
+
+int Project::FreeEntry() const {
+    for (int i = 1; i <= MaxFiles; ++i)
+        if (files_[static_cast<std::size_t>(i)].IsFree()) return i;
+    return 0;
+}
+
+int Project::FindByName(std::string_view name) const {
+    if (name.empty()) return 0;
+    for (int i = 1; i <= MaxFiles; ++i)
+        if (files_[static_cast<std::size_t>(i)].Name == name) return i;
+    return 0;
+}
+
+int Project::UsedCount() const {
+    int n = 0;
+    for (int i = 1; i <= MaxFiles; ++i) n += files_[static_cast<std::size_t>(i)].IsFree() ? 0 : 1;
+    return n;
+}
+
+int Project::FreeBitmapSlot() const {
+    for (int i = 1; i <= MaxBitmaps; ++i)
+        if (pool_[static_cast<std::size_t>(i)].IsFree()) return i;
+    return 0;
+}
+
+int Project::FreeMapRun() const {
+    for (int first = 1; first <= MaxBitmaps - MapBlocks; ++first) {
+        bool free = true;
+        for (int k = 0; k < MapBlocks && free; ++k)
+            free = pool_[static_cast<std::size_t>(first + k)].IsFree();
+        if (free) return first;
+    }
+    return 0;
+}
+
+std::string Project::NewName(NameKind kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    std::string caption;
+    do {
+        ++counters_[k];
+        caption = kNamePrefixes[k] + std::to_string(counters_[k]);
+    } while (FindByName(caption) != 0);
+    return caption;
+}
+
+void Project::ClearMembers() {
+    for (int i = 1; i <= MaxFiles; ++i) {
+        auto& f = files_[static_cast<std::size_t>(i)];
+        f.Name.clear();
+        f.Kind.clear();
+        f.FullPath.clear();
+        f.Saved = false;
+    }
+    for (int i = 1; i <= MaxBitmaps; ++i) {
+        auto& b = pool_[static_cast<std::size_t>(i)];
+        b.width = 0;
+        b.height = 0;
+    }
+}
+
+void Project::Reset() {
+    ProjectSettings fresh;
+    fresh.DefaultTileSize = Settings.DefaultTileSize;
+    fresh.LastTileSize = Settings.LastTileSize;
+    Settings = fresh;
+    ClearMembers();
+}
+
+bool Project::IsReservedWord(std::string_view name) const {
+    if (name.empty()) return false;
+    for (int i = 1; i <= MaxReservedWords; ++i)
+        if (!reserved_[static_cast<std::size_t>(i)].empty() &&
+            EqualsIgnoreCase(reserved_[static_cast<std::size_t>(i)], name))
+            return true;
+    return false;
+}
+
+}  // namespace qor
