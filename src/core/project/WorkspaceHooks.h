@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/project/UserInterface.h"
 
@@ -35,8 +36,12 @@ public:
 
 // What the project operations need from the front end.
 struct Workspace {
+    explicit Workspace(UserInterface& userInterface, WorkspaceHooks& workspaceHooks = WorkspaceHooks::None(),
+                       std::string projects = {})
+        : ui(userInterface), hooks(workspaceHooks), projectsFolder(std::move(projects)) {}
+
     UserInterface& ui;
-    WorkspaceHooks& hooks = WorkspaceHooks::None();
+    WorkspaceHooks& hooks;
     // Save project as creates the new project's folder below this one (default "~/QOR Projects").
     std::string projectsFolder;
 };
