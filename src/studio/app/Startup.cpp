@@ -1,0 +1,92 @@
+// Start-up sequence.
+#include "studio/app/Startup.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "core/project/ProjectIO.h"
+#include "studio/app/QtUserInterface.h"
+#include "studio/workspace/frmMain.h"
+#include "studio/workspace/frmSplash.h"
+#include "studio/workspace/proForm.h"
+
+namespace qor::studio {
+
+StartupOptions ParseStartupArguments(const QStringList& args, QString* error) {
+    StartupOptions o;
+    QStringList rest;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--no-splash")) o.splash = false;
+        else if (a == QLatin1String("--compile")) o.compile = true;
+        else if (a == QLatin1String("--run")) o.run = true;
+        else if (a == QLatin1String("--quit-after-build")) o.quitAfterBuild = true;
+        else if (a == QLatin1String("--screenshot") && i + 1 < args.size()) o.screenshot = args[++i];
+        else if (a.startsWith(QLatin1String("--"))) {
+            if (error) *error = QStringLiteral("unknown option %1").arg(a);
+            return o;
+        } else rest << a;
+    }
+    o.path = StripCommandLineQuotes(rest.join(' '));
+    return o;
+}
+
+QString StripCommandLineQuotes(QString text) {
+    if (text.startsWith('"')) text.remove(0, 1);
+    if (text.endsWith('"')) text.chop(1);
+    return text;
+}
+
+void OpenCommandLineFile(frmMain& main, const QString& text) {
+    if (text.isEmpty()) return;
+    const std::string path = FromQ(text);
+    const std::string display = FileNamePart(path);
+    Workspace ws = main.workspace();
+    if (text.endsWith(QLatin1String(".qpr")))
+        OpenProject(main.project(), ws, path, display);
+    else
+        AddOneFile(main.project(), ws, path, display);
+    main.explorer()->Update();
+}
+
+namespace {
+
+void SaveScreenshot(frmMain& main, const QString& file) {
+    QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
+    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    if (shot.isNull() || shot.size().isEmpty()) shot = main.grab();
+    if (!shot.save(file)) qWarning("could not write the screenshot %s", qPrintable(file));
+}
+
+void AfterBuild(frmMain& main, const StartupOptions& o) {
+    if (!o.screenshot.isEmpty()) SaveScreenshot(main, o.screenshot);
+    if (o.quitAfterBuild) main.close();
+}
+
+}  // namespace
+
+void RunStartup(frmMain& main, const StartupOptions& o) {
+    if (o.splash) {
+        frmSplash splash(&main);
+        splash.exec();
+    }
+    main.status(1, QStringLiteral("QOR Studio started"));
+    main.status(2, QStringLiteral("Click on New in the File menu to add files in your project."));
+    OpenCommandLineFile(main, o.path);
+    if (!o.compile && !o.run) {
+        if (!o.screenshot.isEmpty() || o.quitAfterBuild)
+            QTimer::singleShot(500, &main, [&main, o] { AfterBuild(main, o); });
+        return;
+    }
+    QObject::connect(&main, &frmMain::buildFinished, &main, [&main, o](bool) {
+        // Let the output window paint its last lines before the picture is taken.
+        QTimer::singleShot(o.run ? 1500 : 300, &main, [&main, o] { AfterBuild(main, o); });
+    });
+    QTimer::singleShot(0, &main, [&main, o] {
+        if (o.run) main.start(); else main.compile();
+        if (!main.buildRunner().Compiling()) AfterBuild(main, o);
+    });
+}
+
+}  // namespace qor::studio

@@ -1,0 +1,24 @@
+// qor-studio: the QOR Studio IDE.
+#include <QApplication>
+#include <QTextStream>
+
+#include "studio/app/Startup.h"
+#include "studio/workspace/frmMain.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("QOR"));
+    QApplication::setApplicationName(QStringLiteral("QOR Studio"));
+    QString error;
+    const qor::studio::StartupOptions options = qor::studio::ParseStartupArguments(app.arguments().mid(1), &error);
+    if (!error.isEmpty()) {
+        QTextStream(stderr) << "qor-studio: " << error
+                            << "\nusage: qor-studio [--no-splash] [--compile|--run] [--screenshot FILE] "
+                               "[--quit-after-build] [PROJECT.qpr | MEMBER-FILE]\n";
+        return 2;
+    }
+    qor::studio::frmMain main;
+    main.showMaximized();
+    qor::studio::RunStartup(main, options);
+    return app.exec();
+}

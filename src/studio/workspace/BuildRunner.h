@@ -1,0 +1,56 @@
+// Runs one build at a time off the user-interface thread; a request while one runs is ignored.
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/project/Project.h"
+#include "core/project/UserInterface.h"
+
+namespace qor::studio {
+
+struct BuildResult {
+    bool ok = false;
+    std::string program89;  // full paths of the program files written, empty when none
+    std::string program92;
+};
+
+// The whole build: compile, assemble, write the calculator files into folder.
+using BuildFunction =
+    std::function<BuildResult(const Project& project, const std::string& folder, BuildOutput& out)>;
+
+// A copy of the project for a build to read while the user goes on editing the original.
+std::unique_ptr<Project> SnapshotProject(const Project& project);
+
+class BuildRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit BuildRunner(QObject* parent = nullptr);
+    ~BuildRunner() override;
+
+    void setBuildFunction(BuildFunction fn) { build_ = std::move(fn); }
+    bool hasBuildFunction() const { return static_cast<bool>(build_); }
+    // True while a build runs.
+    bool Compiling() const { return compiling_; }
+
+    // Starts a build of the snapshot; returns false (and does nothing) while one runs.
+    bool start(std::unique_ptr<Project> snapshot, std::string folder, std::shared_ptr<BuildOutput> out);
+    // Blocks until the running build, if any, has finished.
+    void wait();
+
+signals:
+    void finished(const qor::studio::BuildResult& result);
+
+private:
+    BuildFunction build_;
+    bool compiling_ = false;
+    QFutureWatcher<BuildResult> watcher_;
+};
+
+}  // namespace qor::studio
+
+Q_DECLARE_METATYPE(qor::studio::BuildResult)

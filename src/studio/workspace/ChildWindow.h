@@ -1,0 +1,48 @@
+// Base of every child window of the main window. The main window finds a window by its type name
+// (the class name: frmModule, proForm, frmDebug, ...) and routes the edit commands to it.
+#pragma once
+
+#include <QWidget>
+
+class QMdiSubWindow;
+
+namespace qor::studio {
+
+class frmMain;
+
+class ChildWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChildWindow(frmMain* main, QWidget* parent = nullptr) : QWidget(parent), main_(main) {}
+
+    // The class name, as the main window routes by it.
+    QString typeName() const { return QString::fromLatin1(metaObject()->className()).section("::", -1); }
+    // The entry shown, or 0.
+    virtual int fileNumber() const { return 0; }
+    // True for the editors of a project file (module, tile, sprite, map, screen).
+    virtual bool isFileEditor() const { return false; }
+
+    // Edit commands; a window without one ignores it.
+    virtual void Cut() {}
+    virtual void Copy() {}
+    virtual void Paste() {}
+    virtual void Undo() {}
+    virtual void Redo() {}
+    virtual void SelectAll() {}
+    // Called when the window becomes the active child and when it stops being it.
+    virtual void activated() {}
+    virtual void deactivated() {}
+    // May the window be closed by File > Close and Window > Close All?
+    virtual bool closableByCommand() const { return true; }
+
+    frmMain* mainWindow() const { return main_; }
+    // The sub-window frame around this child, when it has one.
+    QMdiSubWindow* frame() const;
+    QString caption() const;
+    void setCaption(const QString& caption);
+
+private:
+    frmMain* main_;
+};
+
+}  // namespace qor::studio

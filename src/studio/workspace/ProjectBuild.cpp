@@ -1,0 +1,8 @@
+// The build chain of the studio.
+#include "studio/workspace/ProjectBuild.h"
+
+namespace qor::studio {
+
+BuildFunction DefaultBuildFunction() { return {}; }
+
+}  // namespace qor::studio

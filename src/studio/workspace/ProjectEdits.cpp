@@ -1,0 +1,142 @@
+// Rename and remove rules of the project explorer.
+#include "studio/workspace/ProjectEdits.h"
+
+#include <vector>
+
+namespace qor::studio {
+
+namespace {
+
+std::string TrimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        if (eol == std::string::npos) eol = text.size();
+        std::string line = text.substr(pos, eol - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        pos = eol + 1;
+    }
+    return lines;
+}
+
+// The 20-character form in which frames keep tile names.
+FixedText<20> FrameName(const std::string& name) { return FixedText<20>(name); }
+
+}  // namespace
+
+RenameCheck CheckRename(const Project& project, const std::string& oldName, const std::string& newName) {
+    RenameCheck check;
+    if (newName == oldName) {
+        check.refusedSilently = true;
+    } else if (TrimRight(newName).empty()) {
+        check.refusedSilently = true;
+    } else if (newName == project.Settings.ProjectName) {
+        check.message = "You can't assign the same name of the project";
+    } else if (project.FindByName(newName) != 0) {
+        check.message = "There is another file named " + newName;
+    }
+    return check;
+}
+
+int RenameSpriteInMapText(std::string& text, const std::string& oldName, const std::string& newName) {
+    std::vector<std::string> lines = SplitLines(text);
+    int changed = 0;
+    // A placement is "Sprite", its own name, then the sprite-file line.
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+        if (lines[i] != "Sprite") continue;
+        if (TrimRight(lines[i + 2]) == TrimRight(oldName)) {
+            lines[i + 2] = newName;
+            ++changed;
+        }
+    }
+    if (changed == 0) return 0;
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    text = std::move(out);
+    return changed;
+}
+
+RenameEffects RenameMember(Project& project, const std::string& oldName, const std::string& newName) {
+    RenameEffects fx;
+    const int n = project.FindByName(oldName);
+    if (n == 0) return fx;
+    ProjectFile& entry = project.File(n);
+    entry.Name = newName;
+    if (entry.Kind == kinds::Tile) {
+        entry.Tile.name = newName;
+        fx.tileRenamed = true;
+        const FixedText<20> from = FrameName(oldName);
+        for (int i = 1; i <= MaxFiles; ++i) {
+            ProjectFile& f = project.File(i);
+            if (f.IsFree() || f.Kind != kinds::Sprite) continue;
+            for (auto& frame : f.Sprite.frames) {
+                if (frame.action == 0) break;
+                if (frame.tileName == from) {
+                    frame.tileName.Set(newName);
+                    ++fx.framesChanged;
+                }
+            }
+        }
+    } else if (entry.Kind == kinds::Sprite) {
+        entry.Sprite.name.Set(newName);
+        fx.spriteRenamed = true;
+        for (int i = 1; i <= MaxFiles; ++i) {
+            ProjectFile& f = project.File(i);
+            if (!f.IsFree() && f.Kind == kinds::Map)
+                fx.placementsChanged += RenameSpriteInMapText(f.Text, oldName, newName);
+        }
+    }
+    return fx;
+}
+
+std::string FirstSpriteUsingTile(const Project& project, const std::string& tileName) {
+    const FixedText<20> name = FrameName(tileName);
+    for (int i = 1; i <= MaxFiles; ++i) {
+        const ProjectFile& f = project.File(i);
+        if (f.IsFree() || f.Kind != kinds::Sprite) continue;
+        for (const auto& frame : f.Sprite.frames) {
+            if (frame.action == 0) break;
+            if (frame.tileName == name) return f.Name;
+        }
+    }
+    return {};
+}
+
+void RemoveMember(Project& project, int fileNumber) {
+    ProjectFile& entry = project.File(fileNumber);
+    if (entry.Kind == kinds::Tile) {
+        const FixedText<20> name = FrameName(entry.Name);
+        for (int i = 1; i <= MaxFiles; ++i) {
+            ProjectFile& f = project.File(i);
+            if (f.IsFree() || f.Kind != kinds::Sprite) continue;
+            // Taking frames out keeps the list packed, as the first unused frame ends it.
+            auto& frames = f.Sprite.frames;
+            std::size_t out = 0;
+            for (std::size_t k = 0; k < frames.size() && frames[k].action != 0; ++k)
+                if (!(frames[k].tileName == name)) frames[out++] = frames[k];
+            for (std::size_t k = out; k < frames.size() && frames[k].action != 0; ++k) frames[k] = SpriteFrame{};
+        }
+    }
+    if (entry.Kind == kinds::TiBitmap && entry.Link >= 1 && entry.Link <= MaxBitmaps) {
+        project.Bitmap(entry.Link).width = 0;
+        project.Bitmap(entry.Link).height = 0;
+    } else if (entry.Kind == kinds::Map && entry.Link >= 1 && entry.Link + MapBlocks - 1 <= MaxBitmaps) {
+        for (int k = 0; k < MapBlocks; ++k) {
+            project.Bitmap(entry.Link + k).width = 0;
+            project.Bitmap(entry.Link + k).height = 0;
+        }
+    }
+    entry.Name.clear();
+    entry.Kind.clear();
+    entry.Tile.name.clear();
+    entry.IsOpen = false;
+}
+
+}  // namespace qor::studio

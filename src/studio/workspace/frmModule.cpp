@@ -1,0 +1,230 @@
+// Module editor window: keeps its entry's Text current and shows the signature tip line.
+#include "studio/workspace/frmModule.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "core/project/Project.h"
+#include "studio/app/QtUserInterface.h"
+#include "studio/workspace/FindReplaceDialog.h"
+#include "studio/workspace/QorLexer.h"
+#include "studio/workspace/TipTable.h"
+#include "studio/workspace/frmMain.h"
+
+namespace qor::studio {
+
+frmModule::frmModule(frmMain* main) : ChildWindow(main) {
+    rtb_ = new QsciScintilla(this);
+    rtb_->setObjectName(QStringLiteral("rtb"));
+    rtb_->setUtf8(false);
+    rtb_->setEolMode(QsciScintilla::EolWindows);
+    lexer_ = new QorLexer(rtb_);
+    rtb_->setLexer(lexer_);
+    rtb_->setMarginWidth(0, QStringLiteral("00000"));
+    rtb_->setMarginLineNumbers(0, true);
+    rtb_->setEdgeMode(QsciScintilla::EdgeLine);
+    rtb_->setTabWidth(4);
+    rtb_->setContextMenuPolicy(Qt::NoContextMenu);
+    rtb_->installEventFilter(this);
+    rtb_->viewport()->installEventFilter(this);
+
+    aide_ = new QLineEdit(this);
+    aide_->setObjectName(QStringLiteral("AideText"));
+    aide_->setReadOnly(true);
+    aide_->setFocusPolicy(Qt::NoFocus);
+    aide_->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffe1; color: #804000; }"));
+    aide_->hide();
+
+    connect(rtb_, &QsciScintilla::textChanged, this, &frmModule::onTextChanged);
+    connect(rtb_, &QsciScintilla::cursorPositionChanged, this, &frmModule::onCursorMoved);
+    connect(rtb_, &QsciScintilla::selectionChanged, this, &frmModule::showTip);
+    connect(rtb_, &QsciScintilla::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & (QsciScintilla::SC_UPDATE_V_SCROLL | QsciScintilla::SC_UPDATE_H_SCROLL)) hideTip();
+    });
+
+    const QSize stored = main->moduleWindowSize();
+    resize(stored.isValid() ? stored : QSize(9500 / TwipsPerPixel, 8000 / TwipsPerPixel));
+    Yukle(std::string());
+}
+
+void frmModule::Yukle(const std::string& text) {
+    loading_ = true;
+    rtb_->setText(ToQ(text));
+    loading_ = false;
+    lastLine_ = 0;
+    rebuildTips(QString(), true);
+    updateUndoRedo();
+}
+
+std::string frmModule::text() const { return FromQ(rtb_->text()); }
+
+void frmModule::Cut() { rtb_->cut(); }
+void frmModule::Copy() { rtb_->copy(); }
+void frmModule::Paste() { rtb_->paste(); }
+void frmModule::Undo() { rtb_->undo(); }
+void frmModule::Redo() { rtb_->redo(); }
+void frmModule::SelectAll() { rtb_->setSelection(0, 0, 1000000, 1000000); }
+
+void frmModule::Find() {
+    if (!find_) find_ = new FindReplaceDialog(rtb_, this);
+    find_->showMode(false);
+}
+
+void frmModule::Replace() {
+    if (!find_) find_ = new FindReplaceDialog(rtb_, this);
+    find_->showMode(true);
+}
+
+void frmModule::CaretKaydet() {
+    rtb_->getCursorPosition(&savedLine_, &savedCol_);
+    savedFirstLine_ = rtb_->firstVisibleLine();
+    savedFirstCol_ = static_cast<int>(rtb_->SendScintilla(QsciScintilla::SCI_GETXOFFSET));
+}
+
+void frmModule::CaretRestore() {
+    rtb_->setCursorPosition(savedLine_, savedCol_);
+    rtb_->setFirstVisibleLine(savedFirstLine_);
+    rtb_->SendScintilla(QsciScintilla::SCI_SETXOFFSET, static_cast<unsigned long>(savedFirstCol_));
+}
+
+void frmModule::Dogrula() {
+    Project& p = mainWindow()->project();
+    if (fileNumber_ < 1 || fileNumber_ > MaxFiles) return;
+    ProjectFile& f = p.File(fileNumber_);
+    if (f.IsFree()) return;
+    const std::string t = text();
+    if (f.Text != t) {
+        f.Text = t;
+        f.Modified = true;
+    }
+}
+
+void frmModule::IncludePreviews() { mainWindow()->tips().IncludePreviews(); }
+
+int frmModule::caretLine() const {
+    int line = 0, col = 0;
+    rtb_->getCursorPosition(&line, &col);
+    return line;
+}
+
+int frmModule::caretColumn() const {
+    int line = 0, col = 0;
+    rtb_->getCursorPosition(&line, &col);
+    return col;
+}
+
+bool frmModule::goToLine(int line) {
+    if (line < 1 || line > rtb_->lines()) return false;
+    rtb_->setCursorPosition(line - 1, 0);
+    rtb_->ensureLineVisible(line - 1);
+    rtb_->setSelection(line - 1, 0, line - 1, rtb_->lineLength(line - 1));
+    rtb_->setFocus();
+    return true;
+}
+
+void frmModule::onTextChanged() {
+    if (loading_) return;
+    Project& p = mainWindow()->project();
+    if (fileNumber_ >= 1 && fileNumber_ <= MaxFiles && !p.File(fileNumber_).IsFree()) {
+        p.File(fileNumber_).Text = text();
+        p.File(fileNumber_).Modified = true;
+    }
+    updateUndoRedo();
+    showTip();
+}
+
+void frmModule::onCursorMoved(int line, int /*col*/) {
+    // Leaving a line (Enter included) is when a finished header line gets into the tip table.
+    if (lastLine_ >= 0 && line != lastLine_ && lastLine_ < rtb_->lines())
+        rebuildTips(rtb_->text(lastLine_), false);
+    lastLine_ = line;
+    showTip();
+}
+
+void frmModule::updateUndoRedo() {
+    if (mainWindow()->activeChild() == this)
+        mainWindow()->setUndoRedoEnabled(rtb_->isUndoAvailable(), rtb_->isRedoAvailable());
+}
+
+void frmModule::rebuildTips(const QString& line, bool force) {
+    if (rtb_->hasSelectedText()) {
+        hideTip();
+        return;
+    }
+    if (!force && !LineMayDeclare(FromQ(line))) return;
+    TipTable& tips = mainWindow()->tips();
+    tips.Clear();
+    tips.IncludePreviews();
+    tips.CollectFromProject(mainWindow()->project());
+    // This editor's text may be ahead of its entry while it loads.
+    if (fileNumber_ == 0) tips.CollectFromText(text());
+}
+
+void frmModule::hideTip() {
+    aide_->clear();
+    aide_->hide();
+}
+
+void frmModule::showTip() {
+    int line = 0, col = 0;
+    rtb_->getCursorPosition(&line, &col);
+    if (rtb_->hasSelectedText() || line < 0 || col == 0) {
+        hideTip();
+        return;
+    }
+    const std::string sig = TipForCaret(mainWindow()->tips(), FromQ(rtb_->text(line)), col);
+    if (sig.empty()) {
+        hideTip();
+        return;
+    }
+    aide_->setText(ToQ(sig));
+    const int top = ((line - rtb_->firstVisibleLine()) * 250 + 500) / TwipsPerPixel;
+    const int left = 400 / TwipsPerPixel;
+    aide_->setGeometry(left, top, std::max(100, width() - left - 20), aide_->sizeHint().height());
+    aide_->show();
+    aide_->raise();
+}
+
+void frmModule::activated() {
+    mainWindow()->setModuleEditActions(true);
+    updateUndoRedo();
+    mainWindow()->status(1, QStringLiteral("Editing ") + caption());
+    mainWindow()->status(2, QString());
+}
+
+void frmModule::deactivated() { mainWindow()->setModuleEditActions(false); }
+
+void frmModule::resizeEvent(QResizeEvent* e) {
+    ChildWindow::resizeEvent(e);
+    rtb_->setGeometry(rect());
+    rtb_->setEdgeColumn(std::max(10, (width() - 400 / TwipsPerPixel) /
+                                         std::max(1, rtb_->fontMetrics().horizontalAdvance('M'))));
+}
+
+void frmModule::closeEvent(QCloseEvent* e) {
+    Dogrula();
+    mainWindow()->setUndoRedoEnabled(false, false);
+    mainWindow()->setScreenPreviewEnabled(false);
+    Project& p = mainWindow()->project();
+    if (fileNumber_ >= 1 && fileNumber_ <= MaxFiles) p.File(fileNumber_).IsOpen = false;
+    const QWidget* outer = frame() ? static_cast<const QWidget*>(frame()) : this;
+    if (outer->width() * TwipsPerPixel > 400 && outer->height() * TwipsPerPixel > 400)
+        mainWindow()->setModuleWindowSize(outer->size());
+    e->accept();
+}
+
+bool frmModule::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::ContextMenu) {
+        mainWindow()->editMenu()->exec(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    }
+    return ChildWindow::eventFilter(o, e);
+}
+
+}  // namespace qor::studio
