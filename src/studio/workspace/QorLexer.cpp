@@ -80,8 +80,10 @@ QorLexer::Style QorLexer::wordStyle(const QString& word) const {
 void QorLexer::styleText(int start, int end) {
     QsciScintilla* ed = editor();
     if (!ed || end <= start) return;
-    QByteArray bytes(end - start, '\0');
+    // The editor writes a terminating zero after the range.
+    QByteArray bytes(end - start + 1, '\0');
     ed->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, start, end, bytes.data());
+    bytes.chop(1);
     startStyling(start);
     int i = 0;
     const int n = bytes.size();

@@ -99,6 +99,10 @@ frmMain::frmMain(SettingsStore* settings, QWidget* parent) : QMainWindow(parent)
 frmMain::~frmMain() {
     closing_ = true;
     runner_.wait();
+    // The children go while this window is still whole: their signals may reach it on the way.
+    disconnect(mdi_, nullptr, this, nullptr);
+    active_ = nullptr;
+    delete mdi_;
 }
 
 void frmMain::setUserInterface(UserInterface* ui) { ui_ = ui ? ui : qtUi_.get(); }

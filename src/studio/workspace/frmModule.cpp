@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTimer>
 
 #include "core/project/Project.h"
 #include "studio/app/QtUserInterface.h"
@@ -44,13 +45,33 @@ frmModule::frmModule(frmMain* main) : ChildWindow(main) {
     connect(rtb_, &QsciScintilla::textChanged, this, &frmModule::onTextChanged);
     connect(rtb_, &QsciScintilla::cursorPositionChanged, this, &frmModule::onCursorMoved);
     connect(rtb_, &QsciScintilla::selectionChanged, this, &frmModule::showTip);
-    connect(rtb_, &QsciScintilla::SCN_UPDATEUI, this, [this](int updated) {
-        if (updated & (QsciScintilla::SC_UPDATE_V_SCROLL | QsciScintilla::SC_UPDATE_H_SCROLL)) hideTip();
+    // A typed character has moved the caret by now; other changes are looked at once they settle.
+    connect(rtb_, &QsciScintilla::SCN_CHARADDED, this, [this](int ch) {
+        int line = 0, col = 0;
+        rtb_->getCursorPosition(&line, &col);
+        if ((ch == '\n' || ch == '\r') && line > 0) {
+            rebuildTips(rtb_->text(line - 1), false);
+            lastLine_ = line;
+        }
+        showTip();
+    });
+    // Scrolling hides the tip; typing may report a scroll without moving the view.
+    connect(rtb_, &QsciScintilla::SCN_UPDATEUI, this, [this](int) {
+        const int first = rtb_->firstVisibleLine();
+        const int x = static_cast<int>(rtb_->SendScintilla(QsciScintilla::SCI_GETXOFFSET));
+        if (first != viewTop_ || x != viewLeft_) hideTip();
+        viewTop_ = first;
+        viewLeft_ = x;
     });
 
     const QSize stored = main->moduleWindowSize();
     resize(stored.isValid() ? stored : QSize(9500 / TwipsPerPixel, 8000 / TwipsPerPixel));
     Yukle(std::string());
+}
+
+frmModule::~frmModule() {
+    // The editor outlives this part of the window while QWidget deletes its children.
+    rtb_->disconnect(this);
 }
 
 void frmModule::Yukle(const std::string& text) {
@@ -123,7 +144,9 @@ bool frmModule::goToLine(int line) {
     if (line < 1 || line > rtb_->lines()) return false;
     rtb_->setCursorPosition(line - 1, 0);
     rtb_->ensureLineVisible(line - 1);
-    rtb_->setSelection(line - 1, 0, line - 1, rtb_->lineLength(line - 1));
+    QString text = rtb_->text(line - 1);
+    while (text.endsWith('\n') || text.endsWith('\r')) text.chop(1);
+    rtb_->setSelection(line - 1, 0, line - 1, static_cast<int>(text.size()));
     rtb_->setFocus();
     return true;
 }
@@ -136,7 +159,7 @@ void frmModule::onTextChanged() {
         p.File(fileNumber_).Modified = true;
     }
     updateUndoRedo();
-    showTip();
+    QTimer::singleShot(0, this, &frmModule::showTip);
 }
 
 void frmModule::onCursorMoved(int line, int /*col*/) {

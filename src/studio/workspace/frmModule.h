@@ -15,6 +15,7 @@ class frmModule : public ChildWindow {
     Q_OBJECT
 public:
     explicit frmModule(frmMain* main);
+    ~frmModule() override;
 
     int fileNumber() const override { return fileNumber_; }
     void setFileNumber(int n) { fileNumber_ = n; }
@@ -74,6 +75,7 @@ private:
     int fileNumber_ = 0;
     bool loading_ = false;
     int lastLine_ = -1;
+    int viewTop_ = 0, viewLeft_ = 0;
     int savedLine_ = 0, savedCol_ = 0, savedFirstLine_ = 0, savedFirstCol_ = 0;
 };
 

@@ -141,7 +141,7 @@ bool proForm::renameNode(QTreeWidgetItem* item, const QString& newText) {
     if (newText == old) return false;
     const RenameCheck check = CheckRename(p, FromQ(old), FromQ(newText));
     if (!check.Ok()) {
-        mainWindow()->userInterface().MsgBox(check.message, MessageIcon::None, "QOR");
+        if (!check.message.empty()) mainWindow()->userInterface().MsgBox(check.message, MessageIcon::None, "QOR");
         putBack();
         return false;
     }

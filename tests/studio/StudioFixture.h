@@ -1,0 +1,64 @@
+// A main window with scripted message boxes and an in-memory settings store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+
+#include "core/project/ScriptedUserInterface.h"
+#include "core/project/SettingsStore.h"
+#include "studio/app/QtUserInterface.h"
+#include "studio/workspace/frmMain.h"
+#include "studio/workspace/frmModule.h"
+#include "studio/workspace/proForm.h"
+
+namespace qor::studio::test {
+
+class StudioFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = std::make_unique<frmMain>(&store);
+        main->setUserInterface(&ui);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    }
+    void TearDown() override {
+        main->buildRunner().wait();
+        main.reset();
+    }
+
+    Project& project() { return main->project(); }
+
+    // Puts an entry into the first free place, as the readers would.
+    int addEntry(const std::string& name, std::string_view kind) {
+        const int n = project().FreeEntry();
+        ProjectFile& f = project().File(n);
+        f.Name = name;
+        f.Kind = std::string(kind);
+        f.FileName = name;
+        if (kind == kinds::Tile) f.Tile.name = name;
+        if (kind == kinds::Sprite) f.Sprite = SpriteData::New(name);
+        return n;
+    }
+
+    std::string writeFile(const QString& name, const std::string& bytes) {
+        const QString path = dir.filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+        return path.toStdString();
+    }
+
+    MemorySettingsStore store;
+    ScriptedUserInterface ui;
+    QTemporaryDir dir;
+    std::unique_ptr<frmMain> main;
+};
+
+}  // namespace qor::studio::test

@@ -1,0 +1,110 @@
+// Compile off the user-interface thread: streaming, the Compiling guard, jumping to a source line.
+#include <Qsci/qsciscintilla.h>
+
+#include <QTreeWidget>
+
+#include <atomic>
+#include <future>
+
+#include "StudioFixture.h"
+#include "studio/workspace/frmDebug.h"
+
+namespace qor::studio::test {
+namespace {
+
+class BuildTest : public StudioFixture {
+protected:
+    void SetUp() override {
+        StudioFixture::SetUp();
+        project().Settings.ProjectPath = dir.filePath("game.qpr").toStdString();
+    }
+};
+
+TEST_F(BuildTest, ASecondCompileWhileOneRunsDoesNothing) {
+    std::atomic<int> calls{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    main->buildRunner().setBuildFunction(
+        [&calls, released](const Project& p, const std::string& folder, BuildOutput& out) {
+            ++calls;
+            out.Ekle("Compiling " + p.Settings.ProjectName, KindProgress);
+            released.wait();
+            out.Ekle("COMPILATION SUCCEEDED", KindNote);
+            return BuildResult{true, folder + "myprojct.89z", ""};
+        });
+    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    main->action("mnuRunCompile")->trigger();
+    ASSERT_TRUE(main->buildRunner().Compiling());
+    // The window stays responsive while the build runs.
+    QTest::qWait(100);
+    main->compile();
+    main->start();
+    main->action("mnuRunCompile")->trigger();
+    release.set_value();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(main->debugWindow()->lines(), QStringList({"Compiling MyProject", "COMPILATION SUCCEEDED"}));
+    EXPECT_TRUE(main->action("mnuRunCompile")->isEnabled());
+}
+
+TEST_F(BuildTest, EachBuildStartsWithAnEmptyOutputAndSeesTheEditorsText) {
+    main->newModule();
+    frmModule* m = main->moduleEditorFor(project().FindByName("Module1"));
+    m->rtb()->setText("Procedure MAIN:\r\n\tClear\r\n");
+    std::string seen;
+    main->buildRunner().setBuildFunction([&seen](const Project& p, const std::string&, BuildOutput& out) {
+        seen = p.File(p.FindByName("Module1")).Text;
+        out.Ekle("one line", KindNote);
+        return BuildResult{};
+    });
+    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    main->compile();
+    ASSERT_TRUE(done.wait(5000));
+    main->compile();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_EQ(main->debugWindow()->lines(), QStringList({"one line"}));
+    EXPECT_EQ(seen, "Procedure MAIN:\r\n\tClear\r\n");
+}
+
+TEST_F(BuildTest, DoubleClickOnAnErrorLineOpensTheModuleAtThatLine) {
+    const int n = project().FreeEntry();
+    project().File(n).Name = "Game";
+    project().File(n).Kind = "Module";
+    project().File(n).Text = "Procedure MAIN:\r\n\tClear\r\n\tLocat 1\r\n";
+    main->buildRunner().setBuildFunction([](const Project&, const std::string&, BuildOutput& out) {
+        out.Ekle("Unknown statement: Locat 1", KindError, SourceRef{"Game", 3});
+        out.Ekle("A line of nowhere", KindError);
+        return BuildResult{};
+    });
+    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    main->compile();
+    ASSERT_TRUE(done.wait(5000));
+    QTreeWidget* list = main->debugWindow()->WarningList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Game:3");
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    frmModule* m = main->moduleEditorFor(n);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->caretLine(), 2);
+    EXPECT_EQ(main->activeChild(), m);
+    EXPECT_FALSE(main->gotoSource("Game", 99));
+    EXPECT_FALSE(main->gotoSource("Nothing", 1));
+}
+
+TEST_F(BuildTest, ANeverSavedProjectIsSavedBeforeItIsBuilt) {
+    project().Settings.ProjectPath.clear();
+    main->newModule();
+    bool built = false;
+    main->buildRunner().setBuildFunction([&built](const Project&, const std::string&, BuildOutput&) {
+        built = true;
+        return BuildResult{};
+    });
+    ui.inputs.push_back(std::nullopt);  // the folder name is cancelled
+    main->compile();
+    EXPECT_FALSE(main->buildRunner().Compiling());
+    EXPECT_FALSE(built);
+}
+
+}  // namespace
+}  // namespace qor::studio::test

@@ -1,0 +1,147 @@
+// The module editor: the tip line, the caret operations and the keyword colouring.
+#include <Qsci/qsciscintilla.h>
+
+#include <QLineEdit>
+
+#include "StudioFixture.h"
+#include "studio/workspace/QorLexer.h"
+#include "studio/workspace/TipTable.h"
+
+namespace qor::studio::test {
+namespace {
+
+class ModuleTest : public StudioFixture {
+protected:
+    void SetUp() override {
+        StudioFixture::SetUp();
+        main->newModule();
+        editor = main->moduleEditorFor(project().FindByName("Module1"));
+        ASSERT_NE(editor, nullptr);
+        editor->Yukle("");
+        main->activateChild(editor);
+    }
+    void type(const char* text) { QTest::keyClicks(editor->rtb(), text); }
+    QString tip() const { return editor->AideText()->isVisible() ? editor->AideText()->text() : QString(); }
+    frmModule* editor = nullptr;
+};
+
+TEST_F(ModuleTest, TipForABuiltInStatementAfterItsBlank) {
+    type("Locate ");
+    EXPECT_EQ(tip(), "Locate (x as Integer,y as Integer,str as String,att as Integer)");
+    type("1, 2");
+    EXPECT_EQ(tip(), "Locate (x as Integer,y as Integer,str as String,att as Integer)");
+}
+
+TEST_F(ModuleTest, TipForAFunctionAfterItsOpeningParenthesis) {
+    type("a = Left(");
+    EXPECT_EQ(tip(), "Left (str as String,length as Integer) as String");
+    type("\"x(");
+    EXPECT_EQ(tip(), "") << "no tip inside a string literal";
+    type("\", Len(b)");
+    EXPECT_EQ(tip(), "Left (str as String,length as Integer) as String");
+}
+
+TEST_F(ModuleTest, TipForAProcedureDeclaredInAnotherModule) {
+    main->newModule();
+    frmModule* other = main->moduleEditorFor(project().FindByName("Module2"));
+    QTest::keyClicks(other->rtb(), "Procedure Fire(n as Integer)");
+    QTest::keyClick(other->rtb(), Qt::Key_Return);
+    main->activateChild(editor);
+    type("Fire ");
+    EXPECT_EQ(tip(), "Fire(n as Integer)");
+}
+
+TEST_F(ModuleTest, SelectingTextAndHeaderLinesHideTheTip) {
+    type("Locate ");
+    ASSERT_FALSE(tip().isEmpty());
+    editor->rtb()->setSelection(0, 0, 0, 3);
+    EXPECT_EQ(tip(), "");
+    editor->Yukle("");
+    type("Procedure Locate ");
+    EXPECT_EQ(tip(), "");
+}
+
+TEST_F(ModuleTest, EditingKeepsTheEntryCurrentAndEnablesUndo) {
+    const int n = editor->fileNumber();
+    project().File(n).Modified = false;
+    EXPECT_FALSE(main->action("mnuEditUndo")->isEnabled());
+    type("Clear");
+    EXPECT_EQ(project().File(n).Text, "Clear");
+    EXPECT_TRUE(project().File(n).Modified);
+    EXPECT_TRUE(main->action("mnuEditUndo")->isEnabled());
+    EXPECT_TRUE(main->action("mnuEditCut")->isEnabled());
+    main->action("mnuEditUndo")->trigger();
+    EXPECT_EQ(project().File(n).Text, "");
+    EXPECT_TRUE(main->action("mnuEditRedo")->isEnabled());
+}
+
+TEST_F(ModuleTest, CaretOperationsSurviveDogrula) {
+    editor->Yukle("a\r\nbb\r\nccc\r\n");
+    editor->rtb()->setCursorPosition(2, 1);
+    editor->CaretKaydet();
+    editor->rtb()->setCursorPosition(0, 0);
+    editor->Dogrula();
+    editor->CaretRestore();
+    EXPECT_EQ(editor->caretLine(), 2);
+    EXPECT_EQ(editor->caretColumn(), 1);
+    EXPECT_EQ(project().File(editor->fileNumber()).Text, "a\r\nbb\r\nccc\r\n");
+    EXPECT_TRUE(editor->goToLine(3));
+    EXPECT_EQ(editor->caretLine(), 2);
+    EXPECT_FALSE(editor->goToLine(40));
+}
+
+TEST_F(ModuleTest, ClosingATinyWindowKeepsTheStoredSize) {
+    editor->frame()->resize(700, 500);
+    editor->frame()->close();
+    const QSize stored = main->moduleWindowSize();
+    EXPECT_EQ(stored, QSize(700, 500));
+    main->newModule();
+    frmModule* small = main->moduleEditorFor(project().FindByName("Module2"));
+    small->frame()->setMinimumSize(0, 0);
+    small->frame()->resize(20, 20);  // 300 x 300 twips
+    small->frame()->close();
+    EXPECT_EQ(main->moduleWindowSize(), stored);
+    EXPECT_FALSE(project().File(project().FindByName("Module2")).IsOpen);
+}
+
+TEST(TipTable, HeaderLinesAndCaretCases) {
+    TipTable t;
+    t.IncludePreviews();
+    t.CollectFromText("Procedure MAIN:\r\n  function Score(a as Integer) as Integer ' best\r\nType Point\r\n");
+    ASSERT_NE(t.Find("main"), nullptr);
+    EXPECT_EQ(t.Find("MAIN")->signature, "MAIN:");
+    ASSERT_NE(t.Find("Score"), nullptr);
+    EXPECT_EQ(t.Find("Score")->signature, "Score(a as Integer) as Integer ");
+    ASSERT_EQ(t.Types().size(), 1u);
+    EXPECT_EQ(t.Types()[0], "Point");
+    struct Case {
+        const char* line;
+        int col;
+        const char* expected;
+    } cases[] = {
+        {"  wait ", 7, "Wait (delay as Long)"},
+        {"x = 3 + score(1, ", 17, "Score(a as Integer) as Integer "},
+        {"x = Mid(a, Len(", 15, "Len (str as String) as Integer"},
+        {"x = Mid(a, Len(b), ", 19, "Mid (str as String,start as Integer,len as Integer) as String"},
+        {"x = Unknown(", 12, ""},
+        {"Message \"Locate ", 16, ""},
+        {"Locate", 6, ""},
+        {"Type Locate ", 12, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(TipForCaret(t, c.line, c.col), c.expected);
+    }
+}
+
+TEST(QorLexer, KeywordGroupsIgnoreCase) {
+    QorLexer lexer;
+    EXPECT_EQ(lexer.wordStyle("Procedure"), QorLexer::Keyword);
+    EXPECT_EQ(lexer.wordStyle("endif"), QorLexer::Keyword);
+    EXPECT_EQ(lexer.wordStyle("KEY89_ENTER"), QorLexer::BuiltIn);
+    EXPECT_EQ(lexer.wordStyle("locate"), QorLexer::BuiltIn);
+    EXPECT_EQ(lexer.wordStyle("Score"), QorLexer::Default);
+}
+
+}  // namespace
+}  // namespace qor::studio::test
