@@ -465,8 +465,9 @@ namespace {
 SaveOutcome WriteProject(Project& project, Workspace& ws, bool stopOnFailure) {
     bool failed = false;
     std::vector<ProjectFileMember> members;
+    const Project& view = project;  // looking does not allocate entries
     for (int n = 1; n <= MaxFiles; ++n) {
-        if (project.File(n).IsFree()) continue;
+        if (view.File(n).IsFree()) continue;
         if (SaveOneFile(project, ws, n) == SaveOutcome::Failed) {
             failed = true;
             if (stopOnFailure) return SaveOutcome::Failed;
