@@ -81,6 +81,7 @@ void Build::Report(std::string_view text, int kind) { output_.Ekle(std::string(t
 void Build::Fail(std::string_view text, int kind) {
     Report(text, kind);
     CompileFailed = true;
+    ++errorCount_;
 }
 
 void Build::SetLocation(const SourceLine& line) {

@@ -29,7 +29,8 @@ constexpr int MaxTypeFields = 1500;
 constexpr int MaxParameters = 50;
 constexpr int MaxRoutines = 3000;  // per table: built-ins plus the user's routines
 
-// Emitted text: an instruction line is TAB, mnemonic, TAB, operands, CR LF.
+// Emitted text: an instruction line is TAB, mnemonic, TAB, operands, CR LF (TAB, mnemonic, CR LF
+// without operands).
 inline constexpr std::string_view CrLf = "\r\n";
 std::string Instr(std::string_view mnemonic, std::string_view operands);
 // A label line: the label, ":" and CR LF.
@@ -268,6 +269,62 @@ public:
 private:
     CompileResult InternalError();
     void AppendGraphicsData();
+    bool FirstPass(const std::vector<SourceLine>& program);
+    void SecondPass(const std::vector<SourceLine>& program);
+    bool DeclareDimensions(const std::string& name, const std::vector<std::string>& dims,
+                           bool isPublic, std::string& code);
+    std::string DeclareArrayStorage(const std::string& name, const std::vector<std::string>& dims,
+                                    const std::string& type, bool isPublic);
+    std::string DeclareRecord(const std::string& keyword, const std::string& name,
+                              const std::string& type, bool isPublic);
+    std::string DeclareScalar(const std::string& name, const std::string& type, bool isPublic);
+    std::string CompileArithmetic(const std::string& expr, int size);
+    std::string CompileArrayElement(std::string_view text, std::string_view type, int size);
+    std::string LongMultiply(const std::string& operand, const std::string& r);
+    std::string LongDivide(const std::string& operand, const std::string& r);
+    std::string FactorType(const std::string& factor, const std::string& previous);
+
+    std::size_t ParseParameters(const std::string& text, std::size_t open, RoutineEntry& entry);
+    std::string ResultAddressToA6();
+    std::string ReserveStringBuffers(int count);
+    std::string ReleaseStringBuffers(int count);
+    bool PushArguments(const RoutineEntry& routine, const std::vector<std::string>& args,
+                       bool checkRecordTypes, std::string& code, int& bytes);
+    std::string CallCode(const RoutineEntry& routine);
+
+    // Statements (Statements.cpp)
+    std::string CompileAssignment(const std::string& line, const std::string& word,
+                                  const std::string& name, bool indexed);
+    std::string AssignLocal(int entry, const std::string& line, const std::string& word,
+                            bool indexed, const std::string& rhs);
+    std::string AssignPublic(int entry, const std::string& line, const std::string& word,
+                             bool indexed, const std::string& rhs);
+    std::string AssignFields(const std::string& name, const std::string& type, const std::string& rhs);
+    std::string ImplicitDeclaration(const std::string& line, const std::string& word,
+                                    const std::string& rhs);
+    std::string CompileGraphics(const std::string& word, const std::string& rest);
+    std::string ModuleEnd();
+
+    // Strings (Strings.cpp)
+    std::string StringPiece(const std::string& piece);
+    std::string LimitedCopy();
+    std::string NumberToText(const std::string& piece, bool isLong);
+    // Appends the word compiler's code for an element offset (into d1); false when the number
+    // of indices differs from the array's dimensions.
+    bool ElementOffsetCode(const VarEntry& array, const std::string& indexText, std::string& code);
+    std::string StoreElement(const std::string& elementType, const std::string& after,
+                             const std::string& rhs);
+    int literalPosition_ = 0;  // characters written so far when known at compile time, else -1
+
+    // Conditions and blocks (Conditions.cpp)
+    std::string CompileIf(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
+    std::string CompileDo(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
+    std::string CompileFor(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
+    std::string CompilePart(const std::string& part, bool lastPart, bool lastTerm, int mode,
+                            const std::string& t, const std::string& f, const std::string& next,
+                            bool& stop);
+
+    int errorCount_ = 0;  // errors reported so far; tells a caller whether its callee failed
 
     const qor::Project& project_;
     BuildOutput& output_;

@@ -11,8 +11,10 @@ std::string Instr(std::string_view mnemonic, std::string_view operands) {
     s.reserve(mnemonic.size() + operands.size() + 4);
     s += '\t';
     s += mnemonic;
-    s += '\t';
-    s += operands;
+    if (!operands.empty()) {
+        s += '\t';
+        s += operands;
+    }
     s += CrLf;
     return s;
 }
@@ -58,12 +60,14 @@ int LocalStack::StackOffset(int i) const {
 }
 
 int LocalStack::Find(std::string_view name) const {
+    if (name.empty()) return Top();  // anonymous temporaries and frame entries are never found
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (EqualsIgnoreCase(entries_[i].name, name)) return static_cast<int>(i) + 1;
     return Top();
 }
 
 int LocalStack::FindFromTop(std::string_view name) const {
+    if (name.empty()) return Top();
     for (std::size_t i = entries_.size(); i > 0; --i)
         if (EqualsIgnoreCase(entries_[i - 1].name, name)) return static_cast<int>(i);
     return Top();
@@ -168,13 +172,13 @@ int StorageLeaf(std::string_view t) {
     if (EqualsIgnoreCase(t, "Integer")) return 2;
     if (EqualsIgnoreCase(t, "Long")) return 4;
     if (EqualsIgnoreCase(t, "String")) return 50;
-    if (EqualsIgnoreCase(t, "Boolean")) return 1;
+    if (EqualsIgnoreCase(t, "Boolean")) return 2;  // a full word keeps a7 and the data even
     return -1;
 }
 int SlotLeaf(std::string_view t) {
     if (EqualsIgnoreCase(t, "Integer")) return 2;
     if (EqualsIgnoreCase(t, "Long") || EqualsIgnoreCase(t, "String")) return 4;
-    if (EqualsIgnoreCase(t, "Boolean")) return 1;
+    if (EqualsIgnoreCase(t, "Boolean")) return 2;
     return -1;
 }
 int CountLeaf(std::string_view t) {
