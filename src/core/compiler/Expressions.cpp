@@ -110,8 +110,10 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
             if (factor.op == 0) code += mv(operand + "," + r);
             else if (factor.op == '*')
                 code += isLong ? LongMultiply(operand, r) : Instr("muls.w", operand + "," + r);
-            else
-                code += isLong ? LongDivide(operand, r) : Instr("divs.w", operand + "," + r);
+            else if (isLong)
+                code += LongDivide(operand, r);
+            else  // divs.w divides all 32 bits: the high word must carry the sign of the low one
+                code += Instr("ext.l", r) + Instr("divs.w", operand + "," + r);
         }
         if (single) continue;
         const std::string src = singleFactor ? operand : "d2";

@@ -79,9 +79,10 @@ std::size_t ClosingParen(std::string_view text, std::size_t start) {
         const char c = text[i];
         if (c == '"') inString = !inString;
         if (inString) continue;
-        if (c == '(') ++paren;
-        else if (c == '[') ++bracket;
+        if (c == '[') ++bracket;
         else if (c == ']') --bracket;
+        else if (bracket > 0) continue;  // brackets hold whole index expressions
+        else if (c == '(') ++paren;
         else if (c == ')') {
             --paren;
             if (paren == 0 && bracket == 0) return i;
