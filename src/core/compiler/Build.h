@@ -159,7 +159,8 @@ struct CompileOptions {
     // Support address shown by the internal-error lines.
     std::string SupportAddress = "support@qorstudio.org";
     // Called with the complete program text after "COMPILATION SUCCEEDED" and "Linking..";
-    // empty: the caller assembles the returned text itself.
+    // empty: the caller assembles the returned text itself. An exception escaping it ends the
+    // build with the internal-error lines, as one escaping the compiler does.
     std::function<void(const std::string& text)> Assemble;
 };
 
