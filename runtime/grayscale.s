@@ -59,7 +59,7 @@ GrayOn:
     addq.l  #4,%a1
     dbra    %d1,1b
     bsr.w   .Ldetect
-    clr.b   PHASE(%a2)
+    move.b  #2,PHASE(%a2)               | as if the light plane were shown: dark comes next
     clr.b   TICK(%a2)
     clr.b   FRAME(%a2)
     move.l  (INT1).w,OLDVEC(%a2)
