@@ -281,6 +281,29 @@ TEST(Assemble, TargetsAndMapLines) {
     }
 }
 
+TEST(Assemble, MapNamedLikeTheProgramReplacesItWithAWarning) {
+    TempFolder dir;
+    Project p;
+    p.Settings.OnCalcName = "same";
+    p.Settings.CompFor92 = 0;
+    AddMap(p, "same", 1, 1, 1);
+    test::RecordingOutput out;
+    Assemble(Text({"\trts"}), p, dir.path.string(), out);
+    EXPECT_EQ(out.Count("The map file same replaces the program file of the same name"), 1);
+    const std::string f = ReadFile(dir.path / "same.89z");
+    ASSERT_GT(f.size(), 73u);
+    EXPECT_EQ(static_cast<unsigned char>(f[72]), 0x1C);
+}
+
+TEST(Assemble, InMemoryImage) {
+    const ProgramImage good = AssembleProgram(Text({"\tbsr\trand", "\trts"}));
+    EXPECT_TRUE(good.ok);
+    EXPECT_EQ(good.contents.size(), 8u + 56 + 3);
+    const ProgramImage bad = AssembleProgram(Text({"\tjsr\tx"}));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.messages.size(), 2u);
+}
+
 TEST(Assemble, ErrorsAreListedButFilesWritten) {
     TempFolder dir;
     Project p;

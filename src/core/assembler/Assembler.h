@@ -112,6 +112,15 @@ struct LinkResult {
 };
 LinkResult LinkProgram(const Assembly& a);
 
+// Text to program variable contents in one step, for the simulator and tests: both passes and the
+// linker, nothing written. ok is false when any error was listed or the format cannot hold it.
+struct ProgramImage {
+    std::string contents;
+    std::vector<AsmMessage> messages;
+    bool ok = false;
+};
+ProgramImage AssembleProgram(std::string_view text);
+
 enum class CalcTarget { Ti89, Ti92Plus };
 
 // A single-variable calculator file around contents (the N bytes after the length word).

@@ -126,6 +126,9 @@ void WriteMap(const Project& project, BuildWriter& w) {
             if (wanted && !IsSafeOutputName(m.name)) {
                 w.Error("Invalid map name for a file: " + m.name);
             } else {
+                if (m.name == s.OnCalcName)
+                    out.Ekle("The map file " + m.name + " replaces the program file of the same name",
+                             KindWarning);
                 VariableFileSpec spec;
                 spec.name = m.name;
                 spec.type = 0x1C;

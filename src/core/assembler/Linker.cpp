@@ -42,6 +42,18 @@ LinkResult LinkProgram(const Assembly& a) {
     return r;
 }
 
+ProgramImage AssembleProgram(std::string_view text) {
+    Assembly a;
+    a.Run(text);
+    LinkResult link = LinkProgram(a);
+    ProgramImage image;
+    image.contents = std::move(link.contents);
+    image.messages = std::move(a.messages);
+    if (!link.ok) image.messages.push_back({link.error, KindError});
+    image.ok = image.messages.empty();
+    return image;
+}
+
 std::string VariableFile(CalcTarget target, const VariableFileSpec& spec, std::string_view contents) {
     const auto n = static_cast<uint32_t>(contents.size());
     std::string f;
