@@ -439,12 +439,7 @@ bool Machine::HelpMessage(uint32_t text) {
     for (int y = rule; y < rule + 7; ++y) {
         for (int x = 0; x < width; ++x) display_.PutPixel(x, y, y == rule ? 1 : 0);
     }
-    Port status;
-    status.xMax = width - 1;
-    const Port saved = display_.port;
-    display_.port = status;
     display_.Text(1, rule + 1, ReadString(text, 256), kANormal, 0);
-    display_.port = saved;
     return true;
 }
 

@@ -39,14 +39,23 @@ const char* ExceptionName(uint32_t number) {
     }
 }
 
+// Length of an instruction whose only extension words come from one effective address of
+// word size (divs, divu, chk), from its first word.
+uint32_t WordEaInstructionLength(uint16_t opcode) {
+    const int mode = (opcode >> 3) & 7, reg = opcode & 7;
+    if (mode <= 4) return 2;
+    if (mode <= 6) return 4;
+    return reg == 1 ? 6 : 4;  // abs.l, else abs.w, d16(pc), d8(pc,xn), #imm
+}
+
 Machine* Self(void* user) { return static_cast<Machine*>(user); }
 
 void HookCode(uc_engine*, uint64_t address, uint32_t, void* user) { Self(user)->OnCode(static_cast<uint32_t>(address)); }
 void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
     Self(user)->OnMemory(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size);
 }
-bool HookUnmapped(uc_engine*, uc_mem_type type, uint64_t address, int, int64_t, void* user) {
-    return Self(user)->OnUnmapped(static_cast<int>(type), static_cast<uint32_t>(address));
+bool HookUnmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
+    return Self(user)->OnUnmapped(static_cast<int>(type), static_cast<uint32_t>(address), size);
 }
 void HookInterrupt(uc_engine*, uint32_t number, void* user) { Self(user)->OnInterrupt(number); }
 uint64_t Port600Read(uc_engine*, uint64_t offset, unsigned size, void* user) {
@@ -326,8 +335,12 @@ void Machine::OnMemory(bool write, uint32_t address, int size) {
     }
 }
 
-bool Machine::OnUnmapped(int type, uint32_t address) {
+bool Machine::OnUnmapped(int type, uint32_t address, int size) {
     const uint32_t pc = Reg(UC_M68K_REG_PC);
+    if (size > 1 && (address & 1) && type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT) {
+        OnMemory(type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT, address, size);
+        return false;
+    }
     switch (type) {
         case UC_MEM_FETCH_UNMAPPED:
         case UC_MEM_FETCH_PROT: Crash("jump outside RAM and ROM", pc, true, address); break;
@@ -368,16 +381,20 @@ void Machine::OnInterrupt(uint32_t number) {
         ReturnFromException();
         return;
     }
+    // Unicorn reports these at the instruction; the 68000 stacks the address of the next one.
     if (number >= kVectorTrapBase && number < kVectorTrapBase + 16) {
-        DeliverException(static_cast<int>(number), pc, -1);
+        DeliverException(static_cast<int>(number), pc + 2, -1);
         return;
     }
+    uint32_t next = pc;
+    if (number == 5 || number == 6) next = pc + WordEaInstructionLength(bus_.Read16(pc));
+    if (number == 7) next = pc + 2;
     const char* name = ExceptionName(number);
     const int vector = static_cast<int>(number);
     // Recoverable exceptions go to a handler the program installed; the system's own handlers
     // end the program, as the calculator's crash screen does.
     if (name != nullptr && number >= 4 && bus_.Read32(static_cast<uint32_t>(vector) * 4) != VectorStub(vector)) {
-        DeliverException(vector, pc, -1);
+        DeliverException(vector, number >= 5 && number <= 7 ? next : pc, -1);
         return;
     }
     Crash(name != nullptr ? name : "CPU exception " + std::to_string(number), pc);

@@ -92,7 +92,7 @@ public:
     // Callbacks from Unicorn.
     void OnCode(uint32_t address);
     void OnMemory(bool write, uint32_t address, int size);
-    bool OnUnmapped(int type, uint32_t address);
+    bool OnUnmapped(int type, uint32_t address, int size);
     void OnInterrupt(uint32_t number);
     uint64_t OnPortRead(uint32_t base, uint32_t offset, unsigned size);
     void OnPortWrite(uint32_t base, uint32_t offset, unsigned size, uint64_t value);
