@@ -55,6 +55,20 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+// Lines ended by LF, each without its LF and one CR before it (the map reader's own rule).
+std::vector<std::string_view> SplitLinesAtLf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t lf = text.find('\n', pos);
+        if (lf == std::string_view::npos) lf = text.size();
+        std::string_view line = text.substr(pos, lf - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        pos = lf + 1;
+    }
+    return lines;
+}
+
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
@@ -220,38 +234,42 @@ std::string ReadModule(std::string_view bytes) {
 std::string WriteModule(std::string_view text) {
     std::string out(text);
     // Text loaded from a file already ends with its line end; adding another would grow the
-    // module by one empty line at every load and save.
-    if (out.empty() || (out.back() != '\n' && out.back() != '\r')) out.append(kCrLf);
+    // module by one empty line at every load and save. An empty module stays an empty file.
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(kCrLf);
     return out;
 }
 
 // ---- Map ----
 
 Result<MapFileData> ReadMap(std::string_view bytes) {
-    MapFileData map;
-    std::size_t pos = 0;
-    int verbatim = 0;  // lines of a MapInfo or Sprite block, taken by position
-    bool found = false;
-    while (pos < bytes.size()) {
+    // The description ends at a line "Bitmaps". A sprite file may itself be named "Bitmaps", so
+    // the line after which exactly 8 blocks remain is preferred; otherwise the first one counts.
+    constexpr std::size_t blocksSize = MapBlocks * TiBitmapFileSize;
+    std::size_t end = std::string_view::npos;     // just past the chosen "Bitmaps" line
+    std::size_t firstEnd = std::string_view::npos;
+    for (std::size_t pos = 0; pos < bytes.size();) {
         const std::size_t lf = bytes.find('\n', pos);
         if (lf == std::string_view::npos) break;  // a last line without LF cannot be "Bitmaps"
         std::string_view line = bytes.substr(pos, lf - pos);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         pos = lf + 1;
+        if (line != "Bitmaps") continue;
+        if (firstEnd == std::string_view::npos) firstEnd = pos;
+        if (bytes.size() - pos == blocksSize) { end = pos; break; }
+        if (bytes.size() - pos < blocksSize) break;
+    }
+    if (firstEnd == std::string_view::npos) return Error{"the map file has no \"Bitmaps\" line"};
+    if (end == std::string_view::npos) end = firstEnd;
+    if (bytes.size() - end < blocksSize) return TooShort("map", bytes.size(), end + blocksSize);
+
+    MapFileData map;
+    for (std::string_view line : SplitLinesAtLf(bytes.substr(0, end))) {
         map.text.append(line);
         map.text.append(kCrLf);
-        if (verbatim > 0) { --verbatim; continue; }
-        // A sprite file may be named "Bitmaps": the lines of a block never end the text.
-        if (line == "MapInfo") verbatim = 8;
-        else if (line == "Sprite") verbatim = 6;
-        else if (line == "Bitmaps") { found = true; break; }
     }
-    if (!found) return Error{"the map file has no \"Bitmaps\" line"};
-    const std::size_t need = pos + MapBlocks * TiBitmapFileSize;
-    if (bytes.size() < need) return TooShort("map", bytes.size(), need);
     map.blocks.reserve(MapBlocks);
     for (int k = 0; k < MapBlocks; ++k) {
-        auto block = ReadTiBitmap(bytes.substr(pos + static_cast<std::size_t>(k) * TiBitmapFileSize,
+        auto block = ReadTiBitmap(bytes.substr(end + static_cast<std::size_t>(k) * TiBitmapFileSize,
                                                TiBitmapFileSize));
         if (!block) return Error{"block " + std::to_string(k + 1) + " of the map: " + block.Message()};
         map.blocks.push_back(std::move(*block));

@@ -41,7 +41,7 @@ std::string WriteAutomation(const AutomationRecord& record);
 
 // Module (".qor"): every line of the file followed by CR LF.
 std::string ReadModule(std::string_view bytes);
-// The text, followed by CR LF unless it already ends with a line end.
+// The text, followed by CR LF unless it is empty or already ends with a line end.
 std::string WriteModule(std::string_view text);
 
 // Map (".map"): the description text up to and including its "Bitmaps" line, then 8 blocks.
