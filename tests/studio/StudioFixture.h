@@ -22,6 +22,14 @@
 
 namespace qor::studio::test {
 
+// A successful build that wrote a TI-89 program.
+inline BuildResult Built(const std::string& program89) {
+    BuildResult r;
+    r.ok = true;
+    r.program89 = program89;
+    return r;
+}
+
 class StudioFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,13 +1,18 @@
 // Compile off the user-interface thread: streaming, the Compiling guard, jumping to a source line.
 #include <Qsci/qsciscintilla.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTreeWidget>
 
 #include <atomic>
 #include <future>
 
 #include "StudioFixture.h"
+#include "sim/Calculator.h"
+#include "studio/workspace/ProjectBuild.h"
 #include "studio/workspace/frmDebug.h"
+#include "studio/workspace/frmSimulator.h"
 
 namespace qor::studio::test {
 namespace {
@@ -30,7 +35,7 @@ TEST_F(BuildTest, ASecondCompileWhileOneRunsDoesNothing) {
             out.Ekle("Compiling " + p.Settings.ProjectName, KindProgress);
             released.wait();
             out.Ekle("COMPILATION SUCCEEDED", KindNote);
-            return BuildResult{true, folder + "myprojct.89z", ""};
+            return Built(folder + "myprojct.89z");
         });
     QSignalSpy done(main.get(), &frmMain::buildFinished);
     main->action("mnuRunCompile")->trigger();
@@ -104,6 +109,40 @@ TEST_F(BuildTest, ANeverSavedProjectIsSavedBeforeItIsBuilt) {
     main->compile();
     EXPECT_FALSE(main->buildRunner().Compiling());
     EXPECT_FALSE(built);
+}
+
+// The real chain: the example project is compiled, assembled, written and run in the simulator.
+TEST_F(StudioFixture, StartBuildsTheExampleAndRunsItInTheSimulator) {
+    const QDir example(QStringLiteral(QOR_SOURCE_DIR "/examples/demo"));
+    ASSERT_TRUE(example.exists());
+    for (const QString& f : example.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(example.filePath(f), dir.filePath(f)));
+    main->openPath(dir.filePath("demo.qpr"));
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    ASSERT_TRUE(main->buildRunner().hasBuildFunction());
+    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    main->action("mnuRunStart")->trigger();
+    ASSERT_TRUE(done.wait(120000));
+    EXPECT_TRUE(done[0][0].toBool()) << main->debugWindow()->lines().join('\n').toStdString();
+    const std::string name = project().Settings.OnCalcName;
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromStdString(name + ".89z"))));
+
+    frmSimulator* sim = nullptr;
+    for (ChildWindow* w : main->childWindows())
+        if (auto* s = qobject_cast<frmSimulator*>(w)) sim = s;
+    ASSERT_NE(sim, nullptr) << "Start opens the simulator window";
+    ASSERT_NE(sim->calculator(), nullptr) << sim->stateText().toStdString();
+    EXPECT_EQ(sim->calculator()->GetModel(), sim::Model::Ti89);
+    QTest::qWait(300);
+    const QImage screen = sim->screenImage();
+    EXPECT_EQ(screen.size(), QSize(320, 200)) << "the TI-89 screen at 2x";
+
+    // The PC keyboard reaches the calculator's key queue while the program runs.
+    sim->setPaused(true);
+    const size_t queued = sim->calculator()->QueuedKeys();
+    QTest::keyClick(sim, Qt::Key_Return);
+    QTest::keyClick(sim, Qt::Key_A);
+    EXPECT_EQ(sim->calculator()->QueuedKeys(), queued + 2);
 }
 
 }  // namespace

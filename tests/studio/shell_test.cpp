@@ -208,7 +208,7 @@ TEST_F(StudioFixture, ExternalEmulatorThatCannotStartSaysVirtualTiIsNotRunning) 
     main->setOptions(o);
     project().Settings.ProjectPath = dir.filePath("p.qpr").toStdString();
     main->buildRunner().setBuildFunction([](const Project&, const std::string& folder, BuildOutput&) {
-        return BuildResult{true, folder + "myprojct.89z", ""};
+        return Built(folder + "myprojct.89z");
     });
     QSignalSpy done(main.get(), &frmMain::buildFinished);
     main->action("mnuRunStart")->trigger();

@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
+#include "studio/workspace/frmDebug.h"
 #include "studio/workspace/frmMain.h"
 #include "studio/workspace/frmSplash.h"
 #include "studio/workspace/proForm.h"
@@ -22,6 +24,7 @@ StartupOptions ParseStartupArguments(const QStringList& args, QString* error) {
         else if (a == QLatin1String("--compile")) o.compile = true;
         else if (a == QLatin1String("--run")) o.run = true;
         else if (a == QLatin1String("--quit-after-build")) o.quitAfterBuild = true;
+        else if (a == QLatin1String("--print-output")) o.printOutput = true;
         else if (a == QLatin1String("--screenshot") && i + 1 < args.size()) o.screenshot = args[++i];
         else if (a.startsWith(QLatin1String("--"))) {
             if (error) *error = QStringLiteral("unknown option %1").arg(a);
@@ -59,9 +62,16 @@ void SaveScreenshot(frmMain& main, const QString& file) {
     if (!shot.save(file)) qWarning("could not write the screenshot %s", qPrintable(file));
 }
 
-void AfterBuild(frmMain& main, const StartupOptions& o) {
+void AfterBuild(frmMain& main, const StartupOptions& o, bool ok) {
+    if (o.printOutput && main.existingDebugWindow()) {
+        QTextStream out(stdout);
+        for (const QString& line : main.existingDebugWindow()->lines()) out << line << '\n';
+    }
     if (!o.screenshot.isEmpty()) SaveScreenshot(main, o.screenshot);
-    if (o.quitAfterBuild) main.close();
+    if (o.quitAfterBuild) {
+        main.close();
+        QCoreApplication::exit(ok ? 0 : 1);
+    }
 }
 
 }  // namespace
@@ -76,16 +86,19 @@ void RunStartup(frmMain& main, const StartupOptions& o) {
     OpenCommandLineFile(main, o.path);
     if (!o.compile && !o.run) {
         if (!o.screenshot.isEmpty() || o.quitAfterBuild)
-            QTimer::singleShot(500, &main, [&main, o] { AfterBuild(main, o); });
+            QTimer::singleShot(500, &main, [&main, o] { AfterBuild(main, o, true); });
         return;
     }
-    QObject::connect(&main, &frmMain::buildFinished, &main, [&main, o](bool) {
+    QObject::connect(&main, &frmMain::buildFinished, &main, [&main, o](bool ok) {
         // Let the output window paint its last lines before the picture is taken.
-        QTimer::singleShot(o.run ? 1500 : 300, &main, [&main, o] { AfterBuild(main, o); });
+        QTimer::singleShot(o.run ? 1500 : 300, &main, [&main, o, ok] { AfterBuild(main, o, ok); });
     });
     QTimer::singleShot(0, &main, [&main, o] {
         if (o.run) main.start(); else main.compile();
-        if (!main.buildRunner().Compiling()) AfterBuild(main, o);
+        if (!main.buildRunner().Compiling()) {
+            qWarning("%s", qPrintable(main.statusText(1)));
+            AfterBuild(main, o, false);
+        }
     });
 }
 

@@ -14,7 +14,8 @@ struct StartupOptions {
     bool compile = false;   // build once the window is up
     bool run = false;       // build and run
     QString screenshot;     // after the build: save a picture of the screen here
-    bool quitAfterBuild = false;
+    bool quitAfterBuild = false;  // the exit status then tells whether the build succeeded
+    bool printOutput = false;     // the build output lines go to the standard output too
 };
 
 // Reads the arguments after the program name. Unknown options are an error (message in error).

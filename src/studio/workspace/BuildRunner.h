@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/project/Project.h"
 #include "core/project/UserInterface.h"
@@ -17,6 +18,8 @@ struct BuildResult {
     bool ok = false;
     std::string program89;  // full paths of the program files written, empty when none
     std::string program92;
+    std::vector<std::string> data89;  // map files written beside them, per model
+    std::vector<std::string> data92;
 };
 
 // The whole build: compile, assemble, write the calculator files into folder.

@@ -67,7 +67,7 @@ void frmMain::runProgram(const BuildResult& result) {
         status(1, tr("Nothing to run: the build wrote no program file."));
         return;
     }
-    frmSimulator::open(this, ToQ(program), !result.program89.empty() && project_.Settings.CompFor89 != 0);
+    frmSimulator::open(this, result, project_.Settings.CompFor89 != 0);
 }
 
 }  // namespace qor::studio
