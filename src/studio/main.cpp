@@ -1,5 +1,7 @@
 // qor-studio: the QOR Studio IDE.
 #include <QApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QTextStream>
 
 #include "studio/app/Startup.h"
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
     if (options.quitAfterBuild) app.setQuitOnLastWindowClosed(false);
     qor::studio::frmMain main;
     main.showMaximized();
+    // Without a window manager (a bare X server) maximising does nothing: fill the screen instead.
+    QTimer::singleShot(0, &main, [&main] {
+        if (!main.isMaximized() && main.screen()) main.setGeometry(main.screen()->availableGeometry());
+    });
     qor::studio::RunStartup(main, options);
     return app.exec();
 }

@@ -53,9 +53,9 @@ TEST(StudioProgram, BuildsTheExampleUnderXvfbAndTakesAScreenshot) {
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 10);
-#ifdef QOR_STUDIO_BUILDS
-    EXPECT_TRUE(QFileInfo::exists(project + "/demo.89z") || QFileInfo::exists(project + "/myprojct.89z"));
-#endif
+    // The exit status says the build succeeded; its files are in the project's folder.
+    EXPECT_TRUE(QFileInfo::exists(project + "/demo.89z"));
+    EXPECT_TRUE(QFileInfo::exists(project + "/demo.9xz"));
 }
 
 }  // namespace

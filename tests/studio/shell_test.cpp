@@ -1,14 +1,19 @@
 // Main window commands, dialogs and settings, driven through the real widgets.
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
+#include <QTextBrowser>
 #include <QRadioButton>
 
 #include <Qsci/qsciscintilla.h>
 
 #include "StudioFixture.h"
 #include "core/project/ProjectIO.h"
+#include "studio/workspace/frmBrowser.h"
 #include "studio/workspace/frmOptions.h"
+#include "studio/workspace/frmSplash.h"
 #include "studio/workspace/proProp.h"
 
 namespace qor::studio::test {
@@ -216,6 +221,51 @@ TEST_F(StudioFixture, ExternalEmulatorThatCannotStartSaysVirtualTiIsNotRunning) 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Virtual TI is not running!!");
     EXPECT_EQ(ui.messages[0].title, "Emulation");
+}
+
+TEST_F(StudioFixture, HelpOpensTheBundledDocumentationAndTellsTheVersion) {
+    main->action("mnuHelpDocumentation")->trigger();
+    frmBrowser* browser = nullptr;
+    for (ChildWindow* w : main->childWindows())
+        if (auto* b = qobject_cast<frmBrowser*>(w)) browser = b;
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->Wb()->toPlainText().contains("Getting started"));
+    main->action("mnuHelpNews")->trigger();
+    EXPECT_TRUE(browser->Wb()->toPlainText().contains("What is new"));
+    main->action("mnuHelpVersion")->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Version " + frmSplash::versionText().toStdString());
+}
+
+TEST(StudioSplash, ClosesAtTheThirdTickOrOnAClick) {
+    frmSplash splash;
+    QSignalSpy closed(&splash, &QDialog::finished);
+    splash.show();
+    EXPECT_EQ(splash.timer()->interval(), 700);
+    ASSERT_TRUE(closed.wait(5000));
+    EXPECT_EQ(splash.ticks(), 3);
+
+    frmSplash clicked;
+    QSignalSpy closed2(&clicked, &QDialog::finished);
+    clicked.show();
+    QTest::mouseClick(clicked.findChildren<QLabel*>().front(), Qt::LeftButton);
+    EXPECT_EQ(closed2.size(), 1);
+    EXPECT_EQ(clicked.ticks(), 0);
+}
+
+TEST(StudioSettings, QSettingsStoreKeepsTextValuesBySection) {
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QtSettingsStore store;
+    EXPECT_FALSE(store.Get("Options", "AskRemovingFiles").has_value());
+    EXPECT_TRUE(LoadStudioOptions(store).AskRemovingFiles);
+    store.Set("Options", "AskRemovingFiles", "False");
+    store.Set("Settings", "MainLeft", "1234.5");
+    EXPECT_EQ(store.Get("Options", "AskRemovingFiles"), "False");
+    EXPECT_FALSE(LoadStudioOptions(store).AskRemovingFiles);
+    EXPECT_EQ(LoadMainPlacement(store).Left, 1234.5);
+    QSettings raw(QStringLiteral("QOR"), QStringLiteral("QOR Studio"));
+    EXPECT_EQ(raw.value("Options/AskRemovingFiles").toString(), "False");
 }
 
 }  // namespace
