@@ -86,6 +86,8 @@ TEST(Encoder, EncodesLinesAsChosen) {
         {"movem.l\t(sp)+,d3-d5/a2-a5", 0, "4CDF 3C38"},
         {"link\ta6,#-20", 0, "4E56 FFEC"},
         {"bclr.b\t#2,$600001", 0, "08B9 0002 0060 0001"},
+        {"cmpa.l\ta5,a6", 0, "BDCD"},
+        {"cmpa.w\td0,a1", 0, "B2C0"},
     };
     LineFixture f({});
     for (const auto& c : cases) {

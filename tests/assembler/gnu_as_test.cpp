@@ -22,7 +22,7 @@ bool IsRegister(const std::string& t) {
 }
 
 bool IsIdentifier(const std::string& t) {
-    static const std::regex id("^[A-Za-z_][A-Za-z0-9_]*$");
+    static const std::regex id("^[A-Za-z_][A-Za-z0-9_.]*$");
     return std::regex_match(t, id);
 }
 
@@ -61,7 +61,7 @@ std::vector<std::string> LabelsOf(const std::string& line) {
     const Split s = SplitLine(line);
     std::vector<std::string> labels;
     if (s.head == "ROM_CALL") return labels;
-    static const std::regex token("\\$?[A-Za-z_][A-Za-z0-9_]*");
+    static const std::regex token("\\$?[A-Za-z_][A-Za-z0-9_.]*");
     for (std::sregex_iterator it(s.operands.begin(), s.operands.end(), token), end; it != end; ++it) {
         const std::string t = it->str();
         if (t[0] != '$' && !IsRegister(t)) labels.push_back(t);
@@ -150,6 +150,17 @@ const std::vector<Choice>& Choices() {
              static int k = 0;
              const std::string name = "qor_imm_" + std::to_string(k++);
              return "move.l #" + name + "," + ops[1] + "\n\t.set " + name + "," + std::to_string(*n);
+         }},
+        {"add, sub and cmp keep the 16-bit displacement of a stack destination written as 0(a7); "
+         "GNU as drops a zero displacement",
+         [](const std::string& line) -> std::optional<std::string> {
+             const Split s = SplitLine(line);
+             const auto ops = Operands(s.operands);
+             if ((s.head != "add" && s.head != "sub" && s.head != "cmp") || ops.size() != 2 || ops[1] != "0(a7)")
+                 return std::nullopt;
+             static int k = 0;
+             const std::string name = "qor_zero_" + std::to_string(k++);
+             return s.mnemonic + " " + ops[0] + "," + name + "(a7)\n\t.set " + name + ",0";
          }},
     };
     return choices;
@@ -319,7 +330,8 @@ TEST(GnuAs, EncoderAgreesWithGnuAsOnEveryEmittedLine) {
             const Choice* why = nullptr;
             for (const auto& c : Choices())
                 if (!why && c.alternative(line)) why = &c;
-            ASSERT_NE(why, nullptr) << "differs from GNU as and is no listed choice: " << plain.failure;
+            EXPECT_NE(why, nullptr) << "differs from GNU as and is no listed choice: " << plain.failure;
+            if (why == nullptr) continue;
             const Check alt = Compare(line, slot, ours, a.fixups, alternative, i);
             EXPECT_TRUE(alt.failure.empty()) << why->reason << ": " << alt.failure;
             ++chosen[why->reason];

@@ -185,6 +185,7 @@ private:
     void Move();
     void MulDiv(bool mul);
     void AddSub(bool add);
+    void Cmpa();
 
     Assembly& a_;
     std::string_view line_;
@@ -242,6 +243,7 @@ bool Encoder::Dispatch() {
     if (head_ == "move") return Move(), true;
     if (head_ == "muls" || head_ == "divs") return MulDiv(head_ == "muls"), true;
     if (head_ == "add" || head_ == "sub") return AddSub(head_ == "add"), true;
+    if (head_ == "cmpa") return Cmpa(), true;
     Error("instruction Inconnu:");
     return false;
 }
@@ -517,6 +519,15 @@ void Encoder::AddSub(bool add) {
         }
     }
     Error("MA: inconnu:");
+}
+
+// CMPA: the compiler's string copy compares its write pointer with the buffer's limit.
+void Encoder::Cmpa() {
+    const Operand s = Classify(src_);
+    const Operand d = Classify(dst_);
+    if (d.form != Form::AddrReg || size_ == 'b' || s.form == Form::ImmLabel) return Error("MA inconnu:");
+    Word((size_ == 'l' ? 0xB1C0 : 0xB0C0) | d.reg << 9 | s.Mode() << 3 | s.Reg());
+    Extension(s, size_, "Symbol bulunamadi:");
 }
 
 std::string EncodingHex(const Encoding& e) {
