@@ -43,9 +43,9 @@ TEST(Runtime, ImagesAreBuiltFromTheirSources) {
 class Machine {
 public:
     static constexpr uint32_t Table = 0x210000;
-    static constexpr uint32_t Stubs = 0x218000;   // one "rts" per routine number
-    static constexpr uint32_t Stop = 0x21F000;    // return address of calls
-    static constexpr uint32_t OldInt1 = 0x21F100; // the system's level-1 handler
+    static constexpr uint32_t Stubs = 0x218000;    // one "rts" per routine number
+    static constexpr uint32_t Stop = 0x21F000;     // return address of calls
+    static constexpr uint32_t OldInt1 = 0x21F100;  // the system's level-1 handler
     static constexpr uint32_t Code = 0x10000;
 
     using Routine = std::function<void(Machine&)>;
@@ -69,7 +69,8 @@ public:
         Long(0x200200 + 22, hw2 ? 2 : 1);
         Long(0x64, OldInt1);
         uc_hook h;
-        uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(OnStub), this, Stubs, Stubs + 0x1000);
+        uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(OnStub), this, Stubs,
+                    Stubs + 0x1000);
         const uint32_t sr = 0x0000;  // user mode, as programs run
         uc_reg_write(uc_, UC_M68K_REG_SR, &sr);
         Reg(UC_M68K_REG_A7, 0x4000);
@@ -110,7 +111,8 @@ public:
         const uint32_t sp = Reg(UC_M68K_REG_A7) - 4;
         Long(sp, Stop);
         Reg(UC_M68K_REG_A7, sp);
-        return uc_emu_start(uc_, entry, until, 0, 2000000) == UC_ERR_OK && Reg(UC_M68K_REG_PC) == until;
+        return uc_emu_start(uc_, entry, until, 0, 2000000) == UC_ERR_OK &&
+               Reg(UC_M68K_REG_PC) == until;
     }
 
     // A level-1 interrupt as the processor takes it: until the handler goes on to the old one.
@@ -120,8 +122,11 @@ public:
         const uint32_t sp = 0x3000 - 6;
         Reg(UC_M68K_REG_A7, sp);
         const uc_err err = uc_emu_start(uc_, handler, OldInt1, 0, 2000000);
-        const bool ok = err == UC_ERR_OK && Reg(UC_M68K_REG_PC) == OldInt1 && Reg(UC_M68K_REG_A7) == sp;
-        if (!ok) std::printf("interrupt: %s pc=%x a7=%x\n", uc_strerror(err), Reg(UC_M68K_REG_PC), Reg(UC_M68K_REG_A7));
+        const bool ok =
+            err == UC_ERR_OK && Reg(UC_M68K_REG_PC) == OldInt1 && Reg(UC_M68K_REG_A7) == sp;
+        if (!ok)
+            std::printf("interrupt: %s pc=%x a7=%x\n", uc_strerror(err), Reg(UC_M68K_REG_PC),
+                        Reg(UC_M68K_REG_A7));
         const uint32_t user = 0;
         uc_reg_write(uc_, UC_M68K_REG_SR, &user);
         return ok;
@@ -144,8 +149,8 @@ private:
 TEST(Runtime, RandomFollowsTheGeneratorAndKeepsOtherRegisters) {
     Machine m(false);
     m.Bytes(Machine::Code, RandomLibrary());
-    const int kept[] = {UC_M68K_REG_D3, UC_M68K_REG_D4, UC_M68K_REG_D7, UC_M68K_REG_A1,
-                        UC_M68K_REG_A2, UC_M68K_REG_A6};
+    const int kept[] = {UC_M68K_REG_D3, UC_M68K_REG_D4, UC_M68K_REG_D7,
+                        UC_M68K_REG_A1, UC_M68K_REG_A2, UC_M68K_REG_A6};
     for (int r : kept) m.Reg(r, 0x12340000u + static_cast<uint32_t>(r));
     uint32_t state = 1;
     for (int i = 0; i < 50; ++i) {
@@ -184,7 +189,8 @@ struct GrayFixture {
             EXPECT_EQ(mm.ArgWord(10), 127);
         };
         m.routines[0x1A3] = [this](Machine&) { restored = true; };
-        for (uint32_t i = 0; i < 3840; ++i) m.Bytes(0x4C00 + i, std::string(1, static_cast<char>(i * 7)));
+        for (uint32_t i = 0; i < 3840; ++i)
+            m.Bytes(0x4C00 + i, std::string(1, static_cast<char>(i * 7)));
     }
     uint32_t Dark() { return m.Long(base + DarkPlaneOffset); }
     uint32_t Light() { return m.Long(base + LightPlaneOffset); }
@@ -211,7 +217,8 @@ TEST(Runtime, GrayscaleOnAndOffOnBothHardwareVersions) {
         const uint32_t handler = g.m.Long(0x64);
         EXPECT_GT(handler, g.base);
         EXPECT_LT(handler, g.base + GrayscaleLibrarySize);
-        EXPECT_NE(g.m.Word(0x600000) & 0x0004, 0);  // vector protection back on (byte $600001 bit 2)
+        EXPECT_NE(g.m.Word(0x600000) & 0x0004,
+                  0);  // vector protection back on (byte $600001 bit 2)
 
         // Draw distinct planes, then let interrupts show them: dark, dark, light.
         g.m.Bytes(dark, std::string(3840, '\x11'));
@@ -224,7 +231,10 @@ TEST(Runtime, GrayscaleOnAndOffOnBothHardwareVersions) {
             if (hw2) {
                 const std::string lcd = g.m.Bytes(0x4C00, 3840);
                 const bool uniform = std::count(lcd.begin(), lcd.end(), lcd[0]) == 3840;
-                shown.push_back(uniform ? (lcd[0] == 0x11 ? dark : lcd[0] == 0x22 ? dark + 3840 : 1) : 0);
+                shown.push_back(uniform ? (lcd[0] == 0x11   ? dark
+                                           : lcd[0] == 0x22 ? dark + 3840
+                                                            : 1)
+                                        : 0);
             } else {
                 shown.push_back(g.m.Word(0x600010) * 8u);
             }
