@@ -67,15 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ScriptedUserInterface ui;
     Workspace ws(ui);
     (void)OpenProject(*project, ws, (dir / "fuzz.qpr").string(), "fuzz.qpr");
+    const Project& view = *project;
     for (int n = 1; n <= MaxFiles; ++n) {
-        const ProjectFile& f = project->File(n);
+        const ProjectFile& f = view.File(n);
         if (f.IsFree()) continue;
         // No half-filled entry: every used entry has a kind, and its pool slots are taken.
         if (f.Kind.empty()) __builtin_trap();
-        if (f.Kind == kinds::TiBitmap && project->Bitmap(f.Link).IsFree()) __builtin_trap();
+        if (f.Kind == kinds::TiBitmap && view.Bitmap(f.Link).IsFree()) __builtin_trap();
         if (f.Kind == kinds::Map)
             for (int k = 0; k < MapBlocks; ++k)
-                if (project->Bitmap(f.Link + k).IsFree()) __builtin_trap();
+                if (view.Bitmap(f.Link + k).IsFree()) __builtin_trap();
     }
     return 0;
 }

@@ -31,14 +31,15 @@ int Info(const std::vector<std::string>& args) {
     }
     for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
 
-    const ProjectSettings& s = project->Settings;
+    const Project& view = *project;
+    const ProjectSettings& s = view.Settings;
     std::printf("ProjectName: %s\n", s.ProjectName.c_str());
     std::printf("OnCalcName: %s\n", s.OnCalcName.c_str());
     std::printf("ProjectComment: %s\n", s.ProjectComment.c_str());
     std::printf("CompFor89: %d\n", s.CompFor89);
     std::printf("CompFor92: %d\n", s.CompFor92);
     for (int n = 1; n <= MaxFiles; ++n) {
-        const ProjectFile& f = project->File(n);
+        const ProjectFile& f = view.File(n);
         if (f.IsFree()) continue;
         std::printf("%d\t%s\t%s\t%s\n", n, f.Name.c_str(), f.Kind.c_str(), f.FileName.c_str());
     }

@@ -140,16 +140,16 @@ CompileResult Build::Run() {
         DataText += "_comment\tdc.b \"" + settings.ProjectComment + "\",0\r\n";
         DataText += "\r\nEND";
         ProgramText += DataText;
+        Report("COMPILATION SUCCEEDED", KindNote);
+        output_.Status(2, "SUCCESFUL!!");
+        result.Text = ProgramText;
+        result.SpriteRoutineNeeded = SpriteRoutineNeeded;
+        if (options_.Assemble) {
+            Report("Linking..", KindProgress);
+            options_.Assemble(ProgramText);
+        }
     } catch (...) {
         return InternalError();
-    }
-    Report("COMPILATION SUCCEEDED", KindNote);
-    output_.Status(2, "SUCCESFUL!!");
-    result.Text = ProgramText;
-    result.SpriteRoutineNeeded = SpriteRoutineNeeded;
-    if (options_.Assemble) {
-        Report("Linking..", KindProgress);
-        options_.Assemble(ProgramText);
     }
     return result;
 }

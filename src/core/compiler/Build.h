@@ -159,7 +159,8 @@ struct CompileOptions {
     // Support address shown by the internal-error lines.
     std::string SupportAddress = "support@qorstudio.org";
     // Called with the complete program text after "COMPILATION SUCCEEDED" and "Linking..";
-    // empty: the caller assembles the returned text itself.
+    // empty: the caller assembles the returned text itself. An exception escaping it ends the
+    // build with the internal-error lines, as one escaping the compiler does.
     std::function<void(const std::string& text)> Assemble;
 };
 
@@ -293,8 +294,8 @@ private:
     std::string CallCode(const RoutineEntry& routine);
 
     // Statements (Statements.cpp)
-    std::string CompileAssignment(const std::string& line, const std::string& word,
-                                  const std::string& name, bool indexed);
+    std::string CompileAssignment(const std::string& line, const std::string& original,
+                                  const std::string& word, const std::string& name, bool indexed);
     std::string AssignLocal(int entry, const std::string& line, const std::string& word,
                             bool indexed, const std::string& rhs);
     std::string AssignPublic(int entry, const std::string& line, const std::string& word,

@@ -385,70 +385,91 @@ Result<std::string> EntryBytes(const Project& project, const ProjectFile& e) {
 
 }  // namespace
 
+namespace {
+
+// Where a save writes an entry: the target path, the entry's new Name and its FileName.
+struct SaveTarget {
+    std::string path;
+    std::string name;
+    std::string fileName;
+};
+
+// Works out the target, asking for a file name when the entry has none. nullopt when the user
+// cancelled (outcome Cancelled) or the target is refused (outcome Failed, reported).
+std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, int fileNumber,
+                                        SaveOutcome& outcome) {
+    const ProjectFile& e = project.File(fileNumber);
+    const std::string folder = project.Settings.ProjectFolder();
+    auto refuse = [&](const std::string& message) {
+        ShowError(ws, message);
+        outcome = SaveOutcome::Failed;
+        return std::nullopt;
+    };
+    std::string fullPath = e.FullPath;
+    std::string fileName = e.FileName;
+    bool saved = e.Saved;
+    // Every save writes into the project folder.
+    if (!fullPath.empty() && !folder.empty() && fullPath != folder + fileName) {
+        if (auto ok = CheckMemberFileName(fileName); !ok) return refuse(ok.Message());
+        fullPath = folder + fileName;
+    }
+    if (IsAutomation(e.Kind)) {  // never asks: always Name + ".aut" in the project folder
+        if (folder.empty()) return refuse("Save the project before saving the automation file " + e.Name);
+        fileName = e.Name + ".aut";
+        if (auto ok = CheckMemberFileName(fileName); !ok) return refuse(ok.Message());
+        return SaveTarget{folder + fileName, e.Name, fileName};
+    }
+    if (saved && !fullPath.empty()) return SaveTarget{fullPath, e.Name, fileName};
+
+    const auto chosen = ws.ui.SaveDialog("Save", std::string(KindFilter(e.Kind)), e.Name,
+                                         folder.empty() ? ws.projectsFolder : folder);
+    if (!chosen) {
+        outcome = SaveOutcome::Cancelled;
+        return std::nullopt;
+    }
+    const std::string chosenName = FileNamePart(*chosen);
+    if (auto ok = CheckMemberFileName(chosenName); !ok) return refuse(ok.Message());
+    // The first save fixes FileName; the name loses a known extension.
+    if (e.FullPath.empty()) fileName = chosenName;
+    const std::string name = StripExtension(chosenName, kSavedExtensions);
+    if (const int other = project.FindByName(name); other != 0 && other != fileNumber) {
+        ws.ui.MsgBox("There is another file named " + name + " in the current project",
+                     MessageIcon::Warning, "QOR");
+        outcome = SaveOutcome::Failed;
+        return std::nullopt;
+    }
+    return SaveTarget{*chosen, name, fileName};
+}
+
+}  // namespace
+
 SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
-    if (fileNumber < 1 || fileNumber > MaxFiles || project.File(fileNumber).IsFree()) {
+    const Project& view = project;
+    if (fileNumber < 1 || fileNumber > MaxFiles || view.File(fileNumber).IsFree()) {
         ShowError(ws, "Nothing to save: this window has no file in the project");
         return SaveOutcome::Failed;
     }
     ws.hooks.StoreEditorText(fileNumber);
     ProjectFile& e = project.File(fileNumber);
     ws.ui.Status(2, "Saving file: " + e.Name);
-    const std::string folder = project.Settings.ProjectFolder();
-    const bool hadFullPath = !e.FullPath.empty();
-    std::string fullPath = e.FullPath;
-    std::string fileName = e.FileName;
-    bool saved = e.Saved;
-
-    // Every save writes into the project folder.
-    if (hadFullPath && !folder.empty() && fullPath != folder + fileName) {
-        if (auto ok = CheckMemberFileName(fileName); !ok) return ShowError(ws, ok.Message()), SaveOutcome::Failed;
-        fullPath = folder + fileName;
-    }
-    if (IsAutomation(e.Kind)) {
-        if (folder.empty()) {
-            ShowError(ws, "Save the project before saving the automation file " + e.Name);
-            return SaveOutcome::Failed;
-        }
-        fileName = e.Name + ".aut";
-        if (auto ok = CheckMemberFileName(fileName); !ok) return ShowError(ws, ok.Message()), SaveOutcome::Failed;
-        fullPath = folder + fileName;
-        saved = true;
-    }
-
-    std::string target, newName;
-    if (saved && !fullPath.empty()) {
-        target = fullPath;
-        newName = e.Name;
-    } else {
-        const auto chosen = ws.ui.SaveDialog("Save", std::string(KindFilter(e.Kind)), e.Name,
-                                             folder.empty() ? ws.projectsFolder : folder);
-        if (!chosen) return SaveOutcome::Cancelled;
-        target = *chosen;
-        newName = FileNamePart(target);
-        if (auto ok = CheckMemberFileName(newName); !ok) return ShowError(ws, ok.Message()), SaveOutcome::Failed;
-    }
-    const std::string finalName = IsAutomation(e.Kind) ? e.Name : StripExtension(newName, kSavedExtensions);
-    if (const int other = project.FindByName(finalName); other != 0 && other != fileNumber) {
-        ws.ui.MsgBox("There is another file named " + finalName + " in the current project",
-                     MessageIcon::Warning, "QOR");
-        return SaveOutcome::Failed;
-    }
+    SaveOutcome outcome = SaveOutcome::Failed;
+    const auto target = ResolveTarget(project, ws, fileNumber, outcome);
+    if (!target) return outcome;
 
     auto bytes = EntryBytes(project, e);
     if (!bytes) {
         ShowError(ws, "Can't save " + e.Name + ": " + bytes.Message());
         return SaveOutcome::Failed;
     }
-    if (auto error = WriteFileAtomic(target, *bytes)) {
-        ShowWriteError(ws, target, *error);
+    if (auto error = WriteFileAtomic(target->path, *bytes)) {
+        ShowWriteError(ws, target->path, *error);
         return SaveOutcome::Failed;
     }
 
-    if (!hadFullPath && !IsAutomation(e.Kind)) fileName = newName;
-    ws.hooks.RenameWindows(e.Name, finalName);
-    e.Name = finalName;
-    e.FullPath = target;
-    e.FileName = fileName;
+    ws.hooks.RenameWindows(e.Name, target->name);
+    e.Name = target->name;
+    e.FullPath = target->path;
+    e.FileName = target->fileName;
     e.Saved = true;
     e.Modified = false;
     if (e.Kind == kinds::Tile) e.Tile.name = e.Name;
@@ -465,8 +486,9 @@ namespace {
 SaveOutcome WriteProject(Project& project, Workspace& ws, bool stopOnFailure) {
     bool failed = false;
     std::vector<ProjectFileMember> members;
+    const Project& view = project;  // looking does not allocate entries
     for (int n = 1; n <= MaxFiles; ++n) {
-        if (project.File(n).IsFree()) continue;
+        if (view.File(n).IsFree()) continue;
         if (SaveOneFile(project, ws, n) == SaveOutcome::Failed) {
             failed = true;
             if (stopOnFailure) return SaveOutcome::Failed;

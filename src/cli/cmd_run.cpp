@@ -1,0 +1,236 @@
+// qor run: runs a program file (or a built project) in the simulator, headless.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+
+#ifdef QOR_HAVE_SIM
+#include "sim/Calculator.h"
+#include "sim/Keyboard.h"
+#include "sim/Png.h"
+#include "sim/ProgramFile.h"
+#endif
+
+namespace qor::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2 ...\"] [--press NAME@T[+D]] "
+    "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--trace]";
+
+enum Exit { kReturned = 0, kBadUsage = 2, kTimeout = 3, kCrashed = 4, kNoKeyLeft = 5 };
+
+#ifdef QOR_HAVE_SIM
+
+struct Press {
+    sim::KeyPosition key;
+    double start = 0;
+    double end = 0;  // infinity when held to the end
+};
+
+struct Options {
+    std::string file;
+    std::string model;
+    std::vector<std::string> keys;
+    std::vector<std::string> presses;
+    std::vector<std::string> dataFiles;
+    double timeout = 10;
+    std::string screenshot;
+    bool trace = false;
+};
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size()) return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+int Fail(const std::string& message, int status) {
+    std::fprintf(stderr, "qor run: %s\n", message.c_str());
+    return status;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--model") {
+            if (!value(o.model)) return false;
+            if (o.model != "89" && o.model != "92p") return error = "--model is 89 or 92p", false;
+        } else if (a == "--keys") {
+            if (!value(v)) return false;
+            std::istringstream words(v);
+            for (std::string w; words >> w;) o.keys.push_back(w);
+        } else if (a == "--press") {
+            if (!value(v)) return false;
+            o.presses.push_back(v);
+        } else if (a == "--data") {
+            if (!value(v)) return false;
+            o.dataFiles.push_back(v);
+        } else if (a == "--timeout") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.timeout = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != 0 || !(o.timeout > 0) || o.timeout > 86400) {
+                return error = "--timeout takes a number of seconds", false;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return error = "unknown option " + a, false;
+        } else if (o.file.empty()) {
+            o.file = a;
+        } else {
+            return error = "only one file can be run", false;
+        }
+    }
+    if (o.file.empty()) return error = "no file given", false;
+    return true;
+}
+
+// NAME@T[+D]: a matrix key held from simulated second T for D seconds (to the end without D).
+bool ParsePress(const std::string& text, sim::Model model, Press& press, std::string& error) {
+    const size_t at = text.find('@');
+    if (at == std::string::npos) return error = "--press is NAME@T[+D]: " + text, false;
+    const auto key = sim::MatrixKeyByName(text.substr(0, at));
+    if (!key) return error = "unknown matrix key " + text.substr(0, at), false;
+    if (key->model != model) return error = text.substr(0, at) + " is not a key of this calculator", false;
+    const std::string times = text.substr(at + 1);
+    const size_t plus = times.find('+');
+    char* end = nullptr;
+    const std::string start = times.substr(0, plus);
+    press.start = std::strtod(start.c_str(), &end);
+    if (start.empty() || *end != 0 || press.start < 0) return error = "bad time in --press " + text, false;
+    press.end = INFINITY;
+    if (plus != std::string::npos) {
+        const std::string length = times.substr(plus + 1);
+        const double d = std::strtod(length.c_str(), &end);
+        if (length.empty() || *end != 0 || d < 0) return error = "bad duration in --press " + text, false;
+        press.end = press.start + d;
+    }
+    press.key = key->position;
+    return true;
+}
+
+int Finish(sim::Calculator& calc, const Options& o, int status) {
+    if (!o.screenshot.empty()) {
+        const sim::RunState state = calc.State();
+        if (state == sim::RunState::Returned || state == sim::RunState::Crashed) calc.Settle();
+        else if (state == sim::RunState::WaitingForKey) calc.Run(150);  // greys keep alternating
+        if (auto s = sim::WriteGreyPng(o.screenshot, calc.Picture(), calc.ScreenWidth(), calc.ScreenHeight()); !s) {
+            std::fprintf(stderr, "qor run: %s\n", s.Message().c_str());
+        }
+    }
+    return status;
+}
+
+int Run(const std::vector<std::string>& args) {
+    Options o;
+    std::string error;
+    if (!ParseOptions(args, o, error)) return Fail(error + "\nusage: qor " + kUsage, kBadUsage);
+    if (EndsWith(o.file, ".qpr")) {
+        return Fail("building a project needs the compiler and the assembler, which this build of qor lacks", kBadUsage);
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(o.file, bytes)) return Fail("cannot read " + o.file, kBadUsage);
+    auto variable = sim::ReadVariableFile(bytes);
+    if (!variable) return Fail(o.file + ": " + variable.Message(), kBadUsage);
+    sim::Model model = variable->signature == sim::FileSignature::Ti89 ? sim::Model::Ti89 : sim::Model::Ti92Plus;
+    if (!o.model.empty()) model = o.model == "89" ? sim::Model::Ti89 : sim::Model::Ti92Plus;
+
+    sim::Calculator calc(model);
+    if (o.trace) calc.SetTrace([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    for (const std::string& path : o.dataFiles) {
+        std::vector<uint8_t> data;
+        if (!ReadFile(path, data)) return Fail("cannot read " + path, kBadUsage);
+        if (auto s = calc.AddDataFile(data); !s) return Fail(path + ": " + s.Message(), kBadUsage);
+    }
+    if (auto s = calc.LoadProgram(bytes); !s) return Fail(o.file + ": " + s.Message(), kBadUsage);
+    for (const std::string& k : o.keys) {
+        const auto key = sim::ScriptedKeyByName(k, model);
+        if (!key) return Fail("unknown key " + k + " in --keys", kBadUsage);
+        calc.QueueKey(key->code, key->held);
+    }
+    std::vector<Press> presses;
+    for (const std::string& p : o.presses) {
+        Press press;
+        if (!ParsePress(p, model, press, error)) return Fail(error, kBadUsage);
+        presses.push_back(press);
+    }
+
+    // Run in slices; a slice ends at the next press or release so keys change on time.
+    std::vector<bool> down(presses.size(), false), done(presses.size(), false);
+    while (true) {
+        const double now = calc.SimulatedSeconds();
+        for (size_t i = 0; i < presses.size(); ++i) {
+            if (!down[i] && !done[i] && now >= presses[i].start) {
+                calc.KeyDown(presses[i].key);
+                down[i] = true;
+            }
+            if (down[i] && now >= presses[i].end) {
+                calc.KeyUp(presses[i].key);
+                down[i] = false;
+                done[i] = true;
+            }
+        }
+        if (now >= o.timeout) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "qor run: time limit of %g s reached\n", o.timeout);
+            return Finish(calc, o, kTimeout);
+        }
+        double until = std::min(o.timeout, now + 0.1);
+        for (size_t i = 0; i < presses.size(); ++i) {
+            if (!down[i] && !done[i] && presses[i].start > now) until = std::min(until, presses[i].start);
+            if (down[i] && presses[i].end > now) until = std::min(until, presses[i].end);
+        }
+        const auto ms = static_cast<uint32_t>(std::max(1.0, std::ceil((until - now) * 1000.0 - 1e-9)));
+        const sim::RunState state = calc.Run(ms);
+        std::fflush(stdout);
+        if (state == sim::RunState::Returned) return Finish(calc, o, kReturned);
+        if (state == sim::RunState::Crashed) {
+            std::fprintf(stderr, "qor run: crashed: %s\n", calc.LastFault().Describe().c_str());
+            return Finish(calc, o, kCrashed);
+        }
+        if (state == sim::RunState::WaitingForKey && calc.QueuedKeys() == 0) {
+            std::fprintf(stderr, "qor run: the program waits for a key and none is left\n");
+            return Finish(calc, o, kNoKeyLeft);
+        }
+    }
+}
+
+#else
+
+int Run(const std::vector<std::string>&) {
+    std::fprintf(stderr, "qor run: this build has no simulator\n");
+    return kBadUsage;
+}
+
+#endif
+
+const CommandRegistrar kRegister("run", kUsage, Run);
+
+}  // namespace
+}  // namespace qor::cli

@@ -1,0 +1,100 @@
+// Calculator: keeps the loaded files so that a reset can rebuild the machine from them.
+#include "sim/Calculator.h"
+
+#include "sim/Machine.h"
+#include "sim/ProgramFile.h"
+
+namespace qor::sim {
+
+Calculator::Calculator(Model model) : model_(model) {}
+Calculator::~Calculator() = default;
+
+Status Calculator::Rebuild() {
+    machine_ = std::make_unique<Machine>(model_, &trace_);
+    if (Status s = machine_->Init(); !s) {
+        machine_.reset();
+        return s;
+    }
+    for (const auto& file : dataFiles_) {
+        auto variable = ReadVariableFile(file);
+        if (!variable) return Error{variable.Message()};
+        if (auto installed = machine_->InstallVariable(*variable); !installed) return Error{installed.Message()};
+    }
+    if (!program_.empty()) {
+        auto program = ReadVariableFile(program_);
+        if (!program) return Error{program.Message()};
+        if (Status s = machine_->StartProgram(*program); !s) return s;
+    }
+    return Status::Success();
+}
+
+Status Calculator::LoadProgram(const std::vector<uint8_t>& file) {
+    auto program = ReadVariableFile(file);
+    if (!program) return Error{program.Message()};
+    if (program->type != kTypeAsm) return Error{"not an assembly program (variable type is not ASM)"};
+    program_ = file;
+    if (Status s = Rebuild(); !s) {
+        program_.clear();
+        machine_.reset();
+        return s;
+    }
+    return Status::Success();
+}
+
+Status Calculator::AddDataFile(const std::vector<uint8_t>& file) {
+    auto variable = ReadVariableFile(file);
+    if (!variable) return Error{variable.Message()};
+    dataFiles_.push_back(file);
+    if (Status s = Rebuild(); !s) {
+        dataFiles_.pop_back();
+        Rebuild();
+        return s;
+    }
+    return Status::Success();
+}
+
+void Calculator::Reset() {
+    if (!Rebuild()) machine_.reset();
+}
+
+RunState Calculator::Run(uint32_t milliseconds) {
+    if (!machine_) return RunState::Empty;
+    return machine_->Run(static_cast<uint64_t>(milliseconds) * kCyclesPerMs);
+}
+
+RunState Calculator::State() const { return machine_ ? machine_->State() : RunState::Empty; }
+
+const Fault& Calculator::LastFault() const {
+    static const Fault none;
+    return machine_ ? machine_->LastFault() : none;
+}
+
+void Calculator::KeyDown(KeyPosition key) {
+    if (machine_) machine_->KeyDown(key);
+}
+void Calculator::KeyUp(KeyPosition key) {
+    if (machine_) machine_->KeyUp(key);
+}
+void Calculator::QueueKey(uint16_t code, const std::vector<KeyPosition>& held) {
+    if (machine_) machine_->QueueKey(code, held);
+}
+size_t Calculator::QueuedKeys() const { return machine_ ? machine_->QueuedKeys() : 0; }
+
+std::vector<uint8_t> Calculator::Picture() const {
+    if (!machine_) return std::vector<uint8_t>(static_cast<size_t>(ScreenWidth() * ScreenHeight()), 255);
+    return machine_->Picture(ScreenWidth(), ScreenHeight());
+}
+
+void Calculator::Settle() {
+    if (machine_) machine_->Settle();
+}
+
+void Calculator::SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
+
+double Calculator::SimulatedSeconds() const {
+    return machine_ ? static_cast<double>(machine_->Now()) / static_cast<double>(kClockHz) : 0.0;
+}
+
+uint64_t Calculator::InstructionCount() const { return machine_ ? machine_->Instructions() : 0; }
+
+}  // namespace qor::sim

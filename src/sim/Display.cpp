@@ -1,0 +1,114 @@
+// Port drawing (pixels, lines, text in the calculator fonts) and the eye-averaged picture.
+#include "sim/Display.h"
+
+#include <cstdlib>
+
+#include "core/graphics/CalculatorFonts.h"
+
+namespace qor::sim {
+
+bool Display::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x > port.xMax || y > port.yMax) return false;
+    const uint32_t at = port.address + static_cast<uint32_t>(y * port.BytesPerRow() + x / 8);
+    return (bus_.Read8(at) & (0x80 >> (x & 7))) != 0;
+}
+
+void Display::PutPixel(int x, int y, int mode) {
+    if (x < 0 || y < 0 || x > port.xMax || y > port.yMax) return;
+    const uint32_t at = port.address + static_cast<uint32_t>(y * port.BytesPerRow() + x / 8);
+    const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
+    uint8_t value = bus_.Read8(at);
+    if (mode == 0) value = static_cast<uint8_t>(value & ~bit);
+    else if (mode == 1) value = static_cast<uint8_t>(value | bit);
+    else value = static_cast<uint8_t>(value ^ bit);
+    bus_.Write8(at, value);
+}
+
+void Display::Line(int x0, int y0, int x1, int y1, int attribute) {
+    const int mode = attribute == kAReverse ? 0 : attribute == kAXor ? 2 : 1;
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    int x = x0, y = y0;
+    // Bounded: a line never has more points than its longer side plus one.
+    for (int steps = 0; steps <= dx - dy + 1; ++steps) {
+        PutPixel(x, y, mode);
+        if (attribute == 7) {  // A_THICK1
+            PutPixel(x + 1, y, mode);
+            PutPixel(x, y + 1, mode);
+            PutPixel(x + 1, y + 1, mode);
+        }
+        if (x == x1 && y == y1) break;
+        const int e2 = 2 * error;
+        if (e2 >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+int Display::Text(int x, int y, std::string_view text, int attribute, int fontNumber) {
+    const graphics::FontTable* table = graphics::FontByNumber(fontNumber);
+    if (table == nullptr) return x;
+    for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code == 0) break;
+        const graphics::Glyph& glyph = (*table)[code];
+        if (x + glyph.width - 1 > port.xMax) break;
+        graphics::DrawText(*table, std::string_view(&ch, 1), x, y, [&](int px, int py, bool ink) {
+            switch (attribute) {
+                case kAReverse: PutPixel(px, py, ink ? 0 : 1); break;
+                case kAXor: if (ink) PutPixel(px, py, 2); break;
+                case kAShaded: if (ink && ((px + py) & 1) == 0) PutPixel(px, py, 1); break;
+                case kAReplace: PutPixel(px, py, ink ? 1 : 0); break;
+                case kAAnd: if (!ink) PutPixel(px, py, 0); break;
+                default: if (ink) PutPixel(px, py, 1); break;
+            }
+        });
+        x += glyph.width;
+    }
+    return x;
+}
+
+void Display::ClearPort() {
+    const uint32_t bytes = static_cast<uint32_t>(port.BytesPerRow() * (port.yMax + 1));
+    for (uint32_t i = 0; i < bytes; ++i) bus_.Write8(port.address + i, 0);
+}
+
+void Display::CaptureFrame(uint32_t lcdAddress) {
+    auto& frame = frames_[static_cast<size_t>(nextFrame_)];
+    for (size_t i = 0; i < kLcdBytes; ++i) frame[i] = bus_.Read8(lcdAddress + static_cast<uint32_t>(i));
+    nextFrame_ = (nextFrame_ + 1) % kEyeFrames;
+    if (framesStored_ < kEyeFrames) ++framesStored_;
+    ++frameCount_;
+}
+
+void Display::Settle(uint32_t lcdAddress) {
+    for (int i = 0; i < kEyeFrames; ++i) CaptureFrame(lcdAddress);
+}
+
+std::vector<uint8_t> Display::Picture(int width, int height, uint32_t lcdAddress) const {
+    std::vector<uint8_t> picture(static_cast<size_t>(width * height), 255);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t byte = static_cast<size_t>(y * kLcdBytesPerRow + x / 8);
+            const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
+            int on = 0, total = 0;
+            if (framesStored_ == 0) {
+                on = (bus_.Read8(lcdAddress + static_cast<uint32_t>(byte)) & bit) ? 1 : 0;
+                total = 1;
+            } else {
+                for (int f = 0; f < framesStored_; ++f) on += (frames_[static_cast<size_t>(f)][byte] & bit) ? 1 : 0;
+                total = framesStored_;
+            }
+            picture[static_cast<size_t>(y * width + x)] = static_cast<uint8_t>(255 - (255 * on + total / 2) / total);
+        }
+    }
+    return picture;
+}
+
+}  // namespace qor::sim

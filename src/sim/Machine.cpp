@@ -1,0 +1,574 @@
+// CPU glue, memory map, I/O ports, exceptions, auto-interrupts and the run loop.
+#include "sim/Machine.h"
+
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qor::sim {
+namespace {
+
+constexpr uint64_t kAi1Period = kClockHz / 256;   // HW2: OSC2 / 2^11
+constexpr uint64_t kAi5Period = kClockHz / 20;    // the 20 Hz system timer AMS counts in
+constexpr uint64_t kFramePeriod = kClockHz / 90;  // LCD refresh
+constexpr uint64_t kKeyHoldCycles = 100 * kCyclesPerMs;
+constexpr uint32_t kNeverReached = 0xFFFFFFFE;
+
+constexpr int kVectorAutoBase = 24;  // vector of auto-interrupt level n = 24 + n
+constexpr int kVectorTrapBase = 32;
+
+// Unicorn exception numbers (QEMU m68k).
+constexpr uint32_t kExcRte = 0x100;
+
+const char* ExceptionName(uint32_t number) {
+    switch (number) {
+        case 2: return "bus error";
+        case 3: return "address error";
+        case 4: return "illegal instruction";
+        case 5: return "division by zero";
+        case 6: return "CHK exception";
+        case 7: return "TRAPV exception";
+        case 8: return "privilege violation";
+        case 9: return "trace exception";
+        case 10: return "illegal instruction (line 1010)";
+        case 11: return "illegal instruction (line 1111)";
+        default: return nullptr;
+    }
+}
+
+// Length of an instruction whose only extension words come from one effective address of
+// word size (divs, divu, chk), from its first word.
+uint32_t WordEaInstructionLength(uint16_t opcode) {
+    const int mode = (opcode >> 3) & 7, reg = opcode & 7;
+    if (mode <= 4) return 2;
+    if (mode <= 6) return 4;
+    return reg == 1 ? 6 : 4;  // abs.l, else abs.w, d16(pc), d8(pc,xn), #imm
+}
+
+Machine* Self(void* user) { return static_cast<Machine*>(user); }
+
+void HookCode(uc_engine*, uint64_t address, uint32_t, void* user) { Self(user)->OnCode(static_cast<uint32_t>(address)); }
+void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
+    Self(user)->OnMemory(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size);
+}
+bool HookUnmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
+    return Self(user)->OnUnmapped(static_cast<int>(type), static_cast<uint32_t>(address), size);
+}
+void HookInterrupt(uc_engine*, uint32_t number, void* user) { Self(user)->OnInterrupt(number); }
+uint64_t Port600Read(uc_engine*, uint64_t offset, unsigned size, void* user) {
+    return Self(user)->OnPortRead(0x600000, static_cast<uint32_t>(offset), size);
+}
+void Port600Write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
+    Self(user)->OnPortWrite(0x600000, static_cast<uint32_t>(offset), size, value);
+}
+uint64_t Port700Read(uc_engine*, uint64_t offset, unsigned size, void* user) {
+    return Self(user)->OnPortRead(0x700000, static_cast<uint32_t>(offset), size);
+}
+void Port700Write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
+    Self(user)->OnPortWrite(0x700000, static_cast<uint32_t>(offset), size, value);
+}
+
+std::string Hex(uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%0*X", digits, value);
+    return text;
+}
+
+}  // namespace
+
+std::string Fault::Describe() const {
+    std::string text = kind + " at PC " + Hex(pc & 0xFFFFFF, 6);
+    if (hasAddress) text += " (address " + Hex(address & 0xFFFFFF, 6) + ")";
+    return text;
+}
+
+Machine::Machine(Model model, const std::function<void(const std::string&)>* trace)
+    : model_(model),
+      trace_(trace),
+      ram_(static_cast<uint8_t*>(std::aligned_alloc(0x1000, kRamSize))),
+      rom_(kRomSize, 0),
+      romBase_(model == Model::Ti89 ? 0x200000 : 0x400000),
+      bus_(ram_, &rom_, romBase_),
+      heap_(kHeapStart, kRamSize),
+      display_(bus_) {
+    std::memset(ram_, 0, kRamSize);
+}
+
+Machine::~Machine() {
+    if (uc_ != nullptr) uc_close(uc_);
+    std::free(ram_);
+}
+
+uint32_t Machine::Reg(int id) const {
+    uint32_t value = 0;
+    uc_reg_read(uc_, id, &value);
+    return value;
+}
+
+void Machine::SetReg(int id, uint32_t value) { uc_reg_write(uc_, id, &value); }
+
+void Machine::BuildRom() {
+    auto put16 = [&](uint32_t at, uint16_t v) {
+        rom_[at] = static_cast<uint8_t>(v >> 8);
+        rom_[at + 1] = static_cast<uint8_t>(v);
+    };
+    auto put32 = [&](uint32_t at, uint32_t v) {
+        put16(at, static_cast<uint16_t>(v >> 16));
+        put16(at + 2, static_cast<uint16_t>(v));
+    };
+    const bool ti89 = model_ == Model::Ti89;
+    put32(0x104, romBase_ + kRomHardwareBlock);
+    // Hardware parameter block: length, hardwareID, revision, boot versions, gate array, sizes.
+    const uint32_t hw = kRomHardwareBlock;
+    put16(hw, 40);
+    put32(hw + 2, ti89 ? 3 : 1);
+    put32(hw + 6, 1);
+    put32(hw + 10, 2);
+    put32(hw + 14, 1);
+    put32(hw + 18, 0);
+    put32(hw + 22, static_cast<uint32_t>(hardwareVersion_));
+    put32(hw + 26, ti89 ? 160 : 240);
+    put32(hw + 30, ti89 ? 100 : 128);
+    put32(hw + 34, 240);
+    put32(hw + 38, 128);
+    // ScrRect: the screen without the status line.
+    rom_[kRomScrRect + 2] = ti89 ? 159 : 239;
+    rom_[kRomScrRect + 3] = ti89 ? 92 : 120;
+    std::memcpy(&rom_[kRomVersion], "2.09\0", 5);
+    put32(kRomTable - 4, kRomTableEntries);
+    for (uint32_t i = 0; i < kRomTableEntries; ++i) {
+        put32(kRomTable + 4 * i, romBase_ + kRomRoutineStubs + 2 * i);
+        put16(kRomRoutineStubs + 2 * i, 0x4E75);  // rts
+    }
+    put32(kRomTable + 4 * 0x2F, romBase_ + kRomScrRect);
+    put32(kRomTable + 4 * 0x440, romBase_ + kRomVersion);
+    put16(kRomExitStub, 0x4E75);
+    for (uint32_t v = 0; v < 256; ++v) put16(kRomVectorStubs + 2 * v, 0x4E73);  // rte
+}
+
+void Machine::ResetPorts() {
+    ports600_.fill(0);
+    ports700_.fill(0);
+    ports600_[0x01] = 0x04;  // vector table write protection on
+    ports600_[0x10] = 0x09;  // LCD at $4C00 / 8 (HW1)
+    ports600_[0x11] = 0x80;
+    ports600_[0x12] = 0x31;
+    ports600_[0x13] = 0x80;
+    ports600_[0x15] = 0x1B;
+    ports600_[0x17] = 0xCC;
+    ports600_[0x18] = 0x03;
+    ports600_[0x19] = 0xFF;
+    ports600_[0x1C] = 0x21;
+    ports700_[0x1D] = 0x02;
+}
+
+Status Machine::Init() {
+    if (ram_ == nullptr) return Error{"out of memory"};
+    if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc_) != UC_ERR_OK) return Error{"cannot start the 68000 engine"};
+    if (uc_ctl_set_cpu_model(uc_, UC_CPU_M68K_M68000) != UC_ERR_OK) return Error{"the 68000 engine lacks the MC68000 model"};
+    BuildRom();
+    ResetPorts();
+    for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
+        if (uc_mem_map_ptr(uc_, mirror, kRamSize, UC_PROT_ALL, ram_) != UC_ERR_OK) return Error{"cannot map RAM"};
+    }
+    if (uc_mem_map_ptr(uc_, romBase_, kRomSize, UC_PROT_READ | UC_PROT_EXEC, rom_.data()) != UC_ERR_OK) {
+        return Error{"cannot map ROM"};
+    }
+    if (uc_mmio_map(uc_, 0x600000, 0x1000, Port600Read, this, Port600Write, this) != UC_ERR_OK ||
+        uc_mmio_map(uc_, 0x700000, 0x1000, Port700Read, this, Port700Write, this) != UC_ERR_OK) {
+        return Error{"cannot map the I/O ports"};
+    }
+    // Vector table: every vector points at its handler stub in ROM.
+    bus_.Write32(0, kSupervisorStackTop);
+    for (int v = 1; v < 256; ++v) bus_.Write32(static_cast<uint32_t>(4 * v), VectorStub(v));
+    bus_.Write32(0xC8, romBase_ + kRomTable);  // the ROM routine table, in an unused vector slot
+    uc_hook hook;
+    uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(HookCode), this, 1, 0);
+    uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(HookMemory), this, 1, 0);
+    uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT, reinterpret_cast<void*>(HookUnmapped), this, 1, 0);
+    uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(HookInterrupt), this, 1, 0);
+    // The folder table and folder main.
+    folderList_ = heap_.Alloc(4 + 14 * 8, false);
+    mainList_ = heap_.Alloc(4 + 14 * 64, false);
+    heap_.SetLocked(folderList_, true);
+    heap_.SetLocked(mainList_, true);
+    const uint32_t folders = heap_.Address(folderList_);
+    bus_.Write16(folders, 8);
+    bus_.Write16(folders + 2, 1);
+    const char main[8] = {'m', 'a', 'i', 'n', 0, 0, 0, 0};
+    for (uint32_t i = 0; i < 8; ++i) bus_.Write8(folders + 4 + i, static_cast<uint8_t>(main[i]));
+    bus_.Write16(folders + 4 + 10, 0x0080);  // FOLDER
+    bus_.Write16(folders + 4 + 12, mainList_);
+    const uint32_t list = heap_.Address(mainList_);
+    bus_.Write16(list, 64);
+    bus_.Write16(list + 2, 0);
+    // System timers that AMS keeps running: auto power-down, cursor blink, battery check.
+    timers_[2] = Timer{true, false, 6000, 6000};
+    timers_[4] = Timer{true, false, 10, 10};
+    timers_[7] = Timer{true, false, 100, 100};
+    nextAi1_ = kAi1Period;
+    nextAi5_ = kAi5Period;
+    nextFrame_ = kFramePeriod;
+    return Status::Success();
+}
+
+bool Machine::AddSymbol(const std::string& name, uint16_t handle, uint16_t flags) {
+    const uint32_t list = heap_.Address(mainList_);
+    const uint16_t capacity = bus_.Read16(list);
+    const uint16_t count = bus_.Read16(list + 2);
+    char key[8] = {};
+    std::memcpy(key, name.data(), std::min<size_t>(8, name.size()));
+    uint16_t at = 0;
+    for (; at < count; ++at) {
+        const uint32_t entry = list + 4 + 14u * at;
+        char other[8];
+        for (uint32_t i = 0; i < 8; ++i) other[i] = static_cast<char>(bus_.Read8(entry + i));
+        const int order = std::memcmp(key, other, 8);
+        if (order == 0) {  // a variable of the same name is replaced
+            bus_.Write16(entry + 10, flags);
+            bus_.Write16(entry + 12, handle);
+            return true;
+        }
+        if (order < 0) break;
+    }
+    if (count >= capacity) return false;
+    for (int64_t i = 14 * static_cast<int64_t>(count) - 1; i >= 14 * static_cast<int64_t>(at); --i) {
+        const auto from = list + 4 + static_cast<uint32_t>(i);
+        bus_.Write8(from + 14, bus_.Read8(from));
+    }
+    const uint32_t entry = list + 4 + 14u * at;
+    for (uint32_t i = 0; i < 8; ++i) bus_.Write8(entry + i, static_cast<uint8_t>(key[i]));
+    bus_.Write16(entry + 8, 0);
+    bus_.Write16(entry + 10, flags);
+    bus_.Write16(entry + 12, handle);
+    bus_.Write16(list + 2, static_cast<uint16_t>(count + 1));
+    return true;
+}
+
+Result<uint16_t> Machine::InstallVariable(const VariableFile& variable) {
+    const uint16_t handle = heap_.Alloc(static_cast<uint32_t>(variable.image.size()), false);
+    if (handle == Heap::kNull) return Error{"not enough calculator memory for " + variable.name};
+    const uint32_t address = heap_.Address(handle);
+    for (size_t i = 0; i < variable.image.size(); ++i) bus_.Write8(address + static_cast<uint32_t>(i), variable.image[i]);
+    if (!AddSymbol(variable.name, handle, 0)) return Error{"too many variables in folder main"};
+    return handle;
+}
+
+Status Machine::StartProgram(const VariableFile& program) {
+    auto handle = InstallVariable(program);
+    if (!handle) return Error{handle.Message()};
+    heap_.SetLocked(*handle, true);
+    const uint32_t address = heap_.Address(*handle);
+    const uint32_t size = bus_.Read16(address);
+    const uint32_t base = address + 2;
+    ExPatch(base, base + size - 1);
+    // The system calls the program with its address above the return address.
+    uint32_t sp = kUserStackTop - 8;
+    bus_.Write32(sp, romBase_ + kRomExitStub);
+    bus_.Write32(sp + 4, base);
+    SetReg(UC_M68K_REG_SR, 0x2700);
+    SetReg(UC_M68K_REG_A7, kSupervisorStackTop);
+    SetReg(UC_M68K_REG_SR, 0x0000);  // user mode, interrupts enabled
+    SetReg(UC_M68K_REG_A7, sp);
+    SetReg(UC_M68K_REG_PC, base);
+    bus_.TakeDirty(sp, sp);
+    state_ = RunState::Running;
+    return Status::Success();
+}
+
+void Machine::StopCpu() {
+    stopped_ = true;
+    uc_emu_stop(uc_);
+}
+
+void Machine::Crash(const std::string& kind, uint32_t pc, bool hasAddress, uint32_t address) {
+    if (state_ == RunState::Crashed) return;
+    fault_ = Fault{kind, pc, address, hasAddress};
+    state_ = RunState::Crashed;
+    StopCpu();
+}
+
+void Machine::OnCode(uint32_t address) {
+    if (stopped_) return;
+    if (++executed_ > budget_) {
+        --executed_;
+        StopCpu();
+        return;
+    }
+    if (address & 1) {
+        Crash("address error (instruction fetch at an odd address)", address, true, address);
+        return;
+    }
+    const uint32_t bus = Bus::Decode(address);
+    if (bus < kRamMirrorEnd) return;
+    if (bus < romBase_ || bus >= romBase_ + kRomSize) {
+        Crash("jump outside RAM and ROM", address, true, address);
+        return;
+    }
+    const uint32_t offset = bus - romBase_;
+    if (offset == kRomExitStub) {
+        --executed_;
+        state_ = RunState::Returned;
+        StopCpu();
+    } else if (offset >= kRomRoutineStubs && offset < kRomRoutineStubs + 2 * kRomTableEntries) {
+        CallRoutine((offset - kRomRoutineStubs) / 2);
+    } else if (offset >= kRomVectorStubs && offset < kRomVectorStubs + 512) {
+        HandleVectorStub(static_cast<int>((offset - kRomVectorStubs) / 2));
+    } else {
+        Crash("jump into ROM outside the routine table", address, true, address);
+    }
+}
+
+void Machine::OnMemory(bool write, uint32_t address, int size) {
+    if (stopped_) return;
+    if (size > 1 && (address & 1)) {
+        Crash(std::string("address error (") + (size == 2 ? "word" : "long") + (write ? " write" : " read") +
+                  " at an odd address)",
+              Reg(UC_M68K_REG_PC), true, address);
+        return;
+    }
+    if (write && Bus::Decode(address) < 0x120 && (ports600_[1] & 0x04)) {
+        Crash("protected memory violation (write to the vector table)", Reg(UC_M68K_REG_PC), true, address);
+    }
+}
+
+bool Machine::OnUnmapped(int type, uint32_t address, int size) {
+    const uint32_t pc = Reg(UC_M68K_REG_PC);
+    if (size > 1 && (address & 1) && type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT) {
+        OnMemory(type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT, address, size);
+        return false;
+    }
+    switch (type) {
+        case UC_MEM_FETCH_UNMAPPED:
+        case UC_MEM_FETCH_PROT: Crash("jump outside RAM and ROM", pc, true, address); break;
+        case UC_MEM_WRITE_PROT: Crash("bus error (write to ROM)", pc, true, address); break;
+        case UC_MEM_WRITE_UNMAPPED: Crash("bus error (write to unmapped memory)", pc, true, address); break;
+        default: Crash("bus error (read from unmapped memory)", pc, true, address); break;
+    }
+    return false;
+}
+
+void Machine::DeliverException(int vector, uint32_t stackedPc, int level) {
+    const uint32_t sr = Reg(UC_M68K_REG_SR);
+    if (!(sr & 0x2000)) SetReg(UC_M68K_REG_SR, sr | 0x2000);  // switch to the supervisor stack
+    const uint32_t sp = Reg(UC_M68K_REG_A7) - 6;
+    bus_.Write16(sp, static_cast<uint16_t>(sr));
+    bus_.Write32(sp + 2, stackedPc);
+    SetReg(UC_M68K_REG_A7, sp);
+    uint32_t newSr = (sr | 0x2000) & ~0x8000u;
+    if (level >= 0) newSr = (newSr & ~0x0700u) | (static_cast<uint32_t>(level) << 8);
+    SetReg(UC_M68K_REG_SR, newSr);
+    SetReg(UC_M68K_REG_PC, bus_.Read32(static_cast<uint32_t>(vector) * 4));
+    InvalidateWritten();
+}
+
+void Machine::ReturnFromException() {
+    const uint32_t sp = Reg(UC_M68K_REG_A7);
+    const uint16_t sr = bus_.Read16(sp);
+    const uint32_t pc = bus_.Read32(sp + 2);
+    SetReg(UC_M68K_REG_A7, sp + 6);
+    SetReg(UC_M68K_REG_SR, sr);
+    SetReg(UC_M68K_REG_PC, pc);
+}
+
+void Machine::OnInterrupt(uint32_t number) {
+    if (stopped_) return;
+    const uint32_t pc = Reg(UC_M68K_REG_PC);
+    if (number == kExcRte) {
+        ReturnFromException();
+        return;
+    }
+    // Unicorn reports these at the instruction; the 68000 stacks the address of the next one.
+    if (number >= kVectorTrapBase && number < kVectorTrapBase + 16) {
+        DeliverException(static_cast<int>(number), pc + 2, -1);
+        return;
+    }
+    uint32_t next = pc;
+    if (number == 5 || number == 6) next = pc + WordEaInstructionLength(bus_.Read16(pc));
+    if (number == 7) next = pc + 2;
+    const char* name = ExceptionName(number);
+    const int vector = static_cast<int>(number);
+    // Recoverable exceptions go to a handler the program installed; the system's own handlers
+    // end the program, as the calculator's crash screen does.
+    if (name != nullptr && number >= 4 && bus_.Read32(static_cast<uint32_t>(vector) * 4) != VectorStub(vector)) {
+        DeliverException(vector, number >= 5 && number <= 7 ? next : pc, -1);
+        return;
+    }
+    Crash(name != nullptr ? name : "CPU exception " + std::to_string(number), pc);
+}
+
+void Machine::HandleVectorStub(int vector) {
+    if (vector == kVectorAutoBase + 5) {
+        TickTimers();
+    } else if (vector == kVectorTrapBase + 1 || vector == kVectorTrapBase + 12) {
+        // trap #1 sets the interrupt mask from d0; trap #12 enters supervisor mode. Both return
+        // the old status register in d0.
+        const uint32_t sp = Reg(UC_M68K_REG_A7);
+        const uint16_t old = bus_.Read16(sp);
+        uint16_t updated = static_cast<uint16_t>(old | 0x2000);
+        if (vector == kVectorTrapBase + 1) {
+            updated = static_cast<uint16_t>((old & ~0x0700) | (Reg(UC_M68K_REG_D0) & 0x0700));
+        }
+        bus_.Write16(sp, updated);
+        SetReg(UC_M68K_REG_D0, (Reg(UC_M68K_REG_D0) & 0xFFFF0000u) | old);
+        InvalidateWritten();
+    } else if (vector >= 2 && vector <= 11) {
+        const uint32_t sp = Reg(UC_M68K_REG_A7);
+        Crash(ExceptionName(static_cast<uint32_t>(vector)), bus_.Read32(sp + 2));
+    }
+}
+
+void Machine::TickTimers() {
+    for (size_t id = 1; id < timers_.size(); ++id) {
+        Timer& t = timers_[id];
+        if (!t.active) continue;
+        if (t.value > 0) --t.value;
+        if (t.value == 0) {
+            t.expired = true;
+            t.value = t.start;
+        }
+    }
+}
+
+uint32_t Machine::LcdAddress() const {
+    if (hardwareVersion_ == 1) return static_cast<uint32_t>(ports600_[0x10] << 8 | ports600_[0x11]) * 8;
+    return kLcdAddress;
+}
+
+uint64_t Machine::OnPortRead(uint32_t base, uint32_t offset, unsigned size) {
+    uint64_t value = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        const uint32_t port = (offset + i) & 0x1F;
+        uint8_t byte;
+        if (base == 0x700000) {
+            byte = ports700_[port];
+            if (port == 0x1D) byte = static_cast<uint8_t>(((frames_ & 1) << 7) | 0x02);
+        } else if (port == 0x1B) {
+            byte = keys_.ReadColumns(static_cast<uint16_t>(ports600_[0x18] << 8 | ports600_[0x19]));
+        } else if (port == 0x1A) {
+            byte = 0x02;  // ON key up
+        } else if (port == 0x17) {
+            byte = static_cast<uint8_t>(0xCC + (now_ / (kClockHz / 1024)) % 52);
+        } else {
+            byte = ports600_[port];
+        }
+        value = value << 8 | byte;
+    }
+    return value;
+}
+
+void Machine::OnPortWrite(uint32_t base, uint32_t offset, unsigned size, uint64_t value) {
+    for (unsigned i = 0; i < size; ++i) {
+        const uint32_t port = (offset + i) & 0x1F;
+        const auto byte = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+        if (base == 0x700000) {
+            ports700_[port] = byte;
+            continue;
+        }
+        if (port == 0x05) {
+            idle_ = true;  // sleep until an interrupt
+            StopCpu();
+        }
+        if (port == 0x1D) contrast_ = byte & 0x1F;
+        if (port != 0x1A && port != 0x1B) ports600_[port] = byte;
+    }
+}
+
+void Machine::InvalidateWritten() {
+    uint32_t low, high;
+    if (!bus_.TakeDirty(low, high)) return;
+    // Translated code of the written bytes is dropped in every mirror that may execute it.
+    for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
+        uc_ctl_remove_cache(uc_, mirror + low, mirror + high);
+    }
+}
+
+bool Machine::TryInterrupt() {
+    if (pendingInterrupts_ == 0) return false;
+    const uint32_t sr = Reg(UC_M68K_REG_SR);
+    const int mask = static_cast<int>((sr >> 8) & 7);
+    for (int level = 7; level >= 1; --level) {
+        if (!(pendingInterrupts_ & (1 << level))) continue;
+        if (level <= mask && level != 7) return false;
+        pendingInterrupts_ = static_cast<uint8_t>(pendingInterrupts_ & ~(1 << level));
+        DeliverException(kVectorAutoBase + level, Reg(UC_M68K_REG_PC), level);
+        waitingForKey_ = false;
+        idle_ = false;
+        return true;
+    }
+    return false;
+}
+
+void Machine::ProcessEvents() {
+    const bool timersOn = !(ports600_[0x15] & 0x80);
+    while (nextAi1_ <= now_) {
+        if (timersOn) pendingInterrupts_ |= 1 << 1;
+        nextAi1_ += kAi1Period;
+    }
+    while (nextAi5_ <= now_) {
+        if (timersOn) pendingInterrupts_ |= 1 << 5;
+        nextAi5_ += kAi5Period;
+    }
+    while (nextFrame_ <= now_) {
+        display_.CaptureFrame(LcdAddress());
+        ++frames_;
+        nextFrame_ += kFramePeriod;
+    }
+    for (auto it = releases_.begin(); it != releases_.end();) {
+        if (it->at <= now_) {
+            keys_.Release(it->key);
+            it = releases_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+uint64_t Machine::NextEvent(uint64_t limit) const {
+    uint64_t next = std::min({limit, nextAi1_, nextAi5_, nextFrame_});
+    for (const auto& r : releases_) next = std::min(next, r.at);
+    return next;
+}
+
+void Machine::RunCpu(uint64_t instructions) {
+    executed_ = 0;
+    charged_ = 0;
+    budget_ = instructions;
+    stopped_ = false;
+    const uint32_t pc = Reg(UC_M68K_REG_PC);
+    const uc_err error = uc_emu_start(uc_, pc, kNeverReached, 0, 0);
+    InvalidateWritten();
+    if (error != UC_ERR_OK && state_ == RunState::Running) {
+        const uint32_t at = Reg(UC_M68K_REG_PC);
+        if (error == UC_ERR_INSN_INVALID) Crash("illegal instruction", at);
+        else if (error == UC_ERR_EXCEPTION) Crash("unhandled CPU exception", at);
+        else Crash(std::string("CPU error: ") + uc_strerror(error), at);
+    }
+    instructions_ += executed_;
+    now_ += std::max<uint64_t>(1, executed_) * kCyclesPerInstruction + charged_;
+}
+
+RunState Machine::Run(uint64_t cycles) {
+    const uint64_t target = now_ + cycles;
+    while (now_ < target && (state_ == RunState::Running || state_ == RunState::WaitingForKey)) {
+        ProcessEvents();
+        const bool interrupted = TryInterrupt();
+        if (waitingForKey_ && !keyQueue_.empty()) waitingForKey_ = false;
+        const uint64_t next = NextEvent(target);
+        if (!interrupted && (waitingForKey_ || idle_)) {
+            now_ = std::max(now_ + 1, next);
+            continue;
+        }
+        RunCpu(std::max<uint64_t>(1, (next - std::min(next, now_)) / kCyclesPerInstruction));
+        if (state_ == RunState::Running && waitingForKey_) state_ = RunState::WaitingForKey;
+        if (state_ == RunState::WaitingForKey && !waitingForKey_) state_ = RunState::Running;
+    }
+    if (state_ == RunState::WaitingForKey && !waitingForKey_) state_ = RunState::Running;
+    if (state_ == RunState::Running && waitingForKey_) state_ = RunState::WaitingForKey;
+    return state_;
+}
+
+}  // namespace qor::sim

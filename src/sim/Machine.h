@@ -1,0 +1,185 @@
+// The simulated hardware: a 68000 on Unicorn with RAM, the simulated ROM (routine table, vector
+// handlers), the I/O ports, the auto-interrupts and the time base. AMS routines live in
+// AmsRoutines.cpp as members of this class.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Result.h"
+#include "sim/Bus.h"
+#include "sim/Calculator.h"
+#include "sim/Display.h"
+#include "sim/Heap.h"
+#include "sim/Keyboard.h"
+#include "sim/ProgramFile.h"
+
+struct uc_struct;
+
+namespace qor::sim {
+
+// Time base: a 12 MHz HW2 calculator, taking 10 clock cycles per instruction on average.
+inline constexpr uint64_t kClockHz = 12'000'000;
+inline constexpr uint64_t kCyclesPerInstruction = 10;
+inline constexpr uint64_t kCyclesPerMs = kClockHz / 1000;
+
+// Simulated ROM layout (offsets from the ROM base).
+inline constexpr uint32_t kRomSize = 0x10000;
+inline constexpr uint32_t kRomHardwareBlock = 0x200;
+inline constexpr uint32_t kRomScrRect = 0x300;
+inline constexpr uint32_t kRomVersion = 0x320;
+inline constexpr uint32_t kRomTable = 0x1000;
+inline constexpr uint32_t kRomTableEntries = 0x608;
+inline constexpr uint32_t kRomExitStub = 0x2F00;
+inline constexpr uint32_t kRomVectorStubs = 0x3000;  // 256 two-byte stubs (rte)
+inline constexpr uint32_t kRomRoutineStubs = 0x4000; // one two-byte stub (rts) per table slot
+
+// RAM layout.
+inline constexpr uint32_t kUserStackTop = 0x4400;
+inline constexpr uint32_t kSupervisorStackTop = 0x4C00;
+inline constexpr uint32_t kHeapStart = 0x6000;
+
+// The scratch registers after an AMS routine that does not return a value in them.
+inline constexpr uint32_t kGarbageD0 = 0xBAD0D000, kGarbageD1 = 0xBAD0D001, kGarbageD2 = 0xBAD0D002;
+inline constexpr uint32_t kGarbageD3 = 0xBAD0D003, kGarbageD4 = 0xBAD0D004;
+inline constexpr uint32_t kGarbageA0 = 0xBAD0A0A1, kGarbageA1 = 0xBAD0A1A1;
+
+// One call of an AMS routine: where its arguments are and what it returns.
+struct RoutineCall {
+    uint32_t sp = 0;  // stack pointer at entry: (sp) is the return address
+    bool setD0 = false, setA0 = false;
+    uint32_t d0 = 0, a0 = 0;
+    int d0Width = 4;       // bytes of d0 that carry the result: 1, 2 or 4
+    bool clobberD3D4 = false;
+    bool wait = false;     // the routine cannot finish yet (ngetchx without a key)
+    uint64_t cost = 0;     // extra cycles the routine takes
+    void ReturnD0(uint32_t value, int width) { setD0 = true; d0 = value; d0Width = width; }
+    void ReturnA0(uint32_t value) { setA0 = true; a0 = value; }
+};
+
+class Machine {
+public:
+    Machine(Model model, const std::function<void(const std::string&)>* trace);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Status Init();
+    // Stores a variable in folder main: a heap block holding its image and a VAT entry.
+    Result<uint16_t> InstallVariable(const VariableFile& variable);
+    // Installs, relocates and prepares the program to start at its first byte.
+    Status StartProgram(const VariableFile& program);
+
+    RunState Run(uint64_t cycles);
+    RunState State() const { return state_; }
+    const Fault& LastFault() const { return fault_; }
+    uint64_t Now() const { return now_; }
+    uint64_t Instructions() const { return instructions_; }
+
+    void KeyDown(KeyPosition key) { keys_.Press(key); }
+    void KeyUp(KeyPosition key) { keys_.Release(key); }
+    void QueueKey(uint16_t code, const std::vector<KeyPosition>& held) { keyQueue_.push_back({code, held}); }
+    size_t QueuedKeys() const { return keyQueue_.size(); }
+
+    std::vector<uint8_t> Picture(int width, int height) const { return display_.Picture(width, height, LcdAddress()); }
+    void Settle() { display_.Settle(LcdAddress()); }
+
+    // Callbacks from Unicorn.
+    void OnCode(uint32_t address);
+    void OnMemory(bool write, uint32_t address, int size);
+    bool OnUnmapped(int type, uint32_t address, int size);
+    void OnInterrupt(uint32_t number);
+    uint64_t OnPortRead(uint32_t base, uint32_t offset, unsigned size);
+    void OnPortWrite(uint32_t base, uint32_t offset, unsigned size, uint64_t value);
+
+private:
+    struct QueuedKey {
+        uint16_t code;
+        std::vector<KeyPosition> held;
+    };
+    struct KeyRelease {
+        uint64_t at;
+        KeyPosition key;
+    };
+    struct Timer {
+        bool active = false;
+        bool expired = false;
+        uint32_t start = 0;
+        uint32_t value = 0;
+    };
+
+    // Machine.cpp
+    void BuildRom();
+    void ResetPorts();
+    uint32_t Reg(int id) const;
+    void SetReg(int id, uint32_t value);
+    void Crash(const std::string& kind, uint32_t pc, bool hasAddress = false, uint32_t address = 0);
+    void StopCpu();
+    void DeliverException(int vector, uint32_t stackedPc, int level);
+    void ReturnFromException();
+    bool TryInterrupt();
+    void ProcessEvents();
+    uint64_t NextEvent(uint64_t limit) const;
+    void RunCpu(uint64_t instructions);
+    void InvalidateWritten();
+    uint32_t LcdAddress() const;
+    uint32_t VectorStub(int vector) const { return romBase_ + kRomVectorStubs + 2 * static_cast<uint32_t>(vector); }
+    void HandleVectorStub(int vector);
+    void TickTimers();
+
+    // AmsRoutines.cpp
+    void CallRoutine(uint32_t index);
+    void FinishRoutine(const RoutineCall& call);
+    void Trace(const std::string& line) const;
+    uint16_t ArgW(const RoutineCall& c, uint32_t offset) const { return bus_.Read16(c.sp + offset); }
+    uint32_t ArgL(const RoutineCall& c, uint32_t offset) const { return bus_.Read32(c.sp + offset); }
+    std::string ReadString(uint32_t address, size_t limit = 4096) const;
+    uint32_t SymFind(const std::string& name) const;
+    bool AddSymbol(const std::string& name, uint16_t handle, uint16_t flags);
+    void ExPatch(uint32_t base, uint32_t tag);
+    std::string Sprintf(uint32_t format, uint32_t args) const;
+    bool HelpMessage(uint32_t text);
+    friend struct Routines;
+
+    Model model_;
+    const std::function<void(const std::string&)>* trace_;
+    uc_struct* uc_ = nullptr;
+    uint8_t* ram_ = nullptr;
+    std::vector<uint8_t> rom_;
+    uint32_t romBase_;
+    Bus bus_;
+    Heap heap_;
+    Display display_;
+    KeyMatrix keys_;
+    std::deque<QueuedKey> keyQueue_;
+    std::vector<KeyRelease> releases_;
+    std::array<Timer, 9> timers_{};  // 1..8
+    std::array<uint8_t, 32> ports600_{};
+    std::array<uint8_t, 32> ports700_{};
+    int hardwareVersion_ = 2;
+    int contrast_ = 16;
+    uint16_t folderList_ = 0;  // handle of the folder table
+    uint16_t mainList_ = 0;    // handle of folder main's symbol list
+    Port defaultPort_;
+
+    RunState state_ = RunState::Empty;
+    Fault fault_;
+    uint64_t now_ = 0;
+    uint64_t instructions_ = 0;
+    uint64_t executed_ = 0;   // instructions in the current slice
+    uint64_t budget_ = 0;
+    uint64_t charged_ = 0;    // cycles of AMS routines in the current slice
+    bool stopped_ = false;
+    bool waitingForKey_ = false;
+    bool idle_ = false;
+    uint8_t pendingInterrupts_ = 0;  // bit n: auto-interrupt level n
+    uint64_t nextAi1_ = 0, nextAi5_ = 0, nextFrame_ = 0;
+    uint64_t frames_ = 0;
+};
+
+}  // namespace qor::sim

@@ -1,0 +1,106 @@
+// CPU faults the calculator takes where Unicorn alone would not: each ends the run as data.
+#include <gtest/gtest.h>
+
+#include "SimTestSupport.h"
+
+namespace qor::sim::test {
+namespace {
+
+struct FaultCase {
+    const char* what;
+    const char* source;  // the faulting instruction is at label "here"
+    const char* kind;    // expected start of the fault kind
+};
+
+TEST(Cpu, FaultsEndTheRunWithKindAndPc) {
+    const FaultCase cases[] = {
+        {"word read at odd address", "lea 0x5001,%a0\nhere: move.w (%a0),%d0\nrts", "address error (word read"},
+        {"long write at odd address", "lea 0x5001,%a0\nhere: move.l %d0,(%a0)\nrts", "address error (long write"},
+        {"word write via mirror", "lea 0x45003,%a0\nhere: move.w %d0,(%a0)\nrts", "address error (word write"},
+        {"jump to odd address", "lea 0x5001,%a0\nhere: jmp (%a0)\nrts", "address error (instruction fetch"},
+        {"illegal instruction", "nop\nhere: illegal\nrts", "illegal instruction"},
+        {"division by zero", "moveq #0,%d1\nmoveq #5,%d0\nhere: divs %d1,%d0\nrts", "division by zero"},
+        {"read of unmapped memory", "lea 0x900000,%a0\nhere: move.w (%a0),%d0\nrts", "bus error"},
+        {"jump outside RAM and ROM", "lea 0x900000,%a0\nhere: jmp (%a0)\nrts", "jump outside RAM and ROM"},
+        {"write to the protected vector table", "lea 0x64,%a0\nhere: move.l %d0,(%a0)\nrts", "protected memory violation"},
+        {"privileged instruction", "here: move.w #0x2700,%sr\nrts", "privilege violation"},
+        {"write to ROM", "move.l 0xC8,%a0\nhere: move.w %d0,(%a0)\nrts", "bus error"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = RunSource(std::string("start:\n") + c.source + "\n.set offset_here, here-start\n");
+        ASSERT_EQ(r.state, RunState::Crashed);
+        EXPECT_EQ(r.fault.kind.rfind(c.kind, 0), 0u) << r.fault.Describe();
+        EXPECT_NE(r.fault.Describe().find(" at PC $"), std::string::npos);
+    }
+}
+
+// The program counter of the report is the faulting instruction.
+TEST(Cpu, FaultReportNamesTheInstruction) {
+    const RunResult good = RunSource("nop\nnop\nrts");
+    ASSERT_EQ(good.state, RunState::Returned);
+    const RunResult r = RunSource("nop\nlea 0x5001.l,%a0\nmove.w (%a0),%d0\nrts");  // offsets 0, 2, 8
+    ASSERT_EQ(r.state, RunState::Crashed);
+    const RunResult base = RunSource("illegal");  // at offset 0
+    ASSERT_EQ(base.state, RunState::Crashed);
+    EXPECT_EQ(r.fault.pc, base.fault.pc + 8) << r.fault.Describe() << " / " << base.fault.Describe();
+}
+
+TEST(Cpu, ProgramMayReplaceVectorsWhenProtectionIsOff) {
+    // Install a division-by-zero handler that skips the faulting instruction, and an AI5 handler.
+    const RunResult r = RunSource(R"(
+        bclr.b #2,0x600001
+        lea handler(%pc),%a0
+        move.l %a0,0x14
+        bset.b #2,0x600001
+        moveq #0,%d1
+        moveq #9,%d0
+        divs %d1,%d0
+        cmp.w #77,%d2
+        bne.s bad
+        rts
+bad:    illegal
+handler: moveq #77,%d2          | the stacked PC is already past the divs
+        rte
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+}
+
+TEST(Cpu, TrapsEnterSupervisorModeAndSetTheMask) {
+    const RunResult r = RunSource(R"(
+        trap #12                 | supervisor mode; d0 = old SR
+        btst #13,%d0
+        bne.s bad
+        move.w %sr,%d1
+        btst #13,%d1
+        beq.s bad
+        move.w #0x0000,%sr       | back to user mode, mask 0
+        move.w #0x0300,%d0
+        trap #1                  | mask 3
+        move.w %sr,%d1
+        and.w #0x0700,%d1
+        cmp.w #0x0300,%d1
+        bne.s bad
+        rts
+bad:    illegal
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+}
+
+TEST(Cpu, RandomBytesNeverTakeTheHostDown) {
+    uint32_t seed = 12345;
+    for (int n = 0; n < 40; ++n) {
+        std::vector<uint8_t> code(64);
+        for (auto& b : code) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        RunOptions options;
+        options.milliseconds = 200;
+        const RunResult r = RunProgram(WrapVariable(ProgramContents(code), "rnd", 0x21, true), options);
+        EXPECT_NE(r.state, RunState::Empty);
+    }
+}
+
+}  // namespace
+}  // namespace qor::sim::test
