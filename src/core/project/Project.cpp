@@ -56,60 +56,79 @@ SpriteData SpriteData::New(std::string_view name) {
     return s;
 }
 
+namespace {
+
+const ProjectFile& FreeFile() {
+    static const ProjectFile free;
+    return free;
+}
+
+const TiBitmapData& FreeSlot() {
+    static const TiBitmapData free;
+    return free;
+}
+
+}  // namespace
+
 Project::Project() : files_(MaxFiles + 1), pool_(MaxBitmaps + 1) {
     for (std::size_t i = 0; i < kReservedWords.size(); ++i) reserved_[i + 1] = kReservedWords[i];
 }
 
 ProjectFile& Project::File(int fileNumber) {
     if (fileNumber < 1 || fileNumber > MaxFiles) throw std::out_of_range("FileNumber out of range");
-    return files_[static_cast<std::size_t>(fileNumber)];
+    auto& entry = files_[static_cast<std::size_t>(fileNumber)];
+    if (!entry) entry = std::make_unique<ProjectFile>();
+    return *entry;
 }
 
 const ProjectFile& Project::File(int fileNumber) const {
     if (fileNumber < 1 || fileNumber > MaxFiles) throw std::out_of_range("FileNumber out of range");
-    return files_[static_cast<std::size_t>(fileNumber)];
+    const auto& entry = files_[static_cast<std::size_t>(fileNumber)];
+    return entry ? *entry : FreeFile();
 }
 
 TiBitmapData& Project::Bitmap(int slot) {
     if (slot < 1 || slot > MaxBitmaps) throw std::out_of_range("bitmap slot out of range");
-    return pool_[static_cast<std::size_t>(slot)];
+    auto& bitmap = pool_[static_cast<std::size_t>(slot)];
+    if (!bitmap) bitmap = std::make_unique<TiBitmapData>();
+    return *bitmap;
 }
 
 const TiBitmapData& Project::Bitmap(int slot) const {
     if (slot < 1 || slot > MaxBitmaps) throw std::out_of_range("bitmap slot out of range");
-    return pool_[static_cast<std::size_t>(slot)];
+    const auto& bitmap = pool_[static_cast<std::size_t>(slot)];
+    return bitmap ? *bitmap : FreeSlot();
 }
 
 int Project::FreeEntry() const {
     for (int i = 1; i <= MaxFiles; ++i)
-        if (files_[static_cast<std::size_t>(i)].IsFree()) return i;
+        if (File(i).IsFree()) return i;
     return 0;
 }
 
 int Project::FindByName(std::string_view name) const {
     if (name.empty()) return 0;
     for (int i = 1; i <= MaxFiles; ++i)
-        if (files_[static_cast<std::size_t>(i)].Name == name) return i;
+        if (File(i).Name == name) return i;
     return 0;
 }
 
 int Project::UsedCount() const {
     int n = 0;
-    for (int i = 1; i <= MaxFiles; ++i) n += files_[static_cast<std::size_t>(i)].IsFree() ? 0 : 1;
+    for (int i = 1; i <= MaxFiles; ++i) n += File(i).IsFree() ? 0 : 1;
     return n;
 }
 
 int Project::FreeBitmapSlot() const {
     for (int i = 1; i <= MaxBitmaps; ++i)
-        if (pool_[static_cast<std::size_t>(i)].IsFree()) return i;
+        if (Bitmap(i).IsFree()) return i;
     return 0;
 }
 
 int Project::FreeMapRun() const {
     for (int first = 1; first <= MaxBitmaps - MapBlocks; ++first) {
         bool free = true;
-        for (int k = 0; k < MapBlocks && free; ++k)
-            free = pool_[static_cast<std::size_t>(first + k)].IsFree();
+        for (int k = 0; k < MapBlocks && free; ++k) free = Bitmap(first + k).IsFree();
         if (free) return first;
     }
     return 0;
@@ -126,17 +145,17 @@ std::string Project::NewName(NameKind kind) {
 }
 
 void Project::ClearMembers() {
-    for (int i = 1; i <= MaxFiles; ++i) {
-        auto& f = files_[static_cast<std::size_t>(i)];
-        f.Name.clear();
-        f.Kind.clear();
-        f.FullPath.clear();
-        f.Saved = false;
+    for (auto& f : files_) {
+        if (!f) continue;
+        f->Name.clear();
+        f->Kind.clear();
+        f->FullPath.clear();
+        f->Saved = false;
     }
-    for (int i = 1; i <= MaxBitmaps; ++i) {
-        auto& b = pool_[static_cast<std::size_t>(i)];
-        b.width = 0;
-        b.height = 0;
+    for (auto& b : pool_) {
+        if (!b) continue;
+        b->width = 0;
+        b->height = 0;
     }
 }
 

@@ -101,8 +101,10 @@ public:
     static const char* const PoolFullMessage;  // "Can't accept more than 500 TiBitmaps"
 
 private:
-    std::vector<ProjectFile> files_;       // index 0 unused
-    std::vector<TiBitmapData> pool_;       // index 0 unused
+    // Entries and slots are allocated on first use (a full table is about 60 MB); a null
+    // pointer is a free entry or slot. Index 0 is unused. Addresses stay stable.
+    std::vector<std::unique_ptr<ProjectFile>> files_;
+    std::vector<std::unique_ptr<TiBitmapData>> pool_;
     std::array<std::string, MaxReservedWords + 1> reserved_;
     std::array<int, 5> counters_{};        // indexed by NameKind; never reset
 };

@@ -1,0 +1,194 @@
+// The build driver: program frame, module compilation, drawing routines and the data section.
+#include "core/compiler/Build.h"
+
+#include <algorithm>
+
+#include "core/compiler/Scanning.h"
+#include "core/library/Library.h"
+
+namespace qor::compiler {
+
+namespace {
+
+const char* const kRoutineLabels[7] = {"",
+                                       "GraySprite8_MASK",
+                                       "GraySprite16_MASK",
+                                       "GraySprite32_MASK_R",
+                                       "GraySprite8_MASKSpec",
+                                       "GraySprite16_MASKSpec",
+                                       "GraySprite32_MASK_RSpec"};
+
+bool LightBit(int code) { return code == ColorLightGrey || code == ColorBlack; }
+bool DarkBit(int code) { return code == ColorDarkGrey || code == ColorBlack; }
+bool MaskBit(int code) { return code == ColorEmpty; }
+
+// One plane of a tile: label, then one dc line per row, rows joined by "," CR LF and three TABs.
+void AppendTilePlane(std::string& out, const std::string& name, const char* suffix,
+                     const TileData& tile, bool (*bit)(int)) {
+    const int n = tile.size == 16 ? 16 : tile.size == 32 ? 32 : 8;
+    const char* dc = n == 8 ? "dc.b" : n == 16 ? "dc.w" : "dc.l";
+    out += CrLf;
+    out += name;
+    out += suffix;
+    out += '\t';
+    for (int y = 0; y < n; ++y) {
+        out += dc;
+        out += "\t%";
+        for (int x = 0; x < n; ++x) out += bit(tile.At(x, y)) ? '1' : '0';
+        if (y + 1 < n) {
+            out += ",";
+            out += CrLf;
+            out += "\t\t\t";
+        } else {
+            out += CrLf;
+        }
+    }
+}
+
+void AppendBitmapPlane(std::string& out, const std::string& name, const char* suffix,
+                       const TiBitmapData& bmp, bool (*bit)(int)) {
+    static const char* const hex = "0123456789ABCDEF";
+    const int w = std::min<int>(bmp.width, ScreenWidth);
+    const int h = std::min<int>(bmp.height, ScreenHeight);
+    out += CrLf;
+    out += name;
+    out += suffix;
+    out += "\tdc.w\t";
+    bool first = true;
+    for (int y = 0; y < h; ++y) {
+        for (int x0 = 0; x0 < w; x0 += 16) {
+            unsigned word = 0;
+            for (int k = 0; k < 16; ++k) {
+                const int x = x0 + k;
+                if (x < w && bit(bmp.At(x, y))) word |= 0x8000u >> k;
+            }
+            if (!first) out += ',';
+            first = false;
+            out += '$';
+            for (int s = 12; s >= 0; s -= 4) out += hex[(word >> s) & 0xF];
+        }
+    }
+    out += CrLf;
+}
+
+}  // namespace
+
+Build::Build(const qor::Project& project, BuildOutput& output, CompileOptions options)
+    : project_(project), output_(output), options_(std::move(options)) {}
+
+void Build::Report(std::string_view text, int kind) { output_.Ekle(std::string(text), kind, where_); }
+
+void Build::Fail(std::string_view text, int kind) {
+    Report(text, kind);
+    CompileFailed = true;
+    ++errorCount_;
+}
+
+void Build::SetLocation(const SourceLine& line) {
+    if (line.module < 0) return;  // generated lines keep the location of the line that made them
+    where_.module = line.module < static_cast<int>(moduleNames_.size())
+                        ? moduleNames_[static_cast<std::size_t>(line.module)]
+                        : std::string();
+    where_.line = line.line;
+}
+
+CompileResult Build::Run() {
+    CompileResult result;
+    output_.Clear();
+    ProgramText.clear();
+    DataText.clear();
+    MapNamesText.clear();
+    CompileFailed = false;
+    Report("Compiling...", KindProgress);
+    output_.Status(1, "Compilation");
+    output_.Status(2, "Compiling..");
+
+    const auto& settings = project_.Settings;
+    ProgramText = std::string(CrLf) + std::string(CrLf) + ";Made with QOR" + std::string(CrLf) +
+                  std::string(CrLf) + "\tinclude \"os.h\"" + std::string(CrLf);
+    ProgramText += "\txdef _main\r\n\txdef _nostub\r\n";
+    if (settings.CompFor89 == 1) ProgramText += "\txdef _ti89\r\n";
+    if (settings.CompFor92 == 1) ProgramText += "\txdef _ti92plus\r\n";
+    ProgramText += "\r\n\r\n";
+    DataText += "\r\n\r\n";
+    ProgramText += "\r\n\r\n;beginning of program\r\n\r\n";
+    SpriteRoutineNeeded.fill(false);
+
+    try {
+        try {
+            PrepareAndCompileModules();
+        } catch (const TableFull& full) {
+            Fail(full.message);
+        }
+        if (CompileFailed) {
+            where_ = SourceRef{};
+            output_.Status(2, "FAILED!!");
+            Report("Compilation FAILED..", KindError);
+            result.Failed = true;
+            return result;
+        }
+        where_ = SourceRef{};
+        ProgramText += "_sysdummy:\r\n\trte\r\n\r\n\r\n;END of program\r\n";
+        for (int k = 1; k <= 6; ++k)
+            if (SpriteRoutineNeeded[static_cast<std::size_t>(k)])
+                ProgramText += library::SpriteRoutineText(k);
+        AppendGraphicsData();
+        DataText += "\r\n\r\n";
+        DataText += MapNamesText;
+        DataText += "_sysiformat\tdc.b \"%i\",0\r\n";
+        DataText += "_syslformat\tdc.b \"%li\",0\r\n";
+        DataText += "_comment\tdc.b \"" + settings.ProjectComment + "\",0\r\n";
+        DataText += "\r\nEND";
+        ProgramText += DataText;
+        Report("COMPILATION SUCCEEDED", KindNote);
+        output_.Status(2, "SUCCESFUL!!");
+        result.Text = ProgramText;
+        result.SpriteRoutineNeeded = SpriteRoutineNeeded;
+        if (options_.Assemble) {
+            Report("Linking..", KindProgress);
+            options_.Assemble(ProgramText);
+        }
+    } catch (...) {
+        return InternalError();
+    }
+    return result;
+}
+
+CompileResult Build::InternalError() {
+    where_ = SourceRef{};
+    Report("Internal error..", KindError);
+    Report("   ..please check a more recent version of QOR Studio,", KindNote);
+    Report(" if you have the latest version, send a mail to " + options_.SupportAddress, KindNote);
+    output_.Status(2, "Internal error!! Please send an e-mail to " + options_.SupportAddress);
+    CompileResult result;
+    result.Failed = true;
+    result.InternalError = true;
+    return result;
+}
+
+void Build::AppendGraphicsData() {
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project_.File(n);
+        if (f.IsFree()) continue;
+        if (f.Kind == kinds::Tile) {
+            AppendTilePlane(DataText, f.Name, "_light", f.Tile, LightBit);
+            AppendTilePlane(DataText, f.Name, "_dark", f.Tile, DarkBit);
+            AppendTilePlane(DataText, f.Name, "_mask", f.Tile, MaskBit);
+        } else if (f.Kind == kinds::TiBitmap) {
+            if (f.Link < 1 || f.Link > MaxBitmaps) continue;  // no pool slot: nothing to emit
+            const TiBitmapData& bmp = project_.Bitmap(f.Link);
+            AppendBitmapPlane(DataText, f.Name, "_light", bmp, LightBit);
+            AppendBitmapPlane(DataText, f.Name, "_dark", bmp, DarkBit);
+        }
+    }
+}
+
+CompileResult CompileProject(const qor::Project& project, BuildOutput& output,
+                             const CompileOptions& options) {
+    Build build(project, output, options);
+    return build.Run();
+}
+
+const char* SpriteRoutineLabel(int k) { return k >= 1 && k <= 6 ? kRoutineLabels[k] : ""; }
+
+}  // namespace qor::compiler

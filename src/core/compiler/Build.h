@@ -1,0 +1,347 @@
+// One build of a project: the compiler's tables, counters and texts, and its compile operations.
+//
+// Nothing here is global: every build is one Build object, so a front end can compile off its
+// user-interface thread and tests can compile in parallel. The built-in generators of the
+// library (core/library/Library.h, namespace qor::library) are free functions taking a Build&:
+// RegisterBuiltIns, BuiltInCode, PutTileText, DrawBitmapText, SpriteRoutineText, MacroCode.
+// They use the members below (Locals, Labels, DataText, MapNamesText, SpriteRoutineNeeded,
+// TheProject()) and the compile operations (CompileNumber, CompileStatement, DeclareProcedure, ...).
+// Errors are reported with Report/Fail, which carry the current module and line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/project/Project.h"
+#include "core/project/UserInterface.h"
+
+namespace qor::compiler {
+
+// Capacities of the compiler's tables; reaching one is a compile error naming the limit.
+constexpr int MaxLocals = 3000;
+constexpr int MaxPublics = 3000;
+constexpr int MaxTypeFields = 1500;
+constexpr int MaxParameters = 50;
+constexpr int MaxRoutines = 3000;  // per table: built-ins plus the user's routines
+
+// Emitted text: an instruction line is TAB, mnemonic, TAB, operands, CR LF (TAB, mnemonic, CR LF
+// without operands).
+inline constexpr std::string_view CrLf = "\r\n";
+std::string Instr(std::string_view mnemonic, std::string_view operands);
+// A label line: the label, ":" and CR LF.
+std::string LabelLine(std::string_view label);
+// Decimal text of a number without a leading blank (labels and offsets).
+std::string NumberText(long long n);
+
+// An entry of the local and public tables.
+struct VarEntry {
+    std::string name;      // record fields are "rec.field"; "" for anonymous temporaries
+    int size = 0;          // bytes on the stack or in the data section; 0 for a record marker
+    std::string typeName;  // Integer, Long, String, Boolean, a user type, system, bsr, @res
+    bool owned = false;    // removed by the routine's exit code
+    bool indirect = false; // the slot holds the address of the value
+    bool isArray = false;
+    int dims = 0;
+};
+
+// The exact model of the run-time stack. Entries are numbered from 1 (deepest); Top() is
+// LocalTop, the number of the next free entry. The address of entry i is a7 + StackOffset(i).
+class LocalStack {
+public:
+    int Top() const { return static_cast<int>(entries_.size()) + 1; }
+    bool Empty() const { return entries_.empty(); }
+    VarEntry& operator[](int i) { return entries_[static_cast<std::size_t>(i - 1)]; }
+    const VarEntry& operator[](int i) const { return entries_[static_cast<std::size_t>(i - 1)]; }
+
+    // Adds an entry on top. Throws TableFull past MaxLocals.
+    void Push(VarEntry entry);
+    // A temporary: typeName "system", not owned, not indirect.
+    void PushTemp(int size, std::string_view name = {});
+    // Removes the k top entries.
+    void PopTemp(int k = 1);
+    // Sum of the sizes of the entries above i.
+    int StackOffset(int i) const;
+    // First entry from 1 upwards whose name equals name ignoring case; Top() when none.
+    int Find(std::string_view name) const;
+    // Like Find, but searching from the top down.
+    int FindFromTop(std::string_view name) const;
+    void Clear();
+
+private:
+    std::vector<VarEntry> entries_;
+    std::vector<int> below_;  // below_[k]: total size of entries 1..k+1
+};
+
+// Public variables and array dimension words. Lookups are hashed; the first entry of a name wins.
+class PublicTable {
+public:
+    int Top() const { return static_cast<int>(entries_.size()) + 1; }
+    const VarEntry& operator[](int i) const { return entries_[static_cast<std::size_t>(i - 1)]; }
+    void Add(VarEntry entry);  // throws TableFull past MaxPublics
+    // First entry whose name equals name ignoring case; Top() when none.
+    int Find(std::string_view name) const;
+    void Clear();
+
+private:
+    std::vector<VarEntry> entries_;
+    std::unordered_map<std::string, int> index_;  // lower-case name -> first entry
+};
+
+// A procedure or function. params[0] is the last parameter written (params 1).
+struct RoutineEntry {
+    std::string name;  // with its ":"; the main procedure is "_main:"
+    std::vector<VarEntry> params;
+    VarEntry result;
+    bool builtIn = false;
+    int stringParamCount = 0;
+    int ParamCount() const { return static_cast<int>(params.size()); }
+};
+
+class RoutineTable {
+public:
+    int Count() const { return static_cast<int>(entries_.size()); }
+    RoutineEntry& operator[](int i) { return entries_[static_cast<std::size_t>(i - 1)]; }
+    const RoutineEntry& operator[](int i) const { return entries_[static_cast<std::size_t>(i - 1)]; }
+    // Adds an entry and returns its number (throws TableFull past MaxRoutines).
+    int Add(RoutineEntry entry);
+    // First entry whose name equals name + ":" ignoring case (name given without its ":"),
+    // or 0 when none.
+    int Find(std::string_view name) const;
+    void Clear();
+
+private:
+    std::vector<RoutineEntry> entries_;
+    std::unordered_map<std::string, int> index_;  // lower-case name with ":" -> first entry
+};
+
+struct TypeField {
+    std::string fieldName;
+    std::string fieldType;
+    std::string ownerType;
+};
+
+// Fields of user types; the fields of one type are contiguous, in declaration order.
+class TypeFieldTable {
+public:
+    int Count() const { return static_cast<int>(entries_.size()); }
+    const TypeField& operator[](int i) const { return entries_[static_cast<std::size_t>(i - 1)]; }
+    void Add(TypeField field);  // throws TableFull past MaxTypeFields
+    // First entry whose ownerType equals type ignoring case; Count() + 1 when none.
+    int FindTypeStart(std::string_view type) const;
+    // The entries of type, in order (empty when the type does not exist).
+    std::vector<const TypeField*> Fields(std::string_view type) const;
+    void Clear();
+
+private:
+    std::vector<TypeField> entries_;
+    std::unordered_map<std::string, int> start_;  // lower-case owner -> first entry
+};
+
+// Label counters: a label is its family prefix followed by NumberText of the counter after it
+// was increased.
+struct LabelCounters {
+    int then = 0, else_ = 0, elseIf = 0, endIf = 0;
+    int do_ = 0, loop = 0, etq = 0, builtIn = 0;
+    int for_ = 0, next = 0, copy = 0;
+};
+
+// A table reached its capacity: reported as a compile error naming the limit, then the build stops.
+struct TableFull {
+    std::string message;
+};
+
+struct CompileOptions {
+    // Support address shown by the internal-error lines.
+    std::string SupportAddress = "support@qorstudio.org";
+    // Called with the complete program text after "COMPILATION SUCCEEDED" and "Linking..";
+    // empty: the caller assembles the returned text itself. An exception escaping it ends the
+    // build with the internal-error lines, as one escaping the compiler does.
+    std::function<void(const std::string& text)> Assemble;
+};
+
+struct CompileResult {
+    std::string Text;           // the complete assembly text (empty when the build failed)
+    bool Failed = false;        // compile errors, or an internal error
+    bool InternalError = false;
+    std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
+};
+
+// One source line of a routine body with where it comes from.
+struct SourceLine {
+    std::string text;  // the statement: leading blanks and the comment removed
+    int module = 0;    // index into the build's module names; -1 for generated lines
+    int line = 0;      // 1-based
+};
+
+class Build {
+public:
+    Build(const qor::Project& project, BuildOutput& output, CompileOptions options = {});
+
+    // The whole driver: frame, modules, drawing routines, data section, messages.
+    CompileResult Run();
+
+    const qor::Project& TheProject() const { return project_; }
+    BuildOutput& Output() { return output_; }
+
+    // ---- Texts and flags of the build ----
+    std::string ProgramText;
+    std::string DataText;
+    std::string MapNamesText;
+    std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
+    bool CompileFailed = false;
+
+    // ---- Tables and counters ----
+    LocalStack Locals;
+    PublicTable Publics;
+    RoutineTable ProcedureTable;
+    RoutineTable FunctionTable;
+    TypeFieldTable TypeFields;
+    LabelCounters Labels;
+
+    bool InProcedure = false;
+    bool InFunction = false;
+    bool InMain = false;
+    int CurrentFunction = 0;
+
+    // ---- Messages ----
+    // Lists text with kind at the current source line; no failure.
+    void Report(std::string_view text, int kind);
+    // Lists text with kind and sets CompileFailed.
+    void Fail(std::string_view text, int kind = KindError);
+    // Where messages are reported from now on (the line being compiled).
+    void SetLocation(const SourceLine& line);
+
+    // ---- Size rules ----
+    int StorageSize(std::string_view type) const;
+    int SlotSize(std::string_view type) const;
+    int LeafCount(std::string_view type) const;
+    bool TypeExists(std::string_view type) const;
+    bool TypeContains(std::string_view owner, std::string_view fieldType) const;
+
+    // ---- Variables ----
+    // FindLocal: Locals.Top() when none; FindPublic: Publics.Top() when none.
+    int FindLocal(std::string_view name) const { return Locals.Find(name); }
+    int FindPublic(std::string_view name) const { return Publics.Find(name); }
+    void DeclareLocal(std::string_view name, std::string_view type, int size, bool indirect);
+    // Exit code of the current routine; with keepTable false the local table is emptied.
+    std::string UnwindCode(bool keepTable);
+
+    // ---- Modules and declarations ----
+    void PrepareAndCompileModules();
+    void DefineType(std::string_view typeName, const std::vector<std::string>& body);
+    std::string CompileDeclaration(std::string_view line);
+
+    // ---- Expressions ----
+    std::string CompileNumber(std::string_view expr, std::string_view typeName, int size);
+    // "trm:" + operand, or code leaving the value in d0; "" after an error.
+    std::string CompileFactor(std::string_view text, std::string_view typeName, int size);
+    std::string ExpressionType(std::string_view expr);
+    // The element offset expression of an array reference (row-major, in bytes).
+    std::string ArrayOffsetExpression(std::string_view arrayName,
+                                      const std::vector<std::string>& indices, int elementSize);
+    std::string CompileString(std::string_view expr, bool terminate);
+
+    // ---- Blocks, conditions, statements ----
+    std::string CompileBlock(const std::vector<SourceLine>& lines);
+    // Cuts text into statements with the line scanner (at the current location) and compiles them.
+    std::string CompileBlock(std::string_view text);
+    std::string CompileCondition(std::string_view cond, std::string trueLabel,
+                                 std::string falseLabel, int mode, bool negate);
+    std::string CompileStatement(std::string_view line);
+
+    // ---- Routines ----
+    void DeclareProcedure(std::string_view rest);
+    void DeclareFunction(std::string_view rest);
+    std::string CompileRoutineHeader(std::string_view line);
+    std::string CompileReturn(std::string_view line);
+    std::string CompileProcedureCall(int procedure, std::string_view argumentText);
+    std::string CompileFunctionCall(std::string_view text, std::string_view type, int size);
+    std::string CompileStringFunctionCall(int function, std::string_view text);
+    std::string PushArgument(std::string_view arg, std::string_view type);
+
+    // Key tests of conditions (KeyTests.cpp).
+    std::string KeyTestText(std::string_view name);
+
+private:
+    CompileResult InternalError();
+    void AppendGraphicsData();
+    bool FirstPass(const std::vector<SourceLine>& program);
+    void SecondPass(const std::vector<SourceLine>& program);
+    bool DeclareDimensions(const std::string& name, const std::vector<std::string>& dims,
+                           bool isPublic, std::string& code);
+    std::string DeclareArrayStorage(const std::string& name, const std::vector<std::string>& dims,
+                                    const std::string& type, bool isPublic);
+    std::string DeclareRecord(const std::string& keyword, const std::string& name,
+                              const std::string& type, bool isPublic);
+    std::string DeclareScalar(const std::string& name, const std::string& type, bool isPublic);
+    std::string CompileArithmetic(const std::string& expr, int size);
+    std::string CompileArrayElement(std::string_view text, std::string_view type, int size);
+    std::string LongMultiply(const std::string& operand, const std::string& r);
+    std::string LongDivide(const std::string& operand, const std::string& r);
+    std::string FactorType(const std::string& factor, const std::string& previous);
+
+    std::size_t ParseParameters(const std::string& text, std::size_t open, RoutineEntry& entry);
+    std::string ResultAddressToA6();
+    std::string ReserveStringBuffers(int count);
+    std::string ReleaseStringBuffers(int count);
+    bool PushArguments(const RoutineEntry& routine, const std::vector<std::string>& args,
+                       bool checkRecordTypes, std::string& code, int& bytes);
+    std::string CallCode(const RoutineEntry& routine);
+
+    // Statements (Statements.cpp)
+    std::string CompileAssignment(const std::string& line, const std::string& original,
+                                  const std::string& word, const std::string& name, bool indexed);
+    std::string AssignLocal(int entry, const std::string& line, const std::string& word,
+                            bool indexed, const std::string& rhs);
+    std::string AssignPublic(int entry, const std::string& line, const std::string& word,
+                             bool indexed, const std::string& rhs);
+    std::string AssignFields(const std::string& name, const std::string& type, const std::string& rhs);
+    std::string ImplicitDeclaration(const std::string& line, const std::string& word,
+                                    const std::string& rhs);
+    std::string CompileGraphics(const std::string& word, const std::string& rest);
+    std::string ModuleEnd();
+
+    // Strings (Strings.cpp)
+    std::string StringPiece(const std::string& piece);
+    std::string LimitedCopy();
+    std::string NumberToText(const std::string& piece, bool isLong);
+    // Appends the word compiler's code for an element offset (into d1); false when the number
+    // of indices differs from the array's dimensions.
+    bool ElementOffsetCode(const VarEntry& array, const std::string& indexText, std::string& code);
+    std::string StoreElement(const std::string& elementType, const std::string& after,
+                             const std::string& rhs);
+    int literalPosition_ = 0;  // characters written so far when known at compile time, else -1
+
+    // Conditions and blocks (Conditions.cpp)
+    std::string CompileIf(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
+    std::string CompileDo(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
+    std::string CompileFor(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
+    std::string CompilePart(const std::string& part, bool lastPart, bool lastTerm, int mode,
+                            const std::string& t, const std::string& f, const std::string& next,
+                            bool& stop);
+
+    int errorCount_ = 0;  // errors reported so far; tells a caller whether its callee failed
+
+    const qor::Project& project_;
+    BuildOutput& output_;
+    CompileOptions options_;
+    std::vector<std::string> moduleNames_;
+    SourceRef where_;
+
+    friend struct BuildAccess;  // private helpers in the compiler's .cpp files
+};
+
+// Label of drawing routine k (1..6): GraySprite8_MASK ... GraySprite32_MASK_RSpec.
+const char* SpriteRoutineLabel(int k);
+
+// The entry point used by the studio, the command line and the assembler's build command.
+// The front end stores open editors' texts into the project first and keeps its own "busy" flag.
+CompileResult CompileProject(const qor::Project& project, BuildOutput& output,
+                             const CompileOptions& options = {});
+
+}  // namespace qor::compiler

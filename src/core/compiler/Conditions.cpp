@@ -1,0 +1,453 @@
+// Blocks and conditions: If / ElseIf / Else / EndIf, Do ... Loop, For ... Next, and the tests.
+#include <string>
+
+#include "core/compiler/Build.h"
+#include "core/compiler/Scanning.h"
+
+namespace qor::compiler {
+
+namespace {
+
+struct Operator {
+    std::size_t at = std::string::npos;
+    std::string text;  // "=", "<>", "<=", ...
+    std::string code;  // condition code when the comparison holds
+};
+
+// The first of "=", "<", ">" in the raw text and the two-character operator starting there.
+Operator FindOperator(const std::string& part) {
+    Operator op;
+    op.at = part.find_first_of("=<>");
+    if (op.at == std::string::npos) return op;
+    const std::string two = part.substr(op.at, 2);
+    if (two == "<>") op = {op.at, two, "ne"};
+    else if (two == "<=" || two == "=<") op = {op.at, two, "le"};
+    else if (two == ">=" || two == "=>") op = {op.at, two, "ge"};
+    else if (part[op.at] == '=') op = {op.at, "=", "eq"};
+    else if (part[op.at] == '>') op = {op.at, ">", "gt"};
+    else op = {op.at, "<", "lt"};
+    return op;
+}
+
+std::string Inverse(const std::string& cc) {
+    if (cc == "eq") return "ne";
+    if (cc == "ne") return "eq";
+    if (cc == "le") return "gt";
+    if (cc == "gt") return "le";
+    if (cc == "ge") return "lt";
+    return "ge";  // lt
+}
+
+// Removes a leading "Not" standing as a word; true when there was one.
+bool StripNot(std::string& part) {
+    if (part.rfind("Not", 0) != 0) return false;
+    if (part.size() > 3 && IsIdentChar(part[3])) return false;  // Nothing, Note, ...
+    part = Trim(part.substr(3));
+    return true;
+}
+
+// First word of a body line, for nesting counts.
+std::string Head(const SourceLine& l) { return FirstWord(l.text); }
+
+// Text between the keyword at the start of line and the whole word "word" (exclusive); rest
+// receives what follows word. found tells whether word was there.
+std::string Between(const std::string& line, const std::string& word, std::string& rest, bool& found) {
+    const std::size_t start = WordEnd(line, SkipBlanks(line, 0));
+    const std::size_t at = FindWord(line, word, start);
+    found = at < line.size();
+    rest = found ? Trim(line.substr(at + word.size())) : "";
+    return Trim(line.substr(start, (found ? at : line.size()) - start));
+}
+
+}  // namespace
+
+std::string Build::CompileBlock(std::string_view text) {
+    std::vector<SourceLine> lines;
+    for (auto& s : ScanStatements(text)) lines.push_back({std::move(s.text), -1, s.line});
+    return CompileBlock(lines);
+}
+
+std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
+    std::string code;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SetLocation(lines[i]);
+        const std::string word = Head(lines[i]);
+        bool failed = false;
+        if (word == "If") code += CompileIf(lines, i, failed);
+        else if (word == "Do") code += CompileDo(lines, i, failed);
+        else if (word == "For") code += CompileFor(lines, i, failed);
+        else if (word == "Type") {
+            Fail("ERROR: Type declaration in a procedure of function");
+            failed = true;
+        } else {
+            code += CompileStatement(lines[i].text);
+        }
+        if (failed) return "";  // an error in the block's structure ends the block
+    }
+    return code;
+}
+
+// Index of the line that closes the construct opened at lines[i], counting nesting; npos if none.
+static std::size_t MatchingLine(const std::vector<SourceLine>& lines, std::size_t i,
+                                const char* open, const char* close) {
+    int depth = 0;
+    for (std::size_t j = i; j < lines.size(); ++j) {
+        const std::string w = Head(lines[j]);
+        if (w == open) ++depth;
+        else if (w == close && --depth == 0) return j;
+    }
+    return std::string::npos;
+}
+
+std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed) {
+    const std::size_t endIf = MatchingLine(lines, i, "If", "EndIf");
+    if (endIf == std::string::npos) {
+        Fail("If without EndIf");
+        failed = true;
+        return "";
+    }
+    const std::string e = "EndIf" + NumberText(++Labels.endIf);
+    std::string code;
+    std::size_t at = i;  // the If, ElseIf or Else line that starts the current branch
+    while (at < endIf) {
+        const SourceLine& head = lines[at];
+        SetLocation(head);
+        // The branch body: up to the next ElseIf or Else at this level, or the EndIf.
+        std::size_t stop = at + 1;
+        for (int depth = 0; stop < endIf; ++stop) {
+            const std::string w = Head(lines[stop]);
+            if (w == "If") ++depth;
+            else if (w == "EndIf") --depth;
+            else if (depth == 0 && (w == "ElseIf" || w == "Else")) break;
+        }
+        const std::vector<SourceLine> body(lines.begin() + static_cast<long>(at + 1),
+                                           lines.begin() + static_cast<long>(stop));
+        if (Head(head) == "Else") {
+            if (stop != endIf) {
+                Fail("Expected EndIf after Else");
+                failed = true;
+                return "";
+            }
+            code += CompileBlock(body);
+            code += LabelLine(e);
+            break;
+        }
+        std::string rest;
+        bool hasThen = false;
+        const std::string condition = Between(head.text, "Then", rest, hasThen);
+        if (!hasThen) Fail("Expected: Then");
+        else if (!rest.empty()) Fail("Unexpected: " + rest);
+        const std::string th = "Then" + NumberText(++Labels.then);
+        const std::string endWord = stop < endIf ? Head(lines[stop]) : "EndIf";
+        const std::string x = endWord == "ElseIf" ? "ElseIf" + NumberText(++Labels.elseIf)
+                              : endWord == "Else" ? "Else" + NumberText(++Labels.else_)
+                                                  : e;
+        code += CompileCondition(condition, th, x, 1, false);
+        code += LabelLine(th);
+        code += CompileBlock(body);
+        if (stop < endIf) code += Instr("bra", e);
+        code += LabelLine(x);
+        at = stop;
+    }
+    i = endIf;
+    return code;
+}
+
+std::string Build::CompileDo(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed) {
+    const std::string doRest = RestAfterFirstWord(lines[i].text);
+    const std::string doWord = FirstWord(doRest);
+    if (!doRest.empty() && doWord != "While") {
+        Fail("Unexpected: " + doRest);
+        failed = true;
+        return "";
+    }
+    const std::size_t loopLine = MatchingLine(lines, i, "Do", "Loop");
+    if (loopLine == std::string::npos) {
+        Fail("Do without Loop");
+        failed = true;
+        return "";
+    }
+    const std::string loopRest = RestAfterFirstWord(lines[loopLine].text);
+    const bool whileOnDo = doWord == "While";
+    const bool whileOnLoop = FirstWord(loopRest) == "While";
+    if (whileOnDo == whileOnLoop || (!whileOnLoop && !loopRest.empty())) {
+        SetLocation(lines[loopLine]);
+        Fail("Unexpected: " + loopRest);
+        failed = true;
+        return "";
+    }
+    const std::vector<SourceLine> body(lines.begin() + static_cast<long>(i + 1),
+                                       lines.begin() + static_cast<long>(loopLine));
+    const std::string d = "_sysdo" + NumberText(++Labels.do_);
+    const std::string l = "_sysloop" + NumberText(++Labels.loop);
+    std::string code;
+    if (whileOnDo) {
+        const std::string s = "_sysetq" + NumberText(++Labels.etq);
+        code += LabelLine(d);
+        code += CompileCondition(RestAfterFirstWord(doRest), s, l, 1, false);
+        code += LabelLine(s);
+        code += CompileBlock(body);
+        code += Instr("bra", d);
+        code += LabelLine(l);
+    } else {
+        code += LabelLine(d);
+        code += CompileBlock(body);
+        SetLocation(lines[loopLine]);
+        code += CompileCondition(RestAfterFirstWord(loopRest), d, l, 2, false);
+        code += LabelLine(l);
+    }
+    i = loopLine;
+    return code;
+}
+
+std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed) {
+    const std::string& line = lines[i].text;
+    std::string afterTo;
+    bool hasTo = false;
+    const std::string assignment = Between(line, "To", afterTo, hasTo);
+    if (!hasTo) {
+        Fail("Expected: To");
+        failed = true;
+        return "";
+    }
+    const std::size_t stepAt = FindWord(afterTo, "Step");
+    const std::string end = Trim(afterTo.substr(0, stepAt));
+    const std::string step = stepAt < afterTo.size() ? StripBlanks(afterTo.substr(stepAt + 4)) : "";
+    const std::size_t nextLine = MatchingLine(lines, i, "For", "Next");
+    if (nextLine == std::string::npos) {
+        Fail("For without Next");
+        failed = true;
+        return "";
+    }
+    const std::size_t eq = assignment.find('=');
+    if (eq == std::string::npos) {
+        Fail("Expected affectation in expression:" + assignment);
+        failed = true;
+        return "";
+    }
+    const std::string v = StripBlanks(assignment.substr(0, eq));
+    const std::string type = ExpressionType(v);
+    if (type.empty() || type == "LI") {
+        Fail("The variable must be explicitly declared:" + v);
+        failed = true;
+        return "";
+    }
+    if (type != "Integer" && type != "Long") {
+        Fail("The variable must be Integer or Long:" + v);
+        failed = true;
+        return "";
+    }
+    const std::string start = StripBlanks(assignment);
+    const std::string f = "_sysFor" + NumberText(++Labels.for_);
+    const std::string s = "_sysEtq" + NumberText(++Labels.etq);
+    const std::string n = "_sysNext" + NumberText(++Labels.next);
+    Labels.loop += 5;
+    const std::string l0 = "_sysloop" + NumberText(Labels.loop);
+    const std::string l1 = "_sysloop" + NumberText(Labels.loop - 1);
+
+    std::string code = CompileStatement(start);
+    code += LabelLine(f);
+    if (step.empty()) {
+        code += CompileCondition(v + "=<" + end, s, n, 1, false);
+    } else {
+        code += CompileCondition(step + ">0", l0, l1, 1, false);
+        code += LabelLine(l0);
+        code += CompileCondition(v + "=<" + end, s, n, 1, false);
+        code += Instr("bra", s);
+        code += LabelLine(l1);
+        code += CompileCondition(v + ">=" + end, s, n, 1, false);
+    }
+    code += LabelLine(s);
+    const std::vector<SourceLine> body(lines.begin() + static_cast<long>(i + 1),
+                                       lines.begin() + static_cast<long>(nextLine));
+    code += CompileBlock(body);
+    SetLocation(lines[nextLine]);
+    std::string increment;
+    if (step.empty()) increment = v + "=" + v + "+1";
+    else if (step[0] == '+' || step[0] == '-') increment = v + "=" + v + step;
+    else increment = v + " = " + v + "+" + step;
+    code += CompileStatement(increment);
+    code += Instr("bra", f);
+    code += LabelLine(n);
+    i = nextLine;
+    return code;
+}
+
+std::string Build::CompileCondition(std::string_view condView, std::string t, std::string f,
+                                    int mode, bool negate) {
+    if (negate) {
+        std::swap(t, f);
+        mode = 3 - mode;
+    }
+    const std::string cond = Trim(condView);
+    // Or-terms.
+    std::vector<std::string> terms;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = NextOr(cond, from);
+        terms.push_back(Trim(cond.substr(from, at - from)));
+        if (at >= cond.size()) break;
+        from = at + 2;
+    }
+    std::string code;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        const bool lastTerm = k + 1 == terms.size();
+        const std::string n = lastTerm ? "" : "etq" + NumberText(++Labels.etq);
+        const std::string next = lastTerm ? f : n;
+        std::vector<std::string> parts;
+        for (std::size_t from = 0;;) {
+            const std::size_t at = NextAnd(terms[k], from);
+            parts.push_back(Trim(terms[k].substr(from, at - from)));
+            if (at >= terms[k].size()) break;
+            from = at + 3;
+        }
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            bool stop = false;
+            code += CompilePart(parts[p], p + 1 == parts.size(), lastTerm, mode, t, f, next, stop);
+            if (stop) return "";
+        }
+        if (!lastTerm) code += LabelLine(n);
+    }
+    return code;
+}
+
+// One part of an Or-term: a parenthesised condition, a key test or a comparison, followed by
+// the branch that its position in the condition asks for.
+std::string Build::CompilePart(const std::string& partText, bool lastPart, bool lastTerm, int mode,
+                               const std::string& t, const std::string& f, const std::string& next,
+                               bool& stop) {
+    std::string part = partText;
+    const bool neg = StripNot(part);
+    // Where the part goes when it holds and when it fails ("" = falls through).
+    std::string holdTarget;
+    std::string failTarget;
+    if (lastPart && lastTerm) (mode == 1 ? failTarget : holdTarget) = mode == 1 ? f : t;
+    else if (lastPart) holdTarget = t;
+    else failTarget = next;
+    auto branch = [&](const std::string& cc) {
+        if (!holdTarget.empty()) return Instr("b" + cc, holdTarget);
+        return Instr("b" + Inverse(cc), failTarget);
+    };
+    // A parenthesised condition, or a comparison built from record fields, compiled in place.
+    auto nested = [&](const std::string& inner, bool negated) {
+        if (lastPart && !lastTerm) return CompileCondition(inner, t, next, 2, negated);
+        if (lastPart) return CompileCondition(inner, t, f, mode, negated);
+        const std::string p = "parenEtq" + NumberText(++Labels.etq);
+        return CompileCondition(inner, p, next, 1, negated) + LabelLine(p);
+    };
+
+    if (!part.empty() && part[0] == '(') {
+        const std::size_t close = ClosingParen(part, 1);
+        if (close >= part.size()) {
+            Fail("Missing \")\"");
+            stop = true;
+            return "";
+        }
+        return nested(part.substr(1, close - 1), neg);
+    }
+    const Operator op = FindOperator(part);
+    const std::string left = Trim(part.substr(0, op.at == std::string::npos ? part.size() : op.at));
+    if (left.rfind("KEY", 0) == 0 && left.size() > 2) {
+        const std::string test = KeyTestText(StripBlanks(left));
+        if (test.empty()) return "";
+        return test + branch(neg ? "ne" : "eq");
+    }
+    if (op.at == std::string::npos) {
+        Fail("Can't resolve symbol:" + part);
+        return "";
+    }
+    const std::string right = Trim(part.substr(op.at + op.text.size()));
+    const int before = errorCount_;
+    std::string lt = ExpressionType(left);
+    std::string rt = ExpressionType(right);
+    if (errorCount_ != before) return "";
+    if (lt.empty() || rt.empty()) {
+        Fail("Undeclared:" + (lt.empty() ? left : right));
+        return "";
+    }
+    if (lt == "LI" && rt == "LI") lt = rt = "Integer";
+    if (lt == "LI" && (rt == "Integer" || rt == "Long")) lt = rt;
+    if (rt == "LI" && (lt == "Integer" || lt == "Long")) rt = lt;
+    if (!EqualsIgnoreCase(lt, rt)) {
+        Fail("Type mismatch: can't compare: " + left + " and " + right);
+        return "";
+    }
+    if (lt == "Integer" || lt == "Long") {
+        const bool isLong = lt == "Long";
+        const int size = isLong ? 4 : 2;
+        const std::string mv = isLong ? "move.l" : "move.w";
+        std::string code = CompileNumber(left, lt, size);
+        code += Instr(mv, "d1,d5");
+        // A function called on the right may compare values of its own in d5.
+        const bool callsOnRight = right.find('(') != std::string::npos;
+        if (callsOnRight) {
+            code += Instr("move.l", "d5,-(a7)");
+            Locals.PushTemp(4, "_sys");
+        }
+        code += CompileNumber(right, lt, size);
+        if (callsOnRight) {
+            code += Instr("move.l", "(a7)+,d5");
+            Locals.PopTemp(1);
+        }
+        code += Instr(isLong ? "cmp.l" : "cmp.w", "d1,d5");
+        return code + branch(neg ? Inverse(op.code) : op.code);
+    }
+    if (lt == "String") {
+        if (op.text != "=" && op.text != "<>") {
+            Fail("Unacceptable comparator:" + op.text);
+            return "";
+        }
+        std::string code = Instr("sub.l", "#100,a7");
+        Locals.PushTemp(100, "_sys");
+        code += Instr("move.l", "a7,a0");
+        code += Instr("move.l", "a0,a6");
+        code += CompileString(left, true);
+        code += Instr("move.l", "a7,a0");
+        code += Instr("add.l", "#50,a0");
+        code += Instr("move.l", "a0,a6");
+        code += CompileString(right, true);
+        code += Instr("move.l", "a7,a0");
+        code += Instr("move.l", "a7,a4");
+        code += Instr("add.l", "#50,a4");
+        Labels.loop += 3;
+        const std::string head = "_sysloop" + NumberText(Labels.loop - 2);
+        const std::string differ = "_sysloop" + NumberText(Labels.loop - 1);
+        const std::string end = "_sysloop" + NumberText(Labels.loop);
+        code += LabelLine(head);
+        code += Instr("move.b", "(a0)+,d1");
+        code += Instr("move.b", "(a4)+,d2");
+        code += Instr("cmp.b", "d1,d2");
+        code += Instr("bne", differ);
+        code += Instr("tst.b", "d1");
+        code += Instr("bne", head);
+        // Equal: the condition holds for "=" and fails for "<>" (and the other way with Not).
+        const bool holdsWhenEqual = (op.text == "=") != neg;
+        const std::string& equalTarget = holdsWhenEqual ? holdTarget : failTarget;
+        const std::string& differTarget = holdsWhenEqual ? failTarget : holdTarget;
+        code += Instr("add.l", "#100,a7");
+        code += Instr("bra", equalTarget.empty() ? end : equalTarget);
+        code += LabelLine(differ);
+        code += Instr("add.l", "#100,a7");
+        if (!differTarget.empty()) code += Instr("bra", differTarget);
+        code += LabelLine(end);
+        Locals.PopTemp(1);
+        return code;
+    }
+    if (!TypeExists(lt)) {
+        Fail("Can't resolve symbol:" + part);
+        return "";
+    }
+    if (op.text != "=" && op.text != "<>") {
+        Fail("ERROR: Unable to compare variables declared as user-defined types");
+        return "";
+    }
+    std::string built;
+    const bool equal = op.text == "=";
+    for (const TypeField* fld : TypeFields.Fields(lt)) {
+        if (!built.empty()) built += equal ? " And " : " Or ";
+        built += left + "." + fld->fieldName + (equal ? "=" : "<>") + right + "." + fld->fieldName;
+    }
+    if (!equal) built = "(" + built + ")";
+    return nested(built, neg);
+}
+
+}  // namespace qor::compiler

@@ -1,0 +1,392 @@
+// Module preparation (two passes, main procedure first), Local/Public declarations, user types.
+#include <cstdio>
+
+#include "core/compiler/Build.h"
+#include "core/compiler/Scanning.h"
+#include "core/library/Library.h"
+
+namespace qor::compiler {
+
+namespace {
+
+const char* const kSpriteFields[7] = {"x", "y", "action", "visible", "frCtr", "frNo", "lstAct"};
+
+bool IsRoutineStart(const std::string& word) { return word == "Procedure" || word == "Function"; }
+
+std::string Hex4(long long v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(v) & 0xFFFFu);
+    return buf;
+}
+
+// Position of the whole word "as" outside quotes and brackets, or npos.
+std::size_t FindAs(std::string_view text) {
+    int bracket = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') inString = !inString;
+        if (inString) continue;
+        if (c == '[') ++bracket;
+        else if (c == ']') --bracket;
+        else if (bracket == 0 && c == 'a' && text[i + 1] == 's' && (i == 0 || IsBlank(text[i - 1])) &&
+                 (i + 2 >= text.size() || IsBlank(text[i + 2])))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// Largest array in bytes whose elements the 16-bit offset arithmetic can still reach.
+constexpr long long MaxArrayBytes = 32767;
+
+}  // namespace
+
+void Build::PrepareAndCompileModules() {
+    // Join: the statements of every module, each module closed by END_OF_MODULE.
+    std::vector<SourceLine> program;
+    moduleNames_.clear();
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project_.File(n);
+        if (f.IsFree() || f.Kind != kinds::Module) continue;
+        const int module = static_cast<int>(moduleNames_.size());
+        moduleNames_.push_back(f.Name);
+        int last = 0;
+        for (auto& s : ScanStatements(f.Text)) {
+            last = s.line;
+            program.push_back({std::move(s.text), module, s.line});
+        }
+        program.push_back({"END_OF_MODULE", module, last + 1});
+    }
+
+    TypeFields.Clear();
+    ProcedureTable.Clear();
+    FunctionTable.Clear();
+    InProcedure = InFunction = InMain = false;
+    CurrentFunction = 0;
+    Labels = LabelCounters{};
+    Locals.Clear();
+    Publics.Clear();
+
+    library::RegisterBuiltIns(*this);
+    std::vector<std::string> spriteBody;
+    for (const char* field : kSpriteFields) spriteBody.push_back(std::string(field) + " as Integer");
+    DefineType("Sprite", spriteBody);
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project_.File(n);
+        if (!f.IsFree() && f.Kind == kinds::Sprite) DefineType(f.Name, spriteBody);
+    }
+    ProgramText += CrLf;
+
+    if (!FirstPass(program)) return;
+    SecondPass(program);
+    if (ProcedureTable.Find("_main") == 0) {
+        where_ = SourceRef{};
+        Fail("ERROR: No main procedure: the program needs a Procedure MAIN");
+    }
+}
+
+// Declares every routine and type; stops at the first error.
+bool Build::FirstPass(const std::vector<SourceLine>& program) {
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        const SourceLine& line = program[i];
+        SetLocation(line);
+        const std::string word = FirstWord(line.text);
+        if (word == "Procedure") {
+            DeclareProcedure(RestAfterFirstWord(line.text));
+        } else if (word == "Function") {
+            DeclareFunction(RestAfterFirstWord(line.text));
+        } else if (word == "Type") {
+            const std::string rest = RestAfterFirstWord(line.text);
+            const std::string name = rest.substr(0, WordEnd(rest, 0));
+            std::vector<std::string> body;
+            std::size_t j = i + 1;
+            while (j < program.size() && FirstWord(program[j].text) != "EndType")
+                body.push_back(program[j++].text);
+            if (j >= program.size()) {
+                Fail("ERROR:Type without EndType");
+                return false;
+            }
+            DefineType(name, body);
+            i = j;
+        }
+        if (CompileFailed) return false;
+    }
+    return true;
+}
+
+// Compiles every routine; main procedure first, then the others in source order.
+void Build::SecondPass(const std::vector<SourceLine>& program) {
+    std::string mainCode;
+    std::string otherCode;
+    std::size_t i = 0;
+    while (i < program.size()) {
+        const SourceLine& line = program[i];
+        SetLocation(line);
+        const std::string word = FirstWord(line.text);
+        if (IsRoutineStart(word)) {
+            const std::string rest = RestAfterFirstWord(line.text);
+            const std::string name = rest.substr(0, NameEnd(rest, 0));
+            const bool isMain = name == "MAIN" || name == "MAIN:";
+            std::string r = CompileStatement(line.text);
+            if (isMain) r += CompileStatement("SaveScreen");
+            std::vector<SourceLine> body;
+            std::size_t j = i + 1;
+            for (; j < program.size(); ++j) {
+                const std::string w = FirstWord(program[j].text);
+                if (IsRoutineStart(w) || w == "END_OF_MODULE") break;
+                body.push_back(program[j]);
+            }
+            r += CompileBlock(body);
+            if (j < program.size()) SetLocation(program[j]);
+            r += UnwindCode(false);
+            if (isMain) {
+                mainCode += r;
+                mainCode += CompileStatement("RestoreScreen");
+            } else {
+                otherCode += r;
+                otherCode += Instr("rts", "");
+            }
+            i = j;
+            continue;
+        }
+        if (word == "END_OF_MODULE") {
+            CompileStatement(line.text);
+        } else if (word == "Public") {
+            ProgramText += CompileStatement(line.text);
+            ProgramText += CrLf;
+        }
+        ++i;
+    }
+    ProgramText += mainCode;
+    ProgramText += otherCode;
+}
+
+void Build::DefineType(std::string_view typeName, const std::vector<std::string>& body) {
+    for (const std::string& raw : body) {
+        const std::string line = Trim(raw);
+        if (line.empty()) continue;
+        const std::size_t nameEnd = WordEnd(line, 0);
+        const std::string fieldName = line.substr(0, nameEnd);
+        const std::size_t asStart = SkipBlanks(line, nameEnd);
+        const std::size_t asEnd = WordEnd(line, asStart);
+        const std::size_t typeStart = SkipBlanks(line, asEnd);
+        if (line.substr(asStart, asEnd - asStart) != "as" || typeStart >= line.size()) {
+            Fail("Expected word: \"as\"  " + line);
+            return;
+        }
+        const std::string fieldType = line.substr(typeStart, WordEnd(line, typeStart) - typeStart);
+        TypeFields.Add({fieldName, fieldType, std::string(typeName)});
+        if (TypeContains(typeName, fieldType)) {
+            Fail("ERROR:Circular dependencies between types:" + std::string(typeName) + " & " +
+                 fieldType);
+            return;
+        }
+    }
+}
+
+std::string Build::CompileDeclaration(std::string_view lineView) {
+    const std::string line(lineView);
+    const std::string keyword = FirstWord(line);
+    const bool isPublic = keyword == "Public";
+    const std::size_t start = SkipBlanks(line, WordEnd(line, SkipBlanks(line, 0)));
+    const std::string rest = line.substr(start);
+
+    // The name part runs up to the word "as" (a whole word: class or Android stay intact).
+    const std::size_t asPos = FindAs(rest);
+    std::string namePart = Trim(rest.substr(0, asPos == std::string::npos ? WordEnd(rest, 0) : asPos));
+    const std::string afterName =
+        asPos == std::string::npos ? Trim(rest.substr(WordEnd(rest, 0))) : rest.substr(asPos);
+    namePart = ToLower(namePart);
+
+    std::string code;
+    std::string name = namePart;
+    std::vector<std::string> dims;
+    const bool isArray = namePart.find('[') != std::string::npos;
+    if (isArray) {
+        const std::size_t open = namePart.find('[');
+        const std::size_t close = namePart.rfind(']');
+        if (close == std::string::npos || close < open) {
+            Fail("Missing: \"]\"   :" + line);
+            return "";
+        }
+        if (!Trim(namePart.substr(close + 1)).empty()) {
+            Fail("Syntax error:" + line);
+            return "";
+        }
+        name = Trim(namePart.substr(0, open));
+        dims = SplitTopLevel(namePart.substr(open + 1, close - open - 1));
+        if (!DeclareDimensions(name, dims, isPublic, code)) return "";
+    }
+
+    if (project_.IsReservedWord(name)) {
+        Fail("Unacceptable variable name: " + name + " (reserved word)");
+        return "";
+    }
+    if (name.empty()) {
+        Fail("Missing variable name");
+        return "";
+    }
+    for (const char c : name) {
+        if (IsBlank(c)) {  // two words before "as"
+            Fail("Expected word : \"as\"");
+            return "";
+        }
+    }
+    if (FirstWord(afterName) != "as") {
+        Fail("Expected word : \"as\"");
+        return "";
+    }
+    const std::string typeText = RestAfterFirstWord(afterName);
+    const std::string type = typeText.substr(0, WordEnd(typeText, 0));
+    if (type.empty()) {
+        Fail("Error: Type not specified:" + line);
+        return "";
+    }
+    const bool builtInType = type == "Integer" || type == "Long" || type == "String" || type == "Boolean";
+    if (!builtInType && !TypeExists(type)) {
+        Fail("Unknown type:" + type);
+        return "";
+    }
+    if (isArray) return code + DeclareArrayStorage(name, dims, type, isPublic);
+    if (!builtInType) return DeclareRecord(keyword, name, type, isPublic);
+    return DeclareScalar(name, type, isPublic);
+}
+
+// Dimension words of an array: data words for a public, stack words for a local.
+bool Build::DeclareDimensions(const std::string& name, const std::vector<std::string>& dims,
+                              bool isPublic, std::string& code) {
+    const int count = static_cast<int>(dims.size());
+    for (int k = count; k >= 1; --k) {
+        const std::string dim = Trim(dims[static_cast<std::size_t>(k - 1)]);
+        const std::string dimName = name + ".dim" + NumberText(k);
+        VarEntry e;
+        e.name = dimName;
+        e.size = 2;
+        e.typeName = "Integer";
+        if (isPublic) {
+            if (!IsNumericLiteral(StripBlanks(dim))) {
+                Fail("Non constant term in expression: " + dim);
+                return false;
+            }
+            const long long size = std::stoll(StripBlanks(dim).substr(0, 12));
+            if (size < 1) {
+                Fail("ERROR: Array dimension must be at least 1: " + dim);
+                return false;
+            }
+            if (size > MaxArrayBytes) {
+                Fail("ERROR: Array too large: " + name + " (at most " + NumberText(MaxArrayBytes) +
+                     " bytes)");
+                return false;
+            }
+            DataText += dimName + "\tdc.w\t$" + Hex4(size) + std::string(CrLf);
+            Publics.Add(std::move(e));
+        } else {
+            code += CompileNumber(dim, "Integer", 2);
+            code += Instr("move.w", "d1,-(a7)");
+            e.owned = true;
+            Locals.Push(std::move(e));
+        }
+    }
+    VarEntry countEntry;
+    countEntry.name = name + ".dim";
+    countEntry.size = 2;
+    countEntry.typeName = "Integer";
+    if (isPublic) {
+        DataText += name + ".dim\tdc.w\t$" + Hex4(count) + std::string(CrLf);
+        Publics.Add(std::move(countEntry));
+    } else {
+        code += Instr("move.w", "#" + NumberText(count) + ",-(a7)");
+        countEntry.owned = true;
+        Locals.Push(std::move(countEntry));
+    }
+    return true;
+}
+
+std::string Build::DeclareArrayStorage(const std::string& name, const std::vector<std::string>& dims,
+                                       const std::string& type, bool isPublic) {
+    const int elementSize = StorageSize(type);
+    // The element offsets are computed with 16-bit multiplications: refuse sizes they cannot
+    // reach whenever the dimensions are known at compile time.
+    long long product = elementSize;
+    bool constant = true;
+    for (const auto& d : dims) {
+        const std::string t = StripBlanks(d);
+        if (!IsNumericLiteral(t)) {
+            constant = false;
+            break;
+        }
+        product *= std::stoll(t.substr(0, 12));
+        if (product > MaxArrayBytes) break;
+    }
+    if (constant && product > MaxArrayBytes) {
+        Fail("ERROR: Array too large: " + name + " (at most " + NumberText(MaxArrayBytes) + " bytes)");
+        return "";
+    }
+    VarEntry e;
+    e.name = name;
+    e.size = isPublic ? elementSize : 4;
+    e.typeName = type;
+    e.isArray = true;
+    e.indirect = true;
+    e.dims = static_cast<int>(dims.size());
+    if (isPublic) {
+        DataText += name + "\tds\t" + NumberText(product) + std::string(CrLf);
+        Publics.Add(std::move(e));
+        return "";
+    }
+    std::string sizeExpr;
+    for (std::size_t k = 1; k <= dims.size(); ++k) sizeExpr += name + ".dim" + NumberText(static_cast<long long>(k)) + "*";
+    sizeExpr += NumberText(elementSize);
+    std::string code = Instr("move.l", "#0,d1");
+    code += CompileNumber(sizeExpr, "Integer", 2);
+    code += Instr("move.l", "d1,-(a7)");
+    code += Instr("ROM_CALL", "HeapAllocPtr");
+    code += Instr("add.l", "#4,a7");
+    code += Instr("move.l", "a0,-(a7)");
+    e.owned = true;
+    Locals.Push(std::move(e));
+    return code;
+}
+
+std::string Build::DeclareRecord(const std::string& keyword, const std::string& name,
+                                 const std::string& type, bool isPublic) {
+    std::string code;
+    std::vector<TypeField> fields;
+    for (const TypeField* f : TypeFields.Fields(type)) fields.push_back(*f);
+    for (const TypeField& f : fields)
+        code += CompileDeclaration(keyword + " " + name + "." + f.fieldName + " as " + f.fieldType);
+    VarEntry marker;
+    marker.name = name;
+    marker.typeName = type;
+    if (isPublic) {
+        Publics.Add(std::move(marker));
+    } else {
+        marker.owned = true;
+        Locals.Push(std::move(marker));
+    }
+    return code;
+}
+
+std::string Build::DeclareScalar(const std::string& name, const std::string& type, bool isPublic) {
+    const int size = StorageSize(type);
+    VarEntry e;
+    e.name = name;
+    e.size = size;
+    e.typeName = type;
+    if (isPublic) {
+        DataText += name + "\tds\t" + NumberText(size) + std::string(CrLf);
+        Publics.Add(std::move(e));
+        if (InProcedure) Report("Warning: Public declaration in a procedure: " + name, KindWarning);
+        else if (InFunction) Report("Warning: Public declaration in a function: " + name, KindWarning);
+        return "";
+    }
+    if (!InProcedure && !InFunction) {
+        Fail("Error: local declaration must be in a procedure or function");
+        return "";
+    }
+    e.owned = true;
+    Locals.Push(std::move(e));
+    return Instr("sub.l", "#" + NumberText(size) + ",a7");
+}
+
+}  // namespace qor::compiler

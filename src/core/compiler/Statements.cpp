@@ -1,0 +1,312 @@
+// The statement dispatcher: declarations, headers, Return, graphics, calls and assignments.
+#include <string>
+
+#include "core/compiler/Build.h"
+#include "core/compiler/Scanning.h"
+#include "core/library/Library.h"
+
+namespace qor::compiler {
+
+namespace {
+
+// The first "=" from the second character outside string literals becomes " = ".
+std::string NormaliseAssignment(std::string_view line) {
+    bool inString = line.size() > 0 && line[0] == '"';
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '"') inString = !inString;
+        if (!inString && line[i] == '=') {
+            std::string out(line.substr(0, i));
+            out += " = ";
+            out += line.substr(i + 1);
+            return out;
+        }
+    }
+    return std::string(line);
+}
+
+// End of the first word; blanks inside square brackets stay part of it (grid[2, 3] = 7).
+std::size_t TargetEnd(std::string_view text, std::size_t start) {
+    int bracket = 0;
+    bool inString = false;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') inString = !inString;
+        if (inString) continue;
+        if (c == '[') ++bracket;
+        else if (c == ']') --bracket;
+        else if (IsBlank(c) && bracket <= 0) return i;
+    }
+    return text.size();
+}
+
+bool IsNumeric(const std::string& t) { return t == "Integer" || t == "Long"; }
+
+}  // namespace
+
+std::string Build::CompileStatement(std::string_view lineView) {
+    // Messages quote the line as written; the normalised form is only parsed.
+    const std::string original = Trim(lineView);
+    const std::string line = NormaliseAssignment(original);
+    if (line.empty()) return "";
+    const std::string first = FirstWord(line);
+    if (first == "Local" || first == "Public") return CompileDeclaration(line);
+    if (first == "Procedure" || first == "Function") return CompileRoutineHeader(line);
+    if (first == "Return") return CompileReturn(line);
+    if (first == "END_OF_MODULE") return ModuleEnd();
+    if (first == "PutTile" || first == "DrawBitmap") return CompileGraphics(first, RestAfterFirstWord(line));
+
+    const std::string word = line.substr(0, TargetEnd(line, 0));
+    const std::size_t bracket = word.find('[');
+    const bool indexed = bracket != std::string::npos;
+    const std::string name = StripBlanks(indexed ? word.substr(0, bracket) : word);
+    if (FindLocal(name) < Locals.Top() || FindPublic(name) < Publics.Top())
+        return CompileAssignment(line, original, word, name, indexed);
+    const int procedure = ProcedureTable.Find(first);
+    if (procedure != 0) return CompileProcedureCall(procedure, RestAfterFirstWord(line));
+    const std::size_t at = SkipBlanks(line, word.size());
+    if (at < line.size() && line[at] == '=')
+        return ImplicitDeclaration(original, word, Trim(line.substr(at + 1)));
+    Fail("Syntax Error:" + original);
+    return "";
+}
+
+std::string Build::CompileAssignment(const std::string& line, const std::string& original,
+                                     const std::string& word, const std::string& name, bool indexed) {
+    const std::size_t at = SkipBlanks(line, word.size());
+    if (at >= line.size() || line[at] != '=') {
+        Fail("Expected: \"=\"");
+        return "";
+    }
+    if (!InProcedure && !InFunction) {
+        Fail("Affectation not allowed here");
+        return "";
+    }
+    const std::string rhs = Trim(line.substr(at + 1));
+    const int local = FindLocal(name);
+    if (local < Locals.Top()) return AssignLocal(local, original, word, indexed, rhs);
+    return AssignPublic(FindPublic(name), original, word, indexed, rhs);
+}
+
+// One assignment per field: name.field = rhs.field, in field order.
+std::string Build::AssignFields(const std::string& name, const std::string& type, const std::string& rhs) {
+    std::vector<std::string> fields;
+    for (const TypeField* f : TypeFields.Fields(type)) fields.push_back(f->fieldName);
+    std::string code;
+    for (const auto& f : fields) code += CompileStatement(name + "." + f + " = " + rhs + "." + f);
+    return code;
+}
+
+std::string Build::AssignLocal(int entry, const std::string& line, const std::string& word,
+                               bool indexed, const std::string& rhs) {
+    const VarEntry e = Locals[entry];
+    if (e.isArray && !indexed) {
+        Fail("ERROR:Array expected:" + word);
+        return "";
+    }
+    if (!e.isArray && indexed) {
+        Fail("ERROR:Array Not Expected:" + line);
+        return "";
+    }
+    const std::string& type = e.typeName;
+    std::string code;
+    if (e.isArray) {
+        const std::size_t open = word.find('[');
+        const std::size_t close = word.rfind(']');
+        code += Instr("move.l", "#0,d1");
+        if (!ElementOffsetCode(e, word.substr(open + 1, close - open - 1), code)) {
+            Fail("ERROR:Dimension :" + word);
+            return "";
+        }
+        code += Instr("move.l", "a7,a0");
+        const int off = Locals.StackOffset(entry);
+        if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
+        code += Instr("move.l", "(a0),a0");
+        code += Instr("add.l", "d1,a0");
+        return code + StoreElement(type, word.substr(close + 1), rhs);
+    }
+    if (IsNumeric(type)) {
+        code += CompileNumber(rhs, type, e.size);
+        code += Instr(e.size == 2 ? "move.w" : "move.l",
+                      "d1," + NumberText(Locals.StackOffset(entry)) + "(a7)");
+        return code;
+    }
+    if (type == "String") {
+        code += Instr("move.l", "a7,a0");
+        const int off = Locals.StackOffset(entry);
+        if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
+        code += Instr("move.l", "a0,a6");
+        if (e.indirect) code += Instr("move.l", "(a6),a6");
+        return code + CompileString(rhs, true);
+    }
+    if (type == "Boolean") return "";  // no statement of the language writes a Boolean
+    // A whole record.
+    const std::size_t paren = rhs.find('(');
+    const std::size_t bracket = rhs.find('[');
+    if (paren != std::string::npos && (bracket == std::string::npos || paren < bracket)) {
+        code += Instr("move.l", "a7,a6");
+        const int off = Locals.StackOffset(entry);
+        if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a6");
+        return code + CompileFunctionCall(StripBlanks(rhs), type, StorageSize(type));
+    }
+    const std::string source = StripBlanks(rhs);
+    if (bracket != std::string::npos || (FindLocal(source) >= Locals.Top() && FindPublic(source) >= Publics.Top())) {
+        Fail("Expression cannot be evaluated: " + rhs);
+        return "";
+    }
+    return AssignFields(e.name, type, source);
+}
+
+// Stores rhs at the element address in a0; after is the text following "]" (".field" or "").
+std::string Build::StoreElement(const std::string& elementType, const std::string& after,
+                                const std::string& rhs) {
+    std::string type = elementType;
+    std::string code;
+    if (!IsNumeric(type) && type != "String") {
+        int fieldOffset = 0;
+        bool found = false;
+        if (!after.empty() && after[0] == '.') {
+            for (const TypeField* f : TypeFields.Fields(elementType)) {
+                if (EqualsIgnoreCase(f->fieldName, StripBlanks(after.substr(1)))) {
+                    type = f->fieldType;
+                    found = true;
+                    break;
+                }
+                fieldOffset += StorageSize(f->fieldType);
+            }
+        }
+        if (!found) {
+            Fail("Expression cannot be evaluated: " + rhs);
+            return "";
+        }
+        if (fieldOffset != 0) code += Instr("add.l", "#" + NumberText(fieldOffset) + ",a0");
+    }
+    if (type == "String") {
+        code += Instr("move.l", "a0,a6");
+        return code + CompileString(rhs, true);
+    }
+    if (!IsNumeric(type)) {
+        Fail("Expression cannot be evaluated: " + rhs);
+        return "";
+    }
+    const int size = StorageSize(type);
+    code += Instr("move.l", "a0,-(a7)");
+    Locals.PushTemp(4, "_system");
+    code += CompileNumber(rhs, type, size);
+    code += Instr("move.l", "(a7)+,a0");
+    Locals.PopTemp(1);
+    code += Instr(size == 2 ? "move.w" : "move.l", "d1,(a0)");
+    return code;
+}
+
+std::string Build::AssignPublic(int entry, const std::string& line, const std::string& word,
+                                bool indexed, const std::string& rhs) {
+    const VarEntry p = Publics[entry];
+    if (indexed && !p.isArray) {
+        Fail("ERROR:Array Not Expected:" + line);
+        return "";
+    }
+    if (p.isArray && !indexed) {
+        Fail("ERROR:Array Expected:" + line);
+        return "";
+    }
+    const std::string& type = p.typeName;
+    const std::size_t open = word.find('[');
+    const std::size_t close = word.rfind(']');
+    const std::string indexText = indexed ? word.substr(open + 1, close - open - 1) : "";
+    // The offset of an element added to a0, d1 kept.
+    auto elementAddress = [&](std::string& code) {
+        code += Instr("move.l", "d1,-(a7)");
+        Locals.PushTemp(4, "_sys");
+        code += Instr("move.l", "#0,d1");
+        const bool ok = ElementOffsetCode(p, indexText, code);
+        Locals.PopTemp(1);
+        if (!ok) {
+            Fail("ERROR:Dimension :" + word);
+            return false;
+        }
+        code += Instr("add.l", "d1,a0");
+        code += Instr("move.l", "(a7)+,d1");
+        return true;
+    };
+    std::string code;
+    if (IsNumeric(type)) {
+        code += CompileNumber(rhs, type, p.size);
+        if (!indexed) return code + Instr(p.size == 2 ? "move.w" : "move.l", "d1," + p.name);
+        code += Instr("lea.l", p.name + "(pc),a0");
+        if (!elementAddress(code)) return "";
+        return code + Instr(p.size == 2 ? "move.w" : "move.l", "d1,(a0)");
+    }
+    if (type == "String") {
+        code += Instr("lea.l", p.name + "(pc),a0");
+        if (indexed && !elementAddress(code)) return "";
+        code += Instr("move.l", "a0,a6");
+        return code + CompileString(rhs, true);
+    }
+    if (type == "Boolean") return "";
+    if (indexed) {
+        // A field of a record element: the address first, then the value.
+        code += Instr("lea.l", p.name + "(pc),a0");
+        if (!elementAddress(code)) return "";
+        return code + StoreElement(type, word.substr(close + 1), rhs);
+    }
+    const std::string source = StripBlanks(rhs);
+    if (FindLocal(source) >= Locals.Top() && FindPublic(source) >= Publics.Top()) {
+        Fail("Expression cannot be evaluated: " + rhs + ":::");
+        return "";
+    }
+    return AssignFields(p.name, type, source);
+}
+
+std::string Build::ImplicitDeclaration(const std::string& line, const std::string& word,
+                                       const std::string& rhs) {
+    std::string type = ExpressionType(rhs);
+    if (type == "LI") type = "Integer";
+    if (type.empty()) {
+        Fail("Can't find type of expression: " + rhs);
+        return "";
+    }
+    if (word.find('.') != std::string::npos) {
+        Fail("ERROR: member not found: " + word);
+        return "";
+    }
+    if (word.find('[') != std::string::npos) {
+        // An element of an array that does not exist: declaring it would write past its block.
+        Fail("Undeclared:" + word.substr(0, word.find('[')));
+        return "";
+    }
+    const int before = errorCount_;
+    std::string code = CompileDeclaration("Local " + word + " as " + type);
+    if (errorCount_ != before) return "";
+    Report("WARNING: Undeclared " + word + " was implicitly declared as " + type, KindError);
+    return code + CompileStatement(line);
+}
+
+std::string Build::CompileGraphics(const std::string& word, const std::string& rest) {
+    std::vector<std::string> args;
+    for (const auto& a : SplitTopLevel(rest)) {
+        const std::string t = Trim(a);
+        if (!t.empty()) args.push_back(t);
+    }
+    if (word == "DrawBitmap") {
+        if (args.size() != 1) {
+            Fail("Wrong number of arguments");
+            return "";
+        }
+        return library::DrawBitmapText(*this, args[0]);
+    }
+    if (args.empty() || args.size() > 3) {
+        Fail("Wrong number of arguments");
+        return "";
+    }
+    args.resize(3);
+    return library::PutTileText(*this, args[0], args[1], args[2]);
+}
+
+std::string Build::ModuleEnd() {
+    std::string code = UnwindCode(false);
+    code += InMain ? CompileStatement("RestoreScreen") : Instr("rts", "");
+    InProcedure = InFunction = InMain = false;
+    return code;
+}
+
+}  // namespace qor::compiler

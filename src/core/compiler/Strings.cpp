@@ -1,0 +1,232 @@
+// String expressions: literals, copies of String variables, numbers as text, String functions.
+//
+// Every destination is a 50-byte buffer: at most 49 characters and the terminating zero. While a
+// string with pieces of unknown length is built, a5 holds the address of the 50th byte of the
+// destination; copies, number texts and literals placed after such pieces stop there. A String
+// function writes its result under the limit its caller set.
+#include <string>
+
+#include "core/compiler/Build.h"
+#include "core/compiler/Scanning.h"
+
+namespace qor::compiler {
+
+namespace {
+
+constexpr int MaxStringLength = 49;
+
+bool IsLiteral(const std::string& piece) { return !piece.empty() && piece[0] == '"'; }
+
+std::string LiteralBody(const std::string& piece) {
+    const std::size_t close = piece.find('"', 1);
+    return piece.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+}
+
+}  // namespace
+
+std::string Build::CompileString(std::string_view expr, bool terminate) {
+    const std::string e = StripBlanks(expr);
+    std::vector<std::string> pieces;
+    for (std::size_t from = 0;;) {
+        const std::size_t amp = NextAmpersand(e, from);
+        pieces.push_back(e.substr(from, amp - from));
+        if (amp >= e.size()) break;
+        from = amp + 1;
+    }
+    bool allLiterals = true;
+    for (const auto& p : pieces) allLiterals = allLiterals && (p.empty() || IsLiteral(p));
+    const bool setLimit = terminate && !allLiterals;
+
+    const int savedPosition = literalPosition_;
+    literalPosition_ = terminate ? 0 : -1;
+    const int top = Locals.Top();
+    const int before = errorCount_;
+    std::string code;
+    if (setLimit) {
+        code += Instr("move.l", "a5,-(a7)");
+        Locals.PushTemp(4, "_sys");
+        code += Instr("lea.l", NumberText(MaxStringLength) + "(a6),a5");
+    }
+    for (const auto& piece : pieces) {
+        if (piece.empty()) continue;
+        code += StringPiece(piece);
+        if (errorCount_ != before) break;
+    }
+    literalPosition_ = savedPosition;
+    if (errorCount_ != before) {
+        Locals.PopTemp(Locals.Top() - top);
+        return "";
+    }
+    if (terminate) code += Instr("move.b", "#0,(a6)+");
+    if (setLimit) {
+        code += Instr("move.l", "(a7)+,a5");
+        Locals.PopTemp(1);
+    }
+    return code;
+}
+
+// The copy loop from a4 to a6: stops before the source's zero byte (an empty source copies
+// nothing) and at the destination's limit.
+std::string Build::LimitedCopy() {
+    const std::string n = NumberText(++Labels.copy);
+    const std::string loop = "sys_strcpy" + n;
+    const std::string end = "sys_strend" + n;
+    std::string code = LabelLine(loop);
+    code += Instr("tst.b", "(a4)");
+    code += Instr("beq", end);
+    code += Instr("cmpa.l", "a5,a6");
+    code += Instr("bcc", end);
+    code += Instr("move.b", "(a4)+,d1");
+    code += Instr("move.b", "d1,(a6)+");
+    code += Instr("bra", loop);
+    code += LabelLine(end);
+    literalPosition_ = -1;
+    return code;
+}
+
+// A number as decimal text: sprintf into a 12-byte scratch on the stack, then a limited copy.
+// valueCode leaves the value in d1; a0 is kept.
+std::string Build::NumberToText(const std::string& piece, bool isLong) {
+    std::string code = Instr("move.l", "a0,-(a7)");
+    Locals.PushTemp(4, "_sys");
+    const int local = FindLocal(piece);
+    const bool plainVariable = local < Locals.Top() || FindPublic(piece) < Publics.Top();
+    const std::string type = isLong ? "Long" : "Integer";
+    const int before = errorCount_;
+    if (plainVariable) {
+        code += CompileNumber(piece, type, isLong ? 4 : 2);
+    } else {
+        // A computation may call functions that build strings and move a6.
+        code += Instr("move.l", "a6,-(a7)");
+        Locals.PushTemp(4, "_sys");
+        code += CompileNumber(piece, type, isLong ? 4 : 2);
+        code += Instr("move.l", "(a7)+,a6");
+        Locals.PopTemp(1);
+    }
+    if (errorCount_ != before) return "";
+    code += Instr("sub.l", "#12,a7");
+    Locals.PushTemp(12, "_sys");
+    code += Instr(isLong ? "move.l" : "move.w", "d1,-(a7)");
+    code += Instr("pea.l", isLong ? "_syslformat(pc)" : "_sysiformat(pc)");
+    code += Instr("pea.l", isLong ? "8(a7)" : "6(a7)");
+    code += Instr("ROM_CALL", "sprintf");
+    code += Instr("add.l", isLong ? "#12,a7" : "#10,a7");
+    code += Instr("move.l", "a7,a4");
+    code += LimitedCopy();
+    code += Instr("add.l", "#12,a7");
+    code += Instr("move.l", "(a7)+,a0");
+    Locals.PopTemp(2);
+    return code;
+}
+
+bool Build::ElementOffsetCode(const VarEntry& array, const std::string& indexText, std::string& code) {
+    const std::vector<std::string> indices = SplitTopLevel(indexText);
+    if (static_cast<int>(indices.size()) != array.dims) return false;
+    code += CompileNumber(ArrayOffsetExpression(array.name, indices, StorageSize(array.typeName)),
+                          "Integer", 2);
+    return true;
+}
+
+std::string Build::StringPiece(const std::string& piece) {
+    if (IsLiteral(piece)) {
+        const std::string body = LiteralBody(piece);
+        const int length = static_cast<int>(body.size());
+        if (length == 0) return "";
+        if (length > MaxStringLength ||
+            (literalPosition_ >= 0 && literalPosition_ + length > MaxStringLength)) {
+            Fail("ERROR: String too long (more than " + NumberText(MaxStringLength) +
+                     " characters): " + piece,
+                 KindExpressionError);
+            return "";
+        }
+        std::string code;
+        const bool guarded = literalPosition_ < 0;
+        const std::string end = guarded ? "sys_strend" + NumberText(++Labels.copy) : "";
+        for (const char c : body) {
+            if (guarded) {
+                code += Instr("cmpa.l", "a5,a6");
+                code += Instr("bcc", end);
+            }
+            code += Instr("move.b", "#" + NumberText(static_cast<unsigned char>(c)) + ",(a6)+");
+        }
+        if (guarded) code += LabelLine(end);
+        else literalPosition_ += length;
+        return code;
+    }
+
+    // Name and index list of an element of a String array.
+    std::string name = piece;
+    std::string indexText;
+    bool indexed = false;
+    const std::size_t open = piece.find('[');
+    const std::size_t paren = piece.find('(');
+    if (open != std::string::npos && (paren == std::string::npos || open < paren)) {
+        const std::size_t close = piece.rfind(']');
+        name = piece.substr(0, open);
+        indexText = close == std::string::npos || close < open ? "" : piece.substr(open + 1, close - open - 1);
+        indexed = close != std::string::npos && close + 1 == piece.size();
+    }
+    int local = FindLocal(name);
+    int pub = local < Locals.Top() ? Publics.Top() : FindPublic(name);
+    const VarEntry* entry = local < Locals.Top() ? &Locals[local] : pub < Publics.Top() ? &Publics[pub] : nullptr;
+    const bool stringEntry = entry != nullptr && entry->typeName == "String" &&
+                             (indexed ? entry->isArray : !entry->isArray && name == piece);
+    if (stringEntry) {
+        const VarEntry array = *entry;
+        std::string code;
+        if (local < Locals.Top()) {
+            code += Instr("move.l", "a7,a4");
+            const int off = Locals.StackOffset(local);
+            if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a4");
+            if (array.indirect) code += Instr("move.l", "(a4),a4");
+        } else {
+            code += Instr("lea.l", array.name + "(pc),a4");
+        }
+        if (indexed) {
+            code += Instr("move.l", "d1,-(a7)");
+            Locals.PushTemp(4, "_sys");
+            code += Instr("move.l", "#0,d1");
+            const bool ok = ElementOffsetCode(array, indexText, code);
+            Locals.PopTemp(1);
+            if (!ok) {
+                Fail("ERROR:Dimension :" + name, KindExpressionError);
+                return "";
+            }
+            code += Instr("add.l", "d1,a4");
+            code += Instr("move.l", "(a7)+,d1");
+        }
+        return code + LimitedCopy();
+    }
+
+    // Plain numeric variables.
+    if (name == piece && entry != nullptr) {
+        if (entry->typeName == "Integer" || entry->typeName == "Long")
+            return NumberToText(piece, entry->typeName == "Long");
+        Fail("Overloading not allowed there:" + piece, KindExpressionError);
+        return "";
+    }
+
+    // A String function.
+    if (paren != std::string::npos) {
+        const int fn = FunctionTable.Find(piece.substr(0, paren));
+        if (fn != 0 && FunctionTable[fn].result.typeName == "String") {
+            literalPosition_ = -1;
+            return CompileStringFunctionCall(fn, piece);
+        }
+    }
+
+    // Any other numeric expression.
+    const int before = errorCount_;
+    std::string type = ExpressionType(piece);
+    if (errorCount_ != before) return "";
+    if (type == "LI") type = "Integer";
+    if (type.empty()) {
+        Fail("Undeclared:" + piece, KindExpressionError);
+        return "";
+    }
+    if (type == "Integer" || type == "Long") return NumberToText(piece, type == "Long");
+    Fail("Overloading not allowed there:" + piece, KindExpressionError);
+    return "";
+}
+
+}  // namespace qor::compiler

@@ -1,0 +1,382 @@
+// The 36 built-in routines of QOR-Basic: their signatures and the code of one call of each.
+//
+// The compiler checks and pushes the arguments (first argument at (a7)), inserts the text made
+// here, then removes them. String functions find their result address just above the arguments.
+#include <string>
+#include <string_view>
+
+#include "core/compiler/Build.h"
+#include "core/library/AsmText.h"
+#include "core/library/Library.h"
+#include "core/library/SystemData.h"
+
+namespace qor::library {
+namespace {
+
+using asmtext::Ins;
+using asmtext::InsSpace;
+using asmtext::Label;
+using asmtext::Name;
+using asmtext::RomCall;
+using compiler::Build;
+
+struct Signature {
+    bool function;
+    const char* text;
+};
+
+// Registration order matters: the routine tables keep it.
+constexpr Signature Signatures[] = {
+    {false, "Locate(x as Integer,y as Integer,str as String,att as Integer)"},
+    {false, "Line(x1 as Integer,y1 as Integer,x2 as Integer,y2 as Integer,att as Integer)"},
+    {false, "SaveScreen"},
+    {false, "RestoreScreen"},
+    {false, "ContrastUp"},
+    {false, "ContrastDown"},
+    {false, "Wait (delay as Long)"},
+    {false, "Message (a as String)"},
+    {false, "Font (a as Integer)"},
+    {false, "WaitKey"},
+    {false, "GrayOn"},
+    {false, "GrayOff"},
+    {false, "DarkPlane"},
+    {false, "LightPlane"},
+    {false, "Clear"},
+    {false, "ClearAll"},
+    {true, "Left (str as String,length as Integer) as String"},
+    {true, "Right (str as String,length as Integer) as String"},
+    {true, "Mid (str as String,start as Integer,len as Integer) as String"},
+    {true, "ValInt (str as String) as Integer"},
+    {true, "ValLong (str as String) as Long"},
+    {true, "Len (str as String) as Integer"},
+    {true, "GetKey () as Integer"},
+    {true, "Rand () as Integer"},
+    {true, "Random (n as Integer) as Integer"},
+    {true, "AbsInt (n as Integer) as Integer"},
+    {true, "GetPixel (x as Integer,y as Integer) as Integer"},
+    {false, "DrawPixel (x as Integer,y as Integer,attr as Integer)"},
+    {false, "ReverseScreen"},
+    {false, "ReverseScreenLight"},
+    {false, "ReverseScreenDark"},
+    {true, "Chr (n as Integer) as String"},
+    {true, "InputString (x as Integer,y as Integer) as String"},
+    {false, "ReadKeys (a as Integer)"},
+    {false, "DisableInterrupts"},
+    {false, "RestoreInterrupts"},
+};
+
+// The longest text a string built-in writes by itself: one 50-byte buffer less its zero.
+constexpr int MaxStringChars = 49;
+
+std::string_view RoutineName(std::string_view signature) {
+    return signature.substr(0, signature.find_first_of(" ("));
+}
+
+// Reserves count numbers of the loop counter and returns the highest.
+int TakeLoop(Build& b, int count) { return b.Labels.loop += count; }
+
+std::string Loop(int n) { return Name("_sysloop", n); }
+std::string LoopU(int n) { return Name("_sysLoop", n); }
+
+bool HasMapInitialisation(const Project& project) {
+    for (int n = 1; n <= MaxFiles; ++n)
+        if (project.File(n).Kind == kinds::AutomationInit && !project.File(n).IsFree()) return true;
+    return false;
+}
+
+// The program's start. With map macros in the project the stack pointer is kept as well, so that
+// they can end the program from any depth when the map cannot be used.
+std::string SaveScreen(Build& b) {
+    std::string t = InsSpace("movem.l", "d3-d7/a2-a6,-(a7)") + InsSpace("pea.l", "3840") +
+                    InsSpace("ROM_CALL", "HeapAllocPtr") + InsSpace("move.l", "a0,d4") + InsSpace("tst.l", "d4") +
+                    InsSpace("beq", "nomem1") + InsSpace("move.l", "#3840,(a7)") + InsSpace("pea.l", "$4C00") +
+                    InsSpace("move.l", "d4,-(a7)") + InsSpace("ROM_CALL", "memcpy") +
+                    InsSpace("lea.l", "12(a7),a7");
+    if (HasMapInitialisation(b.TheProject())) {
+        DeclareSystemLong(b, MainStackWord);
+        t += InsSpace("move.l", std::string("a7,") + MainStackWord);
+    }
+    return t + std::string(asmtext::Eol);
+}
+
+// The program's end: SaveScreen jumps to the first nomem label when no block was granted.
+std::string RestoreScreen(Build& b) {
+    const int n = ++b.Labels.builtIn;
+    return std::string(asmtext::Eol) + InsSpace("pea.l", "3840") + InsSpace("move.l", "d4,-(a7)") +
+           InsSpace("pea.l", "$4C00") + InsSpace("ROM_CALL", "memcpy") + InsSpace("addq.l", "#8,a7") +
+           InsSpace("move.l", "d4,(a7)") + InsSpace("ROM_CALL", "HeapFreePtr") + Label(Name("nomem", n)) +
+           InsSpace("addq.l", "#4,a7") + InsSpace("movem.l", "(a7)+,d3-d7/a2-a6") + Ins("rts");
+}
+
+// The contrast routines also change d3 and d4, which the program keeps.
+std::string Contrast(const char* routine) {
+    return Ins("move.l", "d3,-(a7)") + Ins("move.l", "d4,-(a7)") + RomCall(routine) +
+           Ins("move.l", "(a7)+,d4") + Ins("move.l", "(a7)+,d3");
+}
+
+// Timer 6 counts the delay down in system ticks.
+std::string Wait(Build& b) {
+    const int n = TakeLoop(b, 1);
+    auto timerCall = [](const char* routine) {
+        return Ins("move.w", "#6,-(a7)") + RomCall(routine) + Ins("add.l", "#2,a7");
+    };
+    return timerCall("OSFreeTimer") + timerCall("OSRegisterTimer") + Label(Loop(n)) +
+           timerCall("OSTimerExpired") + Ins("cmp.w", "#1,d0") + Ins("bne", Loop(n));
+}
+
+std::string Random() {
+    return Ins("move.w", "#0,d1") + Ins("move.w", "(a7),d2") + Ins("move.w", "d1,-(a7)") +
+           Ins("move.w", "d2,-(a7)") + Ins("bsr", "rand") + Ins("move.w", "(a7)+,d2") +
+           Ins("move.w", "(a7)+,d1") + Ins("muls.w", "d0,d2") + Ins("divs.w", "#32768,d2") +
+           Ins("sub.w", "d2,d1") + Ins("move.w", "d1,d0");
+}
+
+std::string AbsInt(Build& b) {
+    const std::string end = Name("_fintest", TakeLoop(b, 1));
+    return Ins("move.w", "(a7),d0") + Ins("cmp.w", "#0,d0") + Ins("bge", end) + Ins("not.w", "d0") +
+           Ins("and.w", "#32767,d0") + Ins("add.w", "#1,d0") + Label(end);
+}
+
+std::string SelectPlane(const char* plane) {
+    return Ins("move.l", "#15663231,-(a7)") + Ins("move.l", std::string(plane) + "(pc),-(a7)") +
+           RomCall("PortSet") + InsSpace("addq.l", "#8,a7");
+}
+
+std::string Reverse(Build& b, const char* plane) {
+    const std::string load = plane ? Ins("move.l", std::string(plane) + "(pc),a0") : Ins("move.l", "#19456,a0");
+    const std::string loop = Loop(TakeLoop(b, 1));
+    return load + Ins("move.l", "#959,d1") + Label(loop) + Ins("not.l", "(a0)+") + Ins("dbra", "d1," + loop);
+}
+
+// Copies at most d1 characters (and never more than one buffer holds) from a4 to a6, stopping
+// at the source's terminating zero. Uses the labels first .. first + 2.
+std::string BoundedCopy(int first) {
+    return Ins("cmp.w", "#" + std::to_string(MaxStringChars) + ",d1") + Ins("ble", Loop(first)) +
+           Ins("move.w", "#" + std::to_string(MaxStringChars) + ",d1") + Label(Loop(first)) +
+           Ins("sub.w", "#1,d1") + Ins("blt", Loop(first + 2)) + Label(Loop(first + 1)) +
+           Ins("tst.b", "(a4)") + Ins("beq", Loop(first + 2)) + Ins("move.b", "(a4)+,d0") +
+           Ins("move.b", "d0,(a6)+") + Ins("dbra", "d1," + Loop(first + 1)) + Label(Loop(first + 2));
+}
+
+// Left: the first length characters, or the whole text when it is shorter.
+std::string Left(Build& b) {
+    const int n = TakeLoop(b, 3);
+    return Ins("move.l", "6(a7),a6") + Ins("move.l", "(a7),a4") + Ins("move.w", "4(a7),d1") +
+           BoundedCopy(n - 2);
+}
+
+// Mid: len characters from position start (1-based; below 1 counts as 1). A start beyond the
+// text gives the empty text.
+std::string Mid(Build& b) {
+    const int n = TakeLoop(b, 5);
+    const std::string skip = Loop(n - 4), skipped = Loop(n - 3);
+    return Ins("move.l", "8(a7),a6") + Ins("move.l", "(a7),a4") + Ins("move.w", "4(a7),d1") +
+           Ins("sub.w", "#2,d1") + Ins("blt", skipped) + Label(skip) + Ins("tst.b", "(a4)") +
+           Ins("beq", skipped) + Ins("add.l", "#1,a4") + Ins("dbra", "d1," + skip) + Label(skipped) +
+           Ins("move.w", "6(a7),d1") + BoundedCopy(n - 2);
+}
+
+// Right: the last length characters, or the whole text when it is shorter.
+std::string Right(Build& b) {
+    const int n = TakeLoop(b, 5);
+    const std::string count = Loop(n - 4), fits = Loop(n - 3), bounded = Loop(n - 2), copy = Loop(n - 1),
+                      end = Loop(n);
+    const std::string max = std::to_string(MaxStringChars);
+    return Ins("move.l", "6(a7),a6") + Ins("move.l", "(a7),a4") + Ins("move.w", "#-1,d0") + Label(count) +
+           Ins("add.w", "#1,d0") + Ins("tst.b", "(a4)+") + Ins("bne", count) + Ins("move.w", "4(a7),d1") +
+           Ins("cmp.w", "d0,d1") + Ins("ble", fits) + Ins("move.w", "d0,d1") + Label(fits) +
+           Ins("cmp.w", "#" + max + ",d1") + Ins("ble", bounded) + Ins("move.w", "#" + max + ",d1") +
+           Label(bounded) + Ins("tst.w", "d1") + Ins("ble", end) + Ins("sub.w", "d1,a4") +
+           Ins("sub.l", "#1,a4") + Ins("sub.w", "#1,d1") + Label(copy) + Ins("move.b", "(a4)+,d0") +
+           Ins("move.b", "d0,(a6)+") + Ins("dbra", "d1," + copy) + Label(end);
+}
+
+std::string Len(Build& b) {
+    const std::string loop = LoopU(TakeLoop(b, 1));
+    return Ins("move.l", "(a7),a4") + Ins("move.w", "#-1,d0") + Label(loop) + Ins("add.w", "#1,d0") +
+           Ins("tst.b", "(a4)+") + Ins("bne", loop);
+}
+
+// ValInt and ValLong read an optional "-" and the decimal digits that follow, up to the first
+// other character; an empty text or one without digits gives 0.
+std::string SignSkip(const std::string& label) {
+    return Ins("move.l", "(a7),a4") + Ins("move.b", "(a4),d1") + Ins("cmp.b", "#45,d1") +
+           Ins("bne", label) + Ins("add.l", "#1,a4") + Label(label);
+}
+
+std::string SignApply(const std::string& label, const std::string& negate) {
+    return Ins("move.l", "(a7),a4") + Ins("move.b", "(a4),d1") + Ins("cmp.b", "#45,d1") +
+           Ins("bne", label) + negate + Label(label);
+}
+
+std::string NextDigit(const std::string& done) {
+    return Ins("move.l", "#0,d1") + Ins("move.b", "(a4)+,d1") + Ins("sub.l", "#48,d1") + Ins("blt", done) +
+           Ins("cmp.w", "#9,d1") + Ins("bgt", done);
+}
+
+std::string ValInt(Build& b) {
+    const int n = TakeLoop(b, 4);
+    const std::string loop = LoopU(n - 2), done = LoopU(n - 1);
+    return Ins("move.w", "#0,d0") + SignSkip(LoopU(n - 3)) + Label(loop) + NextDigit(done) +
+           Ins("muls.w", "#10,d0") + Ins("add.w", "d1,d0") + Ins("bra", loop) + Label(done) +
+           SignApply(LoopU(n), Ins("not.w", "d0") + Ins("add.w", "#1,d0"));
+}
+
+// d0 * 10 as (d0 * 4 + d0) * 2, in 32 bits.
+std::string ValLong(Build& b) {
+    const int n = TakeLoop(b, 4);
+    const std::string loop = LoopU(n - 2), done = LoopU(n - 1);
+    return Ins("move.l", "#0,d0") + SignSkip(LoopU(n - 3)) + Label(loop) + NextDigit(done) +
+           Ins("move.l", "d0,d2") + Ins("add.l", "d0,d0") + Ins("add.l", "d0,d0") + Ins("add.l", "d2,d0") +
+           Ins("add.l", "d0,d0") + Ins("add.l", "d1,d0") + Ins("bra", loop) + Label(done) +
+           SignApply(LoopU(n), Ins("move.l", "d0,d1") + Ins("move.l", "#0,d0") + Ins("sub.l", "d1,d0"));
+}
+
+std::string Chr() {
+    return Ins("move.l", "2(a7),a6") + Ins("move.w", "(a7),d1") + Ins("move.b", "d1,(a6)+");
+}
+
+// A line editor at (x, y): ENTER ends, BACKSPACE removes the last character, keys without a
+// character are ignored, and at most one buffer's worth of characters is taken. The typed count
+// is kept on the stack because the system routines change d0-d2, a0, a1 and a4.
+std::string InputString(Build& b) {
+    const int n = TakeLoop(b, 3);
+    const std::string loop = LoopU(n - 2), notBack = LoopU(n - 1), done = LoopU(n);
+    return Ins("move.l", "4(a7),a6") + Ins("move.w", "#0,-(a7)") + Label(loop) + Ins("move.b", "#0,(a6)") +
+           Ins("move.w", "#4,-(a7)") + Ins("move.l", "8(a7),-(a7)") + Ins("move.w", "10(a7),-(a7)") +
+           Ins("move.w", "10(a7),-(a7)") + RomCall("DrawStr") + Ins("add.l", "#10,a7") + RomCall("ngetchx") +
+           Ins("cmp.w", "#13,d0") + Ins("beq", done) + Ins("cmp.w", "#257,d0") + Ins("bne", notBack) +
+           Ins("tst.w", "(a7)") + Ins("beq", loop) + Ins("sub.w", "#1,0(a7)") + Ins("sub.l", "#1,a6") +
+           Ins("bra", loop) + Label(notBack) + Ins("cmp.w", "#255,d0") + Ins("bgt", loop) +
+           Ins("cmp.w", "#" + std::to_string(MaxStringChars) + ",0(a7)") + Ins("bge", loop) +
+           Ins("move.b", "d0,(a6)+") + Ins("add.w", "#1,0(a7)") + Ins("bra", loop) + Label(done) +
+           Ins("add.l", "#2,a7");
+}
+
+std::string ReadKeys() {
+    std::string t = Ins("move.w", "#65534,d0") + Ins("move.w", "(a7),d1") + Ins("rol.w", "d1,d0") +
+                    Ins("move.w", "d0,($600018)");
+    for (int i = 0; i < 4; ++i) t += Ins("nop");
+    return t + Ins("move.b", "($60001B),d0");
+}
+
+void DeclareInterruptSaveWords(Build& b) {
+    for (const char* name : {"_sysoldint5", "_sysoldint2", "_sysoldint1"}) DeclareSystemLong(b, name);
+}
+
+constexpr struct {
+    int address;
+    const char* save;
+} Vectors[] = {{100, "_sysoldint1"}, {104, "_sysoldint2"}, {116, "_sysoldint5"}};
+
+// Vectors of interrupt levels 1, 2 and 5, written while bit 2 of $600001 lets the vector table be
+// written. A label destination is written from a register: our assembler stores no address for
+// a label destination whose source is an indirect operand.
+std::string DisableInterrupts(Build& b) {
+    DeclareInterruptSaveWords(b);
+    std::string t;
+    for (const auto& v : Vectors)
+        t += Ins("move.l", "#" + std::to_string(v.address) + ",a0") + Ins("move.l", "(a0),d0") +
+             Ins("move.l", std::string("d0,") + v.save);
+    t += Ins("bclr.b", "#2,$600001");
+    for (const auto& v : Vectors)
+        t += Ins("move.l", "#" + std::to_string(v.address) + ",a0") + Ins("move.l", "#_sysdummy,(a0)");
+    return t + Ins("bset.b", "#2,$600001");
+}
+
+// Puts back the vectors saved by DisableInterrupts. Nothing happens when none were saved (the
+// first save word is still 0), so a restore without a disable cannot write zeros into the table.
+std::string RestoreInterrupts(Build& b) {
+    DeclareInterruptSaveWords(b);
+    const std::string end = Loop(TakeLoop(b, 1));
+    std::string t = Ins("move.l", "_sysoldint1,d0") + Ins("tst.l", "d0") + Ins("beq", end) +
+                    Ins("bclr.b", "#2,$600001");
+    for (const auto& v : Vectors)
+        t += Ins("move.l", std::string(v.save) + ",d0") + Ins("move.l", "#" + std::to_string(v.address) + ",a0") +
+             Ins("move.l", "d0,(a0)");
+    return t + Ins("bset.b", "#2,$600001") + Ins("move.l", "#0,d0") + Ins("move.l", "d0,_sysoldint1") +
+           Label(end);
+}
+
+std::string ClearAll(Build& b) {
+    std::string t;
+    for (const char* statement : {"LightPlane", "Clear", "DarkPlane", "Clear"}) t += b.CompileStatement(statement);
+    return t;
+}
+
+std::string CodeFor(Build& b, std::string_view name) {
+    // Direct system calls: the argument block is the routine's own argument list.
+    if (name == "Locate") return RomCall("DrawStr");
+    if (name == "Line") return RomCall("DrawLine");
+    if (name == "Font") return RomCall("FontSetSys");
+    if (name == "GetPixel") return RomCall("GetPix");
+    if (name == "DrawPixel") return RomCall("DrawPix");
+    if (name == "Message") return RomCall("ST_helpMsg");
+    if (name == "WaitKey" || name == "GetKey") return RomCall("ngetchx");
+    if (name == "Clear") return RomCall("ScreenClear");
+    if (name == "SaveScreen") return SaveScreen(b);
+    if (name == "RestoreScreen") return RestoreScreen(b);
+    if (name == "ContrastUp") return Contrast("OSContrastUp");
+    if (name == "ContrastDown") return Contrast("OSContrastDn");
+    if (name == "Wait") return Wait(b);
+    if (name == "GrayOn" || name == "GrayOff") return Ins("bsr", name);
+    if (name == "Rand") return Ins("bsr", "rand");
+    if (name == "Random") return Random();
+    if (name == "AbsInt") return AbsInt(b);
+    if (name == "DarkPlane") return SelectPlane("__D_plane");
+    if (name == "LightPlane") return SelectPlane("__L_plane");
+    if (name == "ReverseScreen") return Reverse(b, nullptr);
+    if (name == "ReverseScreenLight") return Reverse(b, "__L_plane");
+    if (name == "ReverseScreenDark") return Reverse(b, "__D_plane");
+    if (name == "ClearAll") return ClearAll(b);
+    if (name == "Chr") return Chr();
+    if (name == "Left") return Left(b);
+    if (name == "Mid") return Mid(b);
+    if (name == "Right") return Right(b);
+    if (name == "Len") return Len(b);
+    if (name == "ValInt") return ValInt(b);
+    if (name == "ValLong") return ValLong(b);
+    if (name == "InputString") return InputString(b);
+    if (name == "ReadKeys") return ReadKeys();
+    if (name == "DisableInterrupts") return DisableInterrupts(b);
+    if (name == "RestoreInterrupts") return RestoreInterrupts(b);
+    return {};
+}
+
+bool IsAutomation(const ProjectFile& f) {
+    return !f.IsFree() && (f.Kind == kinds::AutomationInit || f.Kind == kinds::AutomationRender);
+}
+
+void MarkLastBuiltIn(compiler::RoutineTable& table, int countBefore) {
+    if (table.Count() > countBefore) table[table.Count()].builtIn = true;
+}
+
+}  // namespace
+
+void RegisterBuiltIns(Build& build) {
+    for (const Signature& s : Signatures) {
+        compiler::RoutineTable& table = s.function ? build.FunctionTable : build.ProcedureTable;
+        const int before = table.Count();
+        if (s.function) build.DeclareFunction(s.text);
+        else build.DeclareProcedure(s.text);
+        MarkLastBuiltIn(table, before);
+    }
+    const Project& project = build.TheProject();
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project.File(n);
+        if (!IsAutomation(f)) continue;
+        const int before = build.ProcedureTable.Count();
+        build.DeclareProcedure(f.Name);
+        MarkLastBuiltIn(build.ProcedureTable, before);
+    }
+}
+
+std::string BuiltInCode(Build& build, std::string_view entryName) {
+    std::string_view name = entryName;
+    if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+    for (const Signature& s : Signatures)
+        if (RoutineName(s.text) == name) return CodeFor(build, name);
+    return MacroCode(build, name);
+}
+
+}  // namespace qor::library

@@ -1,0 +1,24 @@
+// Whole-file reads and atomic writes, with messages fit for the user.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/Result.h"
+
+namespace qor {
+
+// Reads a regular file whole; refuses folders, devices and files larger than maxBytes.
+Result<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes = 64u << 20);
+
+// A failed write: the system's description and its error number.
+struct WriteError {
+    std::string description;
+    int number = 0;
+};
+// Writes bytes to a temporary file in the same folder and renames it over path, so an
+// interrupted save never destroys the last good copy. Returns nullopt on success.
+std::optional<WriteError> WriteFileAtomic(const std::string& path, const std::string& bytes);
+
+}  // namespace qor

@@ -1,0 +1,545 @@
+// Open, save and save-as of a project, and the move of one member between disk and the model.
+#include "core/project/ProjectIO.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "core/project/FileIO.h"
+#include "core/project/SettingsStore.h"
+
+namespace qor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTooManyFiles = "There are too many files in project";
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Removes the first of the extensions that name ends with.
+template <std::size_t N>
+std::string StripExtension(std::string name, const std::array<std::string_view, N>& extensions) {
+    for (auto ext : extensions)
+        if (EndsWith(name, ext)) {
+            name.resize(name.size() - ext.size());
+            break;
+        }
+    return name;
+}
+
+constexpr std::array<std::string_view, 7> kOpenedExtensions = {".qpr", ".til", ".qor", ".spr",
+                                                              ".tbp", ".map", ".aut"};
+constexpr std::array<std::string_view, 5> kSavedExtensions = {".til", ".qor", ".spr", ".tbp", ".map"};
+
+bool IsAutomation(std::string_view kind) {
+    return kind == kinds::AutomationInit || kind == kinds::AutomationRender;
+}
+
+void ShowError(Workspace& ws, const std::string& text) { ws.ui.MsgBox(text, MessageIcon::Error, "QOR"); }
+
+// The entry at n, emptied, so that no field of an earlier occupant survives.
+ProjectFile& FreshEntry(Project& project, int n) {
+    ProjectFile& e = project.File(n);
+    e = ProjectFile{};
+    return e;
+}
+
+// Takes the first free entry, or reports that the table is full.
+int TakeEntry(Project& project, Workspace& ws) {
+    const int n = project.FreeEntry();
+    if (n == 0) ws.ui.MsgBox(kTooManyFiles, MessageIcon::Warning, "QOR");
+    return n;
+}
+
+int AddModule(Project& project, Workspace& ws, const std::string& path, const std::string& name,
+              std::string_view bytes) {
+    const int n = TakeEntry(project, ws);
+    if (n == 0) return 0;
+    ProjectFile& e = FreshEntry(project, n);
+    e.FullPath = path;
+    e.Name = name;
+    e.FileName = name + ".qor";
+    e.Kind = kinds::Module;
+    e.Text = ReadModule(bytes);
+    e.IsOpen = true;
+    e.Saved = true;
+    ws.hooks.OpenModuleEditor(n);
+    return n;
+}
+
+int AddTile(Project& project, Workspace& ws, const std::string& path, const std::string& name,
+            std::string_view bytes, std::string& failure) {
+    auto tile = ReadTile(bytes);
+    if (!tile) return failure = tile.Message(), 0;
+    const int n = TakeEntry(project, ws);
+    if (n == 0) return 0;
+    ProjectFile& e = FreshEntry(project, n);
+    e.FullPath = path;
+    e.FileName = name + ".til";
+    e.Name = name;
+    e.Kind = kinds::Tile;
+    e.Tile = std::move(*tile);
+    e.Tile.name = name;
+    e.Saved = true;
+    return n;
+}
+
+int AddSprite(Project& project, Workspace& ws, const std::string& path, const std::string& name,
+              std::string_view bytes, std::string& failure) {
+    auto sprite = ReadSprite(bytes);
+    if (!sprite) return failure = sprite.Message(), 0;
+    const int n = TakeEntry(project, ws);
+    if (n == 0) return 0;
+    ProjectFile& e = FreshEntry(project, n);
+    e.FullPath = path;
+    e.FileName = name + ".spr";
+    e.Name = name;
+    e.Kind = kinds::Sprite;
+    e.Sprite = std::move(*sprite);
+    e.Sprite.name.Set(name);
+    e.Saved = true;
+    return n;
+}
+
+int AddTiBitmap(Project& project, Workspace& ws, const std::string& path, const std::string& name,
+                std::string_view bytes, std::string& failure) {
+    auto bitmap = ReadTiBitmap(bytes);
+    if (!bitmap) return failure = bitmap.Message(), 0;
+    const int n = TakeEntry(project, ws);
+    if (n == 0) return 0;
+    const int slot = project.FreeBitmapSlot();
+    if (slot == 0) {
+        ws.ui.MsgBox(Project::PoolFullMessage);
+        return 0;
+    }
+    ProjectFile& e = FreshEntry(project, n);
+    e.FullPath = path;
+    e.FileName = name + ".tbp";
+    e.Name = name;
+    e.Kind = kinds::TiBitmap;
+    project.Bitmap(slot) = std::move(*bitmap);
+    e.Link = static_cast<int16_t>(slot);
+    e.Saved = true;
+    e.IsOpen = true;
+    ws.hooks.OpenScreenWindow(n);
+    return n;
+}
+
+int AddMap(Project& project, Workspace& ws, const std::string& path, const std::string& name,
+           std::string_view bytes, std::string& failure) {
+    auto map = ReadMap(bytes);
+    if (!map) return failure = map.Message(), 0;
+    const int n = TakeEntry(project, ws);
+    if (n == 0) return 0;
+    const int first = project.FreeMapRun();
+    if (first == 0) {
+        ws.ui.MsgBox(Project::PoolFullMessage);
+        return 0;
+    }
+    ProjectFile& e = FreshEntry(project, n);
+    e.FullPath = path;
+    e.FileName = name + ".map";
+    e.Name = name;
+    e.Kind = kinds::Map;
+    e.Text = std::move(map->text);
+    for (int k = 0; k < MapBlocks; ++k)
+        project.Bitmap(first + k) = std::move(map->blocks[static_cast<std::size_t>(k)]);
+    e.Link = static_cast<int16_t>(first);
+    e.Saved = true;
+    return n;
+}
+
+int AddAutomation(Project& project, Workspace& ws, const std::string& path, std::string_view bytes,
+                  std::string& failure) {
+    auto record = ReadAutomation(bytes);
+    if (!record) return failure = record.Message(), 0;
+    const std::string mapName = record->mapName.Trimmed();
+    const int map = project.FindByName(mapName);
+    if (map == 0 || project.File(map).Kind != kinds::Map) {
+        ShowError(ws, mapName + " map file is missing in the project");
+        return 0;
+    }
+    const std::string name = record->name.Trimmed();
+    const std::string kind = record->kind.Trimmed();
+    if (!IsAutomation(kind)) return failure = "the automation file is damaged: kind \"" + kind + "\"", 0;
+    if (auto ok = CheckMemberFileName(name); !ok) return failure = ok.Message(), 0;
+    if (project.FindByName(name) != 0) {
+        ws.ui.MsgBox("There is another file named " + name + " in the current project",
+                     MessageIcon::Warning, "QOR");
+        return 0;
+    }
+    const int n = TakeEntry(project, ws);
+    if (n == 0) return 0;
+    ProjectFile& e = FreshEntry(project, n);
+    e.Name = name;
+    e.Kind = kind;
+    e.Link = static_cast<int16_t>(map);
+    e.FileName = name + ".aut";
+    e.FullPath = path;
+    e.Saved = true;
+    return n;
+}
+
+
+}  // namespace
+
+// ---- Names and paths ----
+
+Status CheckMemberFileName(std::string_view name) {
+    if (name.empty()) return Error{"A file name can't be empty"};
+    const bool escapes = name == "." || name == ".." ||
+                         name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
+    if (escapes)
+        return Error{"The name \"" + std::string(name) +
+                     "\" can't be used: it would place a file outside the project folder"};
+    return Status::Success();
+}
+
+std::string FileNamePart(std::string_view path) {
+    const auto pos = path.find_last_of("/\\");
+    return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string FolderPart(std::string_view path) {
+    const auto pos = path.find_last_of("/\\");
+    return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
+}
+
+std::string_view KindExtension(std::string_view kind) {
+    if (kind == kinds::Module) return ".qor";
+    if (kind == kinds::Tile) return ".til";
+    if (kind == kinds::Sprite) return ".spr";
+    if (kind == kinds::Map) return ".map";
+    if (kind == kinds::TiBitmap) return ".tbp";
+    if (IsAutomation(kind)) return ".aut";
+    return "";
+}
+
+std::string_view KindFilter(std::string_view kind) {
+    if (kind == kinds::Module) return "Qor module (*.qor)|*.qor";
+    if (kind == kinds::Tile) return "Tile (*.til)|*.til";
+    if (kind == kinds::Sprite) return "Sprite (*.spr)|*.spr";
+    if (kind == kinds::Map) return "Map (*.map)|*.map";
+    if (kind == kinds::TiBitmap) return "TI-Bitmap (*.tbp)|*.tbp";
+    return "";
+}
+
+// ---- Add one file ----
+
+int AddOneFile(Project& project, Workspace& ws, const std::string& path,
+               const std::string& displayName) {
+    ws.ui.Status(2, "Opening file: " + displayName);
+    const bool namedAsTile = EndsWith(displayName, ".til");
+    const std::string name = StripExtension(displayName, kOpenedExtensions);
+    if (project.FindByName(name) != 0) {
+        ws.ui.MsgBox("There is another file named " + name + " in the current project",
+                     MessageIcon::Warning, "QOR");
+        return 0;
+    }
+    const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    if (std::find(kOpenedExtensions.begin() + 1, kOpenedExtensions.end(), ext) == kOpenedExtensions.end()) {
+        ws.ui.MsgBox(path + " is not a QOR member file", MessageIcon::Information, "QOR");
+        return 0;
+    }
+    if (ext != ".aut") {
+        if (auto ok = CheckMemberFileName(name); !ok) {
+            ShowError(ws, "Can't load " + path + ": " + ok.Message());
+            return 0;
+        }
+    }
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        ShowError(ws, "Can't load " + name + " from " + path + ": " + bytes.Message());
+        return 0;
+    }
+    std::string failure;
+    int n = 0;
+    if (ext == ".qor") n = AddModule(project, ws, path, name, *bytes);
+    else if (ext == ".aut") n = AddAutomation(project, ws, path, *bytes, failure);
+    else if (ext == ".til") n = AddTile(project, ws, path, name, *bytes, failure);
+    else if (ext == ".tbp") n = AddTiBitmap(project, ws, path, name, *bytes, failure);
+    else if (ext == ".spr") n = AddSprite(project, ws, path, name, *bytes, failure);
+    else if (ext == ".map") n = AddMap(project, ws, path, name, *bytes, failure);
+    if (!failure.empty()) ShowError(ws, "Can't load " + name + " from " + path + ": " + failure);
+    if (n != 0 && ((ext == ".til" && namedAsTile) || ext == ".tbp")) ws.hooks.RefreshTileLists();
+    return n;
+}
+
+// ---- Open project ----
+
+namespace {
+
+void ApplySettings(Project& project, Workspace& ws, const ProjectFileContent& c) {
+    ProjectSettings& s = project.Settings;
+    if (c.projectName) s.ProjectName = *c.projectName;
+    if (c.onCalcName) s.OnCalcName = *c.onCalcName;
+    if (c.projectComment) s.ProjectComment = *c.projectComment;
+    if (c.compFor89) s.CompFor89 = *c.compFor89;
+    if (c.compFor92) s.CompFor92 = *c.compFor92;
+    if (c.version && *c.version > 1)
+        ws.ui.MsgBox("This project was made with a higher version of QOR. It may be not completely "
+                     "compatible. Please download the latest updates from the QOR web site.",
+                     MessageIcon::Warning, "Warning");
+}
+
+}  // namespace
+
+Status OpenProject(Project& project, Workspace& ws, const std::string& path,
+                   const std::string& displayName) {
+    ws.ui.Status(1, "Opening project: " + path);
+    ws.ui.Status(2, "");
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        const std::string text = "Can't open the project " + path + ": " + bytes.Message();
+        ShowError(ws, text);
+        return Error{text};
+    }
+    auto content = ParseProjectFile(*bytes);
+    if (!content) {
+        ShowError(ws, NotAProjectMessage);
+        return Error{NotAProjectMessage};
+    }
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(path), ec);
+    const std::string fullPath = ec ? path : absolute.string();
+    const std::string folder = FolderPart(fullPath);
+
+    project.ClearMembers();
+    // A setting the file leaves out must not carry over from the project open before.
+    ProjectSettings fresh;
+    fresh.DefaultTileSize = project.Settings.DefaultTileSize;
+    fresh.LastTileSize = project.Settings.LastTileSize;
+    fresh.ProjectPath = fullPath;
+    project.Settings = fresh;
+    ws.hooks.CloseAllChildWindows();
+    ws.hooks.RefreshExplorer();
+    ApplySettings(project, ws, *content);
+
+    // Tiles before sprites (frames name tiles); maps before automation files (they name a map).
+    std::vector<const ProjectFileMember*> sprites, automations;
+    auto add = [&](const ProjectFileMember& m) { AddOneFile(project, ws, folder + m.fileName, m.name); };
+    for (const auto& m : content->members) {
+        if (!m.hasFileName || m.fileName.empty()) {
+            ShowError(ws, "Can't load " + m.name + ": the project file gives no file name for it");
+            continue;
+        }
+        if (auto ok = CheckMemberFileName(m.fileName); !ok) {
+            ShowError(ws, "Can't load " + m.name + ": " + ok.Message());
+            continue;
+        }
+        if (EndsWith(m.fileName, ".spr")) sprites.push_back(&m);
+        else if (EndsWith(m.fileName, ".aut")) automations.push_back(&m);
+        else add(m);
+    }
+    ws.hooks.RefreshTileLists();
+    for (const auto* m : sprites) add(*m);
+    for (const auto* m : automations) add(*m);
+
+    ws.hooks.RefreshExplorer();
+    ws.ui.Status(1, "Project open: " + displayName);
+    ws.ui.Status(2, project.Settings.ProjectName);
+    return Status::Success();
+}
+
+// ---- Save one file ----
+
+namespace {
+
+void ShowWriteError(Workspace& ws, const std::string& target, const WriteError& error) {
+    ws.ui.MsgBox("Can't save " + target + ": " + error.description, MessageIcon::Error,
+                 "HATA!!" + std::to_string(error.number));
+}
+
+// The bytes of the entry in the format of its kind, or a message when its data is unusable.
+Result<std::string> EntryBytes(const Project& project, const ProjectFile& e) {
+    if (e.Kind == kinds::Module) return WriteModule(e.Text);
+    if (e.Kind == kinds::Tile) return WriteTile(e.Tile);
+    if (e.Kind == kinds::Sprite) return WriteSprite(e.Sprite);
+    if (e.Kind == kinds::TiBitmap) {
+        if (e.Link < 1 || e.Link > MaxBitmaps) return Error{"the TI bitmap has no picture"};
+        return WriteTiBitmap(project.Bitmap(e.Link));
+    }
+    if (e.Kind == kinds::Map) {
+        if (e.Link < 1 || e.Link > MaxBitmaps - MapBlocks + 1) return Error{"the map has no picture"};
+        std::vector<TiBitmapData> blocks;
+        blocks.reserve(MapBlocks);
+        for (int k = 0; k < MapBlocks; ++k) blocks.push_back(project.Bitmap(e.Link + k));
+        return WriteMap(e.Text, blocks.data());
+    }
+    if (IsAutomation(e.Kind)) {
+        if (e.Link < 1 || e.Link > MaxFiles || project.File(e.Link).IsFree())
+            return Error{"the map of the automation file is gone"};
+        AutomationRecord record;
+        record.name.Set(e.Name);
+        record.kind.Set(e.Kind);
+        record.mapName.Set(project.File(e.Link).Name);
+        return WriteAutomation(record);
+    }
+    return Error{"unknown kind of file \"" + e.Kind + "\""};
+}
+
+}  // namespace
+
+namespace {
+
+// Where a save writes an entry: the target path, the entry's new Name and its FileName.
+struct SaveTarget {
+    std::string path;
+    std::string name;
+    std::string fileName;
+};
+
+// Works out the target, asking for a file name when the entry has none. nullopt when the user
+// cancelled (outcome Cancelled) or the target is refused (outcome Failed, reported).
+std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, int fileNumber,
+                                        SaveOutcome& outcome) {
+    const ProjectFile& e = project.File(fileNumber);
+    const std::string folder = project.Settings.ProjectFolder();
+    auto refuse = [&](const std::string& message) {
+        ShowError(ws, message);
+        outcome = SaveOutcome::Failed;
+        return std::nullopt;
+    };
+    std::string fullPath = e.FullPath;
+    std::string fileName = e.FileName;
+    bool saved = e.Saved;
+    // Every save writes into the project folder.
+    if (!fullPath.empty() && !folder.empty() && fullPath != folder + fileName) {
+        if (auto ok = CheckMemberFileName(fileName); !ok) return refuse(ok.Message());
+        fullPath = folder + fileName;
+    }
+    if (IsAutomation(e.Kind)) {  // never asks: always Name + ".aut" in the project folder
+        if (folder.empty()) return refuse("Save the project before saving the automation file " + e.Name);
+        fileName = e.Name + ".aut";
+        if (auto ok = CheckMemberFileName(fileName); !ok) return refuse(ok.Message());
+        return SaveTarget{folder + fileName, e.Name, fileName};
+    }
+    if (saved && !fullPath.empty()) return SaveTarget{fullPath, e.Name, fileName};
+
+    const auto chosen = ws.ui.SaveDialog("Save", std::string(KindFilter(e.Kind)), e.Name,
+                                         folder.empty() ? ws.projectsFolder : folder);
+    if (!chosen) {
+        outcome = SaveOutcome::Cancelled;
+        return std::nullopt;
+    }
+    const std::string chosenName = FileNamePart(*chosen);
+    if (auto ok = CheckMemberFileName(chosenName); !ok) return refuse(ok.Message());
+    // The first save fixes FileName; the name loses a known extension.
+    if (e.FullPath.empty()) fileName = chosenName;
+    const std::string name = StripExtension(chosenName, kSavedExtensions);
+    if (const int other = project.FindByName(name); other != 0 && other != fileNumber) {
+        ws.ui.MsgBox("There is another file named " + name + " in the current project",
+                     MessageIcon::Warning, "QOR");
+        outcome = SaveOutcome::Failed;
+        return std::nullopt;
+    }
+    return SaveTarget{*chosen, name, fileName};
+}
+
+}  // namespace
+
+SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
+    const Project& view = project;
+    if (fileNumber < 1 || fileNumber > MaxFiles || view.File(fileNumber).IsFree()) {
+        ShowError(ws, "Nothing to save: this window has no file in the project");
+        return SaveOutcome::Failed;
+    }
+    ws.hooks.StoreEditorText(fileNumber);
+    ProjectFile& e = project.File(fileNumber);
+    ws.ui.Status(2, "Saving file: " + e.Name);
+    SaveOutcome outcome = SaveOutcome::Failed;
+    const auto target = ResolveTarget(project, ws, fileNumber, outcome);
+    if (!target) return outcome;
+
+    auto bytes = EntryBytes(project, e);
+    if (!bytes) {
+        ShowError(ws, "Can't save " + e.Name + ": " + bytes.Message());
+        return SaveOutcome::Failed;
+    }
+    if (auto error = WriteFileAtomic(target->path, *bytes)) {
+        ShowWriteError(ws, target->path, *error);
+        return SaveOutcome::Failed;
+    }
+
+    ws.hooks.RenameWindows(e.Name, target->name);
+    e.Name = target->name;
+    e.FullPath = target->path;
+    e.FileName = target->fileName;
+    e.Saved = true;
+    e.Modified = false;
+    if (e.Kind == kinds::Tile) e.Tile.name = e.Name;
+    if (e.Kind == kinds::Sprite) e.Sprite.name.Set(e.Name);
+    ws.ui.Status(2, "File saved: " + e.Name);
+    return SaveOutcome::Saved;
+}
+
+// ---- Save project ----
+
+namespace {
+
+// Saves every member, then the project file. stopOnFailure: the first failure ends the save.
+SaveOutcome WriteProject(Project& project, Workspace& ws, bool stopOnFailure) {
+    bool failed = false;
+    std::vector<ProjectFileMember> members;
+    const Project& view = project;  // looking does not allocate entries
+    for (int n = 1; n <= MaxFiles; ++n) {
+        if (view.File(n).IsFree()) continue;
+        if (SaveOneFile(project, ws, n) == SaveOutcome::Failed) {
+            failed = true;
+            if (stopOnFailure) return SaveOutcome::Failed;
+        }
+        const ProjectFile& e = project.File(n);
+        members.push_back({e.Name, e.FileName, true});
+    }
+    const std::string text = WriteProjectFile(project.Settings, members);
+    if (auto error = WriteFileAtomic(project.Settings.ProjectPath, text)) {
+        ws.ui.MsgBox(error->description, MessageIcon::Error, "HATA!!" + std::to_string(error->number));
+        return SaveOutcome::Failed;
+    }
+    ws.ui.Status(1, "Project saved:" + project.Settings.ProjectName);
+    ws.ui.Status(2, "");
+    return failed ? SaveOutcome::Failed : SaveOutcome::Saved;
+}
+
+}  // namespace
+
+SaveOutcome SaveProject(Project& project, Workspace& ws) {
+    if (project.Settings.ProjectPath.empty()) return SaveProjectAs(project, ws);
+    ws.ui.Status(1, "Saving project");
+    ws.ui.Status(2, "");
+    return WriteProject(project, ws, false);
+}
+
+SaveOutcome SaveProjectAs(Project& project, Workspace& ws) {
+    if (project.UsedCount() == 0) return SaveOutcome::Cancelled;  // an empty project is never saved
+    ws.ui.Status(1, "Saving project");
+    ws.ui.Status(2, "");
+    const auto folderName = ws.ui.InputBox("Enter the project folder name:", "Folder creation",
+                                           project.Settings.ProjectName);
+    if (!folderName || folderName->empty()) return SaveOutcome::Cancelled;
+    if (auto ok = CheckMemberFileName(*folderName); !ok) {
+        ShowError(ws, ok.Message());
+        return SaveOutcome::Failed;
+    }
+    const fs::path base = ws.projectsFolder.empty() ? fs::path(DefaultProjectsFolder())
+                                                    : fs::path(ws.projectsFolder);
+    const fs::path folder = base / *folderName;
+    std::error_code ignored;  // an existing folder is fine
+    fs::create_directories(folder, ignored);
+    const auto chosen = ws.ui.SaveDialog("Save project as...", "QOR Project files (*.qpr)|*.qpr",
+                                         project.Settings.ProjectName, folder.string());
+    if (!chosen) return SaveOutcome::Cancelled;
+    project.Settings.ProjectPath = *chosen;
+    std::string name = FileNamePart(*chosen);
+    if (EndsWith(name, ".qpr")) name.resize(name.size() - 4);
+    project.Settings.ProjectName = name;
+    ws.hooks.RefreshExplorer();
+    return WriteProject(project, ws, true);
+}
+
+}  // namespace qor

@@ -1,0 +1,59 @@
+// A UserInterface for tests and the command line: records what is shown, answers from a script.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/project/UserInterface.h"
+
+namespace qor {
+
+class ScriptedUserInterface : public UserInterface {
+public:
+    struct Message {
+        std::string text;
+        MessageIcon icon;
+        std::string title;
+    };
+
+    // Answers handed out in order; when a queue is empty: Yes, cancel, cancel.
+    std::deque<Answer> answers;
+    std::deque<std::optional<std::string>> inputs;
+    std::deque<std::optional<std::string>> savePaths;
+
+    std::vector<Message> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> saveDialogTitles;
+    std::string status1, status2;
+
+    void MsgBox(const std::string& text, MessageIcon icon, const std::string& title) override {
+        messages.push_back({text, icon, title});
+    }
+    Answer Question(const std::string& text, const std::string&, bool) override {
+        questions.push_back(text);
+        return Pop(answers, Answer::Yes);
+    }
+    std::optional<std::string> InputBox(const std::string&, const std::string&,
+                                        const std::string&) override {
+        return Pop(inputs, std::optional<std::string>());
+    }
+    std::optional<std::string> SaveDialog(const std::string& title, const std::string&,
+                                          const std::string&, const std::string&) override {
+        saveDialogTitles.push_back(title);
+        return Pop(savePaths, std::optional<std::string>());
+    }
+    void Status(int panel, const std::string& text) override { (panel == 1 ? status1 : status2) = text; }
+
+private:
+    template <typename T>
+    static T Pop(std::deque<T>& queue, T fallback) {
+        if (queue.empty()) return fallback;
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};
+
+}  // namespace qor
