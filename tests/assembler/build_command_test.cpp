@@ -1,13 +1,13 @@
 // qor build end to end: the example project and the stress project are built by the command,
 // the files are read back with libtifiles and compared with the in-memory assembly of the text.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
 
@@ -45,7 +45,8 @@ struct Workdir {
     fs::path path;
     explicit Workdir(const fs::path& copyFrom) {
         static int n = 0;
-        path = fs::temp_directory_path() / ("qor-build-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        path = fs::temp_directory_path() /
+               ("qor-build-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::remove_all(path);
         fs::copy(copyFrom, path, fs::copy_options::recursive);
     }
@@ -55,7 +56,8 @@ struct Workdir {
 // The contents of the variable in a written file (after the length word, before the checksum).
 std::string Contents(const std::string& file) {
     if (file.size() < 90) return {};
-    const std::size_t n = static_cast<unsigned char>(file[86]) << 8 | static_cast<unsigned char>(file[87]);
+    const std::size_t n =
+        static_cast<unsigned char>(file[86]) << 8 | static_cast<unsigned char>(file[87]);
     return file.substr(88, n);
 }
 
@@ -77,11 +79,14 @@ TEST(BuildCommand, BuildsProjectsAndTheFilesReadBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.qpr);
         Workdir w(c.folder);
-        const CommandRun r = Qor("build " + (w.path / c.qpr).string() + " --asm " + (w.path / "out.s").string(), w.path);
+        const CommandRun r = Qor(
+            "build " + (w.path / c.qpr).string() + " --asm " + (w.path / "out.s").string(), w.path);
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_NE(r.output.find("COMPILATION SUCCEEDED"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(std::string(c.program) + ".89z was successfully created at " + w.path.string()),
-                  std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(std::string(c.program) + ".89z was successfully created at " +
+                                w.path.string()),
+                  std::string::npos)
+            << r.output;
         const ProgramImage image = AssembleProgram(Read(w.path / "out.s"));
         EXPECT_TRUE(image.ok);
         std::vector<std::pair<fs::path, std::string>> files = {
@@ -105,7 +110,8 @@ TEST(BuildCommand, BuildsProjectsAndTheFilesReadBack) {
             ASSERT_EQ(fc->num_entries, 1u);
             EXPECT_EQ(fc->entries[0]->size, contents.size() + 2);
             EXPECT_EQ(fc->checksum, fc->stored_checksum);
-            EXPECT_EQ(fc->entries[0]->data[fc->entries[0]->size - 1], c.map && path.stem() == c.map ? 0xF8 : 0xF3);
+            EXPECT_EQ(fc->entries[0]->data[fc->entries[0]->size - 1],
+                      c.map && path.stem() == c.map ? 0xF8 : 0xF3);
             tifiles_content_delete_regular(fc);
 #endif
         }
@@ -129,7 +135,8 @@ TEST(BuildCommand, ExitStatus) {
     EXPECT_FALSE(fs::exists(w.path / "demo.89z"));
     // --out writes elsewhere.
     std::ofstream(w.path / "Main.qor", std::ios::binary) << "Procedure MAIN\r\n\tWaitKey\r\n";
-    const CommandRun other = Qor("build " + (w.path / "demo.qpr").string() + " --out " + (w.path / "out").string(), w.path);
+    const CommandRun other = Qor(
+        "build " + (w.path / "demo.qpr").string() + " --out " + (w.path / "out").string(), w.path);
     EXPECT_EQ(other.status, 0) << other.output;
     EXPECT_TRUE(fs::exists(w.path / "out" / "demo.89z"));
     EXPECT_TRUE(fs::exists(w.path / "out" / "Level1.9xz"));
