@@ -1,13 +1,14 @@
 // Times Assembly::Run on a large generated program in the compiler's layout, and GNU as on the
 // same program in its own syntax. Prints lines per second and the ratio; never fails.
 //   assembler_bench [LINES]   (default 240000)
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "core/assembler/Assembler.h"
 
@@ -36,7 +37,8 @@ Generated Generate(long wanted) {
         const std::string n = std::to_string(b);
         Both(g, "L" + n + ":", "L" + n + ":");
         Both(g, "\tlink\ta6,#-20", "\tlink a6,#-20");
-        Both(g, "\tmove.w\t#" + std::to_string(b % 300) + ",-(a7)", "\tmove.w #" + std::to_string(b % 300) + ",-(a7)");
+        Both(g, "\tmove.w\t#" + std::to_string(b % 300) + ",-(a7)",
+             "\tmove.w #" + std::to_string(b % 300) + ",-(a7)");
         Both(g, "\tmove.w\t-4(a6),d0", "\tmove.w -4(a6),d0");
         Both(g, "\tmove.w\t(a7)+,d1", "\tmove.w (a7)+,d1");
         Both(g, "\tadd.w\td1,d0", "\tadd.w d1,d0");
@@ -77,15 +79,20 @@ int main(int argc, char** argv) {
         a.Run(g.ours);
         best = std::min(best, Seconds(start));
         codeBytes = a.code.size();
-        if (!a.messages.empty()) std::printf("  (%zu messages, first: %s)\n", a.messages.size(), a.messages[0].text.c_str());
+        if (!a.messages.empty())
+            std::printf("  (%zu messages, first: %s)\n", a.messages.size(),
+                        a.messages[0].text.c_str());
     }
-    std::printf("ours:    %.3f s, %.0f lines/s, %zu bytes of code (best of 3)\n", best, g.lines / best, codeBytes);
+    std::printf("ours:    %.3f s, %.0f lines/s, %zu bytes of code (best of 3)\n", best,
+                g.lines / best, codeBytes);
 
-    const auto dir = std::filesystem::temp_directory_path() / ("qor-bench-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qor-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "in.s") << g.gnu;
-    const std::string cmd = "m68k-linux-gnu-as -m68000 --register-prefix-optional " + (dir / "in.s").string() +
-                            " -o " + (dir / "in.o").string() + " 2> " + (dir / "err.txt").string();
+    const std::string cmd = "m68k-linux-gnu-as -m68000 --register-prefix-optional " +
+                            (dir / "in.s").string() + " -o " + (dir / "in.o").string() + " 2> " +
+                            (dir / "err.txt").string();
     double gnuBest = 1e9;
     bool gnuOk = true;
     for (int run = 0; run < 3 && gnuOk; ++run) {
@@ -94,7 +101,8 @@ int main(int argc, char** argv) {
         gnuBest = std::min(gnuBest, Seconds(start));
     }
     if (gnuOk) {
-        std::printf("GNU as:  %.3f s, %.0f lines/s (best of 3, whole process)\n", gnuBest, g.lines / gnuBest);
+        std::printf("GNU as:  %.3f s, %.0f lines/s (best of 3, whole process)\n", gnuBest,
+                    g.lines / gnuBest);
         std::printf("ratio:   ours is %.2f x the speed of GNU as\n", gnuBest / best);
     } else {
         std::printf("GNU as:  not available or failed (see %s)\n", (dir / "err.txt").c_str());

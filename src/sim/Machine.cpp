@@ -17,6 +17,11 @@ constexpr uint64_t kFramePeriod = kClockHz / 90;  // LCD refresh
 constexpr uint64_t kKeyHoldCycles = 100 * kCyclesPerMs;
 constexpr uint32_t kNeverReached = 0xFFFFFFFE;
 
+constexpr uint32_t kPage = 0x1000;
+
+// First byte of an opcode the translator must never see (coprocessor 1 instructions).
+bool Untranslatable(uint8_t firstByte) { return (firstByte & 0xFE) == 0xF2; }
+
 constexpr int kVectorAutoBase = 24;  // vector of auto-interrupt level n = 24 + n
 constexpr int kVectorTrapBase = 32;
 
@@ -51,8 +56,9 @@ uint32_t WordEaInstructionLength(uint16_t opcode) {
 Machine* Self(void* user) { return static_cast<Machine*>(user); }
 
 void HookCode(uc_engine*, uint64_t address, uint32_t, void* user) { Self(user)->OnCode(static_cast<uint32_t>(address)); }
-void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
-    Self(user)->OnMemory(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size);
+void HookBlock(uc_engine*, uint64_t, uint32_t, void* user) { Self(user)->OnBlock(); }
+void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value, void* user) {
+    Self(user)->OnMemory(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size, static_cast<uint64_t>(value));
 }
 bool HookUnmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
     return Self(user)->OnUnmapped(static_cast<int>(type), static_cast<uint32_t>(address), size);
@@ -146,6 +152,9 @@ void Machine::BuildRom() {
     put32(kRomTable + 4 * 0x2F, romBase_ + kRomScrRect);
     put32(kRomTable + 4 * 0x440, romBase_ + kRomVersion);
     put16(kRomExitStub, 0x4E75);
+    put16(kRomReadSr, 0x40F9);
+    put32(kRomReadSr + 2, kSrScratch);
+    put16(kRomReadSr + 6, 0x4E71);
     for (uint32_t v = 0; v < 256; ++v) put16(kRomVectorStubs + 2 * v, 0x4E73);  // rte
 }
 
@@ -172,7 +181,9 @@ Status Machine::Init() {
     BuildRom();
     ResetPorts();
     for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
-        if (uc_mem_map_ptr(uc_, mirror, kRamSize, UC_PROT_ALL, ram_) != UC_ERR_OK) return Error{"cannot map RAM"};
+        if (uc_mem_map_ptr(uc_, mirror, kRamSize, UC_PROT_READ | UC_PROT_WRITE, ram_) != UC_ERR_OK) {
+            return Error{"cannot map RAM"};
+        }
     }
     if (uc_mem_map_ptr(uc_, romBase_, kRomSize, UC_PROT_READ | UC_PROT_EXEC, rom_.data()) != UC_ERR_OK) {
         return Error{"cannot map ROM"};
@@ -185,7 +196,10 @@ Status Machine::Init() {
     bus_.Write32(0, kSupervisorStackTop);
     for (int v = 1; v < 256; ++v) bus_.Write32(static_cast<uint32_t>(4 * v), VectorStub(v));
     bus_.Write32(0xC8, romBase_ + kRomTable);  // the ROM routine table, in an unused vector slot
+    uc_ctl_exits_enable(uc_);
+    PushExits();
     uc_hook hook;
+    uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(HookBlock), this, 1, 0);
     uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(HookCode), this, 1, 0);
     uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(HookMemory), this, 1, 0);
     uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT, reinterpret_cast<void*>(HookUnmapped), this, 1, 0);
@@ -291,13 +305,16 @@ void Machine::Crash(const std::string& kind, uint32_t pc, bool hasAddress, uint3
     StopCpu();
 }
 
+// Slices end at block boundaries only: Unicorn keeps the condition codes of a block in flight,
+// and a stop inside a block would lose them.
+void Machine::OnBlock() {
+    if (stopped_ || readingSr_) return;
+    if (executed_ * kCyclesPerInstruction + charged_ >= budget_) StopCpu();
+}
+
 void Machine::OnCode(uint32_t address) {
-    if (stopped_) return;
-    if (++executed_ > budget_) {
-        --executed_;
-        StopCpu();
-        return;
-    }
+    if (stopped_ || readingSr_) return;
+    ++executed_;
     if (address & 1) {
         Crash("address error (instruction fetch at an odd address)", address, true, address);
         return;
@@ -322,8 +339,17 @@ void Machine::OnCode(uint32_t address) {
     }
 }
 
-void Machine::OnMemory(bool write, uint32_t address, int size) {
+void Machine::OnMemory(bool write, uint32_t address, int size, uint64_t value) {
     if (stopped_) return;
+    if (write && Bus::Decode(address) < kRamMirrorEnd) {
+        bool added = false;
+        for (int i = 0; i < size; ++i) {
+            const uint32_t offset = (address + static_cast<uint32_t>(i)) & (kRamSize - 1);
+            const auto byte = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+            if (executable_[offset / kPage] && Untranslatable(byte)) added |= exits_.insert(offset).second;
+        }
+        if (added) PushExits();
+    }
     if (size > 1 && (address & 1)) {
         Crash(std::string("address error (") + (size == 2 ? "word" : "long") + (write ? " write" : " read") +
                   " at an odd address)",
@@ -338,7 +364,13 @@ void Machine::OnMemory(bool write, uint32_t address, int size) {
 bool Machine::OnUnmapped(int type, uint32_t address, int size) {
     const uint32_t pc = Reg(UC_M68K_REG_PC);
     if (size > 1 && (address & 1) && type != UC_MEM_FETCH_UNMAPPED && type != UC_MEM_FETCH_PROT) {
-        OnMemory(type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT, address, size);
+        OnMemory(type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT, address, size, 0);
+        return false;
+    }
+    if (type == UC_MEM_FETCH_PROT && Bus::Decode(address) < kRamMirrorEnd) {
+        // First fetch from this RAM page: scan it, then let the CPU retry.
+        pendingPage_ = static_cast<int>((address & (kRamSize - 1)) / kPage);
+        StopCpu();
         return false;
     }
     switch (type) {
@@ -351,8 +383,20 @@ bool Machine::OnUnmapped(int type, uint32_t address, int size) {
     return false;
 }
 
+uint16_t Machine::ReadStatusRegister() {
+    const uint32_t pc = Reg(UC_M68K_REG_PC);
+    const bool wasStopped = stopped_;
+    readingSr_ = true;
+    stopped_ = false;
+    uc_emu_start(uc_, romBase_ + kRomReadSr, 0, 0, 0);
+    readingSr_ = false;
+    stopped_ = wasStopped;
+    SetReg(UC_M68K_REG_PC, pc);
+    return bus_.Read16(kSrScratch);
+}
+
 void Machine::DeliverException(int vector, uint32_t stackedPc, int level) {
-    const uint32_t sr = Reg(UC_M68K_REG_SR);
+    const uint32_t sr = ReadStatusRegister();
     if (!(sr & 0x2000)) SetReg(UC_M68K_REG_SR, sr | 0x2000);  // switch to the supervisor stack
     const uint32_t sp = Reg(UC_M68K_REG_A7) - 6;
     bus_.Write16(sp, static_cast<uint16_t>(sr));
@@ -383,7 +427,9 @@ void Machine::OnInterrupt(uint32_t number) {
     }
     // Unicorn reports these at the instruction; the 68000 stacks the address of the next one.
     if (number >= kVectorTrapBase && number < kVectorTrapBase + 16) {
-        DeliverException(static_cast<int>(number), pc + 2, -1);
+        pendingVector_ = static_cast<int>(number);
+        pendingPc_ = pc + 2;
+        StopCpu();
         return;
     }
     uint32_t next = pc;
@@ -394,7 +440,9 @@ void Machine::OnInterrupt(uint32_t number) {
     // Recoverable exceptions go to a handler the program installed; the system's own handlers
     // end the program, as the calculator's crash screen does.
     if (name != nullptr && number >= 4 && bus_.Read32(static_cast<uint32_t>(vector) * 4) != VectorStub(vector)) {
-        DeliverException(vector, number >= 5 && number <= 7 ? next : pc, -1);
+        pendingVector_ = vector;
+        pendingPc_ = number >= 5 && number <= 7 ? next : pc;
+        StopCpu();
         return;
     }
     Crash(name != nullptr ? name : "CPU exception " + std::to_string(number), pc);
@@ -477,9 +525,56 @@ void Machine::OnPortWrite(uint32_t base, uint32_t offset, unsigned size, uint64_
     }
 }
 
+void Machine::PushExits() {
+    std::vector<uint64_t> list;
+    list.reserve(exits_.size() * (kRamMirrorEnd / kRamSize) + 1);
+    for (const uint32_t offset : exits_) {
+        for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) list.push_back(mirror + offset);
+    }
+    list.push_back(romBase_ + kRomReadSr + 6);  // end of the status register snippet
+    uc_ctl_set_exits(uc_, list.data(), list.size());
+}
+
+void Machine::NoteCodeBytes(uint32_t offset, uint32_t length) {
+    bool added = false;
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint32_t at = (offset + i) & (kRamSize - 1);
+        if (executable_[at / kPage] && Untranslatable(ram_[at])) added |= exits_.insert(at).second;
+    }
+    if (added) PushExits();
+}
+
+void Machine::EnableExecution(uint32_t page) {
+    executable_[page] = true;
+    NoteCodeBytes(page * kPage, kPage);
+    for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
+        uc_mem_protect(uc_, mirror + page * kPage, kPage, UC_PROT_ALL);
+    }
+}
+
+// The CPU stopped at an exit: a coprocessor opcode is next (line 1111 on a 68000), or the byte
+// there has changed since.
+bool Machine::HandleExit() {
+    const uint32_t pc = Reg(UC_M68K_REG_PC);
+    const uint32_t bus = Bus::Decode(pc);
+    if (bus >= kRamMirrorEnd || !exits_.count(bus & (kRamSize - 1))) return false;
+    if (pc & 1) {
+        Crash("address error (instruction fetch at an odd address)", pc, true, pc);
+    } else if (Untranslatable(ram_[bus & (kRamSize - 1)])) {
+        constexpr int kLineF = 11;
+        if (bus_.Read32(4 * kLineF) != VectorStub(kLineF)) DeliverException(kLineF, pc, -1);
+        else Crash("illegal instruction (line 1111)", pc);
+    } else {
+        exits_.erase(bus & (kRamSize - 1));
+        PushExits();
+    }
+    return true;
+}
+
 void Machine::InvalidateWritten() {
     uint32_t low, high;
     if (!bus_.TakeDirty(low, high)) return;
+    NoteCodeBytes(low, high - low);
     // Translated code of the written bytes is dropped in every mirror that may execute it.
     for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
         uc_ctl_remove_cache(uc_, mirror + low, mirror + high);
@@ -533,15 +628,24 @@ uint64_t Machine::NextEvent(uint64_t limit) const {
     return next;
 }
 
-void Machine::RunCpu(uint64_t instructions) {
+void Machine::RunCpu(uint64_t cycles) {
     executed_ = 0;
     charged_ = 0;
-    budget_ = instructions;
+    budget_ = cycles;
     stopped_ = false;
     const uint32_t pc = Reg(UC_M68K_REG_PC);
     const uc_err error = uc_emu_start(uc_, pc, kNeverReached, 0, 0);
     InvalidateWritten();
-    if (error != UC_ERR_OK && state_ == RunState::Running) {
+    if (pendingVector_ >= 0) {
+        if (state_ == RunState::Running) DeliverException(pendingVector_, pendingPc_, -1);
+        pendingVector_ = -1;
+    } else if (pendingPage_ >= 0) {
+        EnableExecution(static_cast<uint32_t>(pendingPage_));
+        pendingPage_ = -1;
+        if (state_ == RunState::Running) stopped_ = false;
+    } else if (error == UC_ERR_OK && !stopped_ && state_ == RunState::Running) {
+        HandleExit();
+    } else if (error != UC_ERR_OK && state_ == RunState::Running) {
         const uint32_t at = Reg(UC_M68K_REG_PC);
         if (error == UC_ERR_INSN_INVALID) Crash("illegal instruction", at);
         else if (error == UC_ERR_EXCEPTION) Crash("unhandled CPU exception", at);
@@ -562,7 +666,7 @@ RunState Machine::Run(uint64_t cycles) {
             now_ = std::max(now_ + 1, next);
             continue;
         }
-        RunCpu(std::max<uint64_t>(1, (next - std::min(next, now_)) / kCyclesPerInstruction));
+        RunCpu(std::max<uint64_t>(kCyclesPerInstruction, next - std::min(next, now_)));
         if (state_ == RunState::Running && waitingForKey_) state_ = RunState::WaitingForKey;
         if (state_ == RunState::WaitingForKey && !waitingForKey_) state_ = RunState::Running;
     }

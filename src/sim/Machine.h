@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,14 @@ inline constexpr uint32_t kRomVersion = 0x320;
 inline constexpr uint32_t kRomTable = 0x1000;
 inline constexpr uint32_t kRomTableEntries = 0x608;
 inline constexpr uint32_t kRomExitStub = 0x2F00;
+inline constexpr uint32_t kRomReadSr = 0x2F10;        // move.w sr,(kSrScratch).l
 inline constexpr uint32_t kRomVectorStubs = 0x3000;  // 256 two-byte stubs (rte)
 inline constexpr uint32_t kRomRoutineStubs = 0x4000; // one two-byte stub (rts) per table slot
 
 // RAM layout.
 inline constexpr uint32_t kUserStackTop = 0x4400;
 inline constexpr uint32_t kSupervisorStackTop = 0x4C00;
+inline constexpr uint32_t kSrScratch = 0x5B00;
 inline constexpr uint32_t kHeapStart = 0x6000;
 
 // The scratch registers after an AMS routine that does not return a value in them.
@@ -90,8 +93,9 @@ public:
     void Settle() { display_.Settle(LcdAddress()); }
 
     // Callbacks from Unicorn.
+    void OnBlock();
     void OnCode(uint32_t address);
-    void OnMemory(bool write, uint32_t address, int size);
+    void OnMemory(bool write, uint32_t address, int size, uint64_t value);
     bool OnUnmapped(int type, uint32_t address, int size);
     void OnInterrupt(uint32_t number);
     uint64_t OnPortRead(uint32_t base, uint32_t offset, unsigned size);
@@ -120,16 +124,21 @@ private:
     void SetReg(int id, uint32_t value);
     void Crash(const std::string& kind, uint32_t pc, bool hasAddress = false, uint32_t address = 0);
     void StopCpu();
+    uint16_t ReadStatusRegister();
     void DeliverException(int vector, uint32_t stackedPc, int level);
     void ReturnFromException();
     bool TryInterrupt();
     void ProcessEvents();
     uint64_t NextEvent(uint64_t limit) const;
-    void RunCpu(uint64_t instructions);
+    void RunCpu(uint64_t cycles);
     void InvalidateWritten();
     uint32_t LcdAddress() const;
     uint32_t VectorStub(int vector) const { return romBase_ + kRomVectorStubs + 2 * static_cast<uint32_t>(vector); }
     void HandleVectorStub(int vector);
+    void EnableExecution(uint32_t page);
+    void NoteCodeBytes(uint32_t offset, uint32_t length);
+    void PushExits();
+    bool HandleExit();
     void TickTimers();
 
     // AmsRoutines.cpp
@@ -172,7 +181,7 @@ private:
     uint64_t now_ = 0;
     uint64_t instructions_ = 0;
     uint64_t executed_ = 0;   // instructions in the current slice
-    uint64_t budget_ = 0;
+    uint64_t budget_ = 0;      // cycles the current slice may take
     uint64_t charged_ = 0;    // cycles of AMS routines in the current slice
     bool stopped_ = false;
     bool waitingForKey_ = false;
@@ -180,6 +189,20 @@ private:
     uint8_t pendingInterrupts_ = 0;  // bit n: auto-interrupt level n
     uint64_t nextAi1_ = 0, nextAi5_ = 0, nextFrame_ = 0;
     uint64_t frames_ = 0;
+
+    // Unicorn's translator cannot take coprocessor opcodes ($F2xx/$F3xx) and may crash on
+    // them, so RAM is executable only page by page after a scan, and every such byte in an
+    // executable page is an exit: the CPU stops before translating it and we take the line 1111
+    // exception ourselves.
+    std::array<bool, kRamSize / 0x1000> executable_{};
+    std::set<uint32_t> exits_;  // RAM offsets
+    int pendingPage_ = -1;
+    // Unicorn's register read of SR lacks the condition codes, so the CPU stores SR itself
+    // (a move from SR in ROM) whenever we build an exception frame; exceptions raised inside
+    // emulation wait here until it has stopped.
+    bool readingSr_ = false;
+    int pendingVector_ = -1;
+    uint32_t pendingPc_ = 0;
 };
 
 }  // namespace qor::sim

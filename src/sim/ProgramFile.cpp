@@ -22,6 +22,44 @@ std::string FixedText(const std::vector<uint8_t>& b, size_t at, size_t length) {
 
 }  // namespace
 
+std::vector<uint8_t> BuildVariableFile(const std::vector<uint8_t>& contents, const std::string& name,
+                                       uint8_t type, FileSignature signature) {
+    const char* text = signature == FileSignature::Ti89 ? "**TI89**" : signature == FileSignature::V200 ? "**V200**" : "**TI92P*";
+    std::vector<uint8_t> f(text, text + 8);
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) f.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    put(1, 2);
+    const char folder[8] = {'m', 'a', 'i', 'n', 0, 0, 0, 0};
+    f.insert(f.end(), folder, folder + 8);
+    f.resize(f.size() + 40, 0);
+    put(1, 2);
+    put(0x52, 4);
+    for (size_t i = 0; i < 8; ++i) f.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+    f.push_back(type);
+    put(0, 3);
+    put(static_cast<uint32_t>(contents.size() + 90), 4);
+    f.push_back(0xA5);
+    f.push_back(0x5A);
+    put(0, 4);
+    const size_t image = f.size();
+    f.push_back(static_cast<uint8_t>(contents.size() >> 8));
+    f.push_back(static_cast<uint8_t>(contents.size()));
+    f.insert(f.end(), contents.begin(), contents.end());
+    unsigned sum = 0;
+    for (size_t i = image; i < f.size(); ++i) sum += f[i];
+    put(sum & 0xFFFF, 2);
+    return f;
+}
+
+std::vector<uint8_t> AsmContents(const std::vector<uint8_t>& code) {
+    std::vector<uint8_t> contents = code;
+    contents.push_back(0);
+    contents.push_back(0);
+    contents.push_back(kAsmTag);
+    return contents;
+}
+
 Result<VariableFile> ReadVariableFile(const std::vector<uint8_t>& file) {
     if (file.size() < kHeaderSize + 4) return Error{"not a calculator file: too short"};
     VariableFile v;

@@ -23,6 +23,12 @@ struct VariableFile {
 inline constexpr uint8_t kTypeAsm = 0x21;
 inline constexpr uint8_t kAsmTag = 0xF3;
 
+// A single-variable file around `contents` (the variable without its length word).
+std::vector<uint8_t> BuildVariableFile(const std::vector<uint8_t>& contents, const std::string& name,
+                                       uint8_t type, FileSignature signature);
+// Program contents: code, 00 00 (no relocations), F3.
+std::vector<uint8_t> AsmContents(const std::vector<uint8_t>& code);
+
 // Checks every field before use; a short, malformed or corrupt file gives a message.
 Result<VariableFile> ReadVariableFile(const std::vector<uint8_t>& file);
 

@@ -1,12 +1,13 @@
 // GNU as runner for the byte-for-byte checks of the encoder and the runtime libraries.
 #include "GnuAs.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace qor::test {
 namespace {
@@ -37,7 +38,8 @@ GnuObject GnuAssemble(const std::string& source, const std::string& extraFlags) 
     const std::string d = dir.string();
     std::ofstream(dir / "in.s") << source;
     const std::string quiet = " 2> " + d + "/err.txt";
-    if (Run("m68k-linux-gnu-as -m68000 " + extraFlags + " " + d + "/in.s -o " + d + "/in.o" + quiet) != 0) {
+    if (Run("m68k-linux-gnu-as -m68000 " + extraFlags + " " + d + "/in.s -o " + d + "/in.o" +
+            quiet) != 0) {
         o.errors = ReadAll(dir / "err.txt");
         std::filesystem::remove_all(dir);
         return o;
@@ -51,7 +53,8 @@ GnuObject GnuAssemble(const std::string& source, const std::string& extraFlags) 
     while (std::getline(nm, line)) {
         std::istringstream l(line);
         std::string value, type, name;
-        if (l >> value >> type >> name) o.symbols[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+        if (l >> value >> type >> name)
+            o.symbols[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
     }
     std::istringstream rel(ReadAll(dir / "rel.txt"));
     while (std::getline(rel, line)) {

@@ -16,10 +16,10 @@ struct GnuReloc {
 
 struct GnuObject {
     bool ok = false;
-    std::string errors;                  // the assembler's messages when it failed
-    std::string text;                    // .text bytes
+    std::string errors;  // the assembler's messages when it failed
+    std::string text;    // .text bytes
     std::map<std::string, uint32_t> symbols;
-    std::vector<GnuReloc> relocs;        // R_68K_32 against .text
+    std::vector<GnuReloc> relocs;  // R_68K_32 against .text
 };
 
 bool HaveGnuAs();

@@ -13,7 +13,9 @@ struct RecordingOutput : BuildOutput {
     std::vector<std::pair<std::string, int>> lines;
     std::vector<std::pair<int, std::string>> status;
     void Clear() override { lines.clear(); }
-    void Ekle(const std::string& text, int kind, const SourceRef&) override { lines.emplace_back(text, kind); }
+    void Ekle(const std::string& text, int kind, const SourceRef&) override {
+        lines.emplace_back(text, kind);
+    }
     void Status(int panel, const std::string& text) override { status.emplace_back(panel, text); }
     int Count(const std::string& text) const {
         int n = 0;

@@ -86,6 +86,8 @@ TEST(Encoder, EncodesLinesAsChosen) {
         {"movem.l\t(sp)+,d3-d5/a2-a5", 0, "4CDF 3C38"},
         {"link\ta6,#-20", 0, "4E56 FFEC"},
         {"bclr.b\t#2,$600001", 0, "08B9 0002 0060 0001"},
+        {"cmpa.l\ta5,a6", 0, "BDCD"},
+        {"cmpa.w\td0,a1", 0, "B2C0"},
     };
     LineFixture f({});
     for (const auto& c : cases) {
@@ -99,7 +101,10 @@ TEST(Encoder, EncodesLinesAsChosen) {
 }
 
 TEST(Encoder, LabelReferencesAndFixups) {
-    LineFixture f({{"table", 0x100}, {"var", 0x120}, {"near", 0x1040}, {"back", 0x1000 - 10},
+    LineFixture f({{"table", 0x100},
+                   {"var", 0x120},
+                   {"near", 0x1040},
+                   {"back", 0x1000 - 10},
                    {"loop", 0x0FF0}});
     struct LabelCase {
         const char* line;
@@ -214,8 +219,8 @@ TEST(Encoder, ReportsItsMessagesWithTheLine) {
 }
 
 TEST(Encoder, LengthIsTheSameInBothPassesEvenOnErrors) {
-    const char* lines[] = {"move.l\tmissing,d0", "add.l\tmissing,d1", "dbf\td2,missing",
-                           "bsr\tmissing", "move.w\t#1,missing", "lea\tmissing(pc),a0"};
+    const char* lines[] = {"move.l\tmissing,d0", "add.l\tmissing,d1",  "dbf\td2,missing",
+                           "bsr\tmissing",       "move.w\t#1,missing", "lea\tmissing(pc),a0"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         Assembly a;
@@ -233,12 +238,11 @@ TEST(Encoder, OutOfRangeDisplacementsAndAddressesAreErrors) {
         int32_t at;
     };
     const RangeCase cases[] = {
-        {"bra\tfar", 0x0010},              // 36 KB forward
-        {"lea\tfar(pc),a0", 0x0010},
-        {"move.l\tfar(pc),d0", 0x0010},
-        {"move.l\thigh,d0", 0x0100},       // label beyond 64 KB
-        {"move.l\t#far,d0", 0x10000},      // field beyond 64 KB
-        {"move.w\t40000(a7),d0", 0},       // literal displacement
+        {"bra\tfar", 0x0010},  // 36 KB forward
+        {"lea\tfar(pc),a0", 0x0010},  {"move.l\tfar(pc),d0", 0x0010},
+        {"move.l\thigh,d0", 0x0100},   // label beyond 64 KB
+        {"move.l\t#far,d0", 0x10000},  // field beyond 64 KB
+        {"move.w\t40000(a7),d0", 0},   // literal displacement
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

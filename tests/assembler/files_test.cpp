@@ -1,5 +1,6 @@
 // The linker, the calculator program and map files, and Assemble writing them to a folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,8 +8,6 @@
 
 #include "TestSupport.h"
 #include "core/project/Project.h"
-
-#include <unistd.h>
 
 #ifdef QOR_HAVE_TIFILES
 #define restrict __restrict  // the C headers of libticonv use the C keyword
@@ -34,7 +33,8 @@ struct TempFolder {
     fs::path path;
     TempFolder() {
         static int n = 0;
-        path = fs::temp_directory_path() / ("qor-asm-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+        path = fs::temp_directory_path() /
+               ("qor-asm-" + std::to_string(getpid()) + "-" + std::to_string(n++));
         fs::create_directories(path);
     }
     ~TempFolder() {
@@ -51,7 +51,8 @@ LinkResult LinkText(const std::string& text) {
 }
 
 uint16_t Le16(const std::string& f, std::size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(f[at]) | static_cast<unsigned char>(f[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<unsigned char>(f[at]) |
+                                 static_cast<unsigned char>(f[at + 1]) << 8);
 }
 
 TEST(Linker, PaddingLibrariesRelocationsAndTag) {
@@ -63,7 +64,8 @@ TEST(Linker, PaddingLibrariesRelocationsAndTag) {
     EXPECT_EQ(withRand.contents.substr(8, 56), RandomLibrary());
     EXPECT_EQ(Hex(withRand.contents.substr(64)), "0000 F3");
     // Fix-ups go last recorded first.
-    const auto relocated = LinkText(Text({"\tmove.l\t#a,d0", "\tmove.l\t#b,d1", "a\tdc.w\t$1234", "b\tdc.w\t$5678"}));
+    const auto relocated =
+        LinkText(Text({"\tmove.l\t#a,d0", "\tmove.l\t#b,d1", "a\tdc.w\t$1234", "b\tdc.w\t$5678"}));
     EXPECT_EQ(Hex(relocated.contents),
               "203C 0000 000C 223C 0000 000E 1234 5678 0000 000E 0008 000C 0002 F3");
     // Both libraries: random first, then grayscale.
@@ -118,8 +120,8 @@ int AddMap(Project& p, const std::string& name, int w, int h, int link) {
     f.Name = name;
     f.Kind = std::string(kinds::Map);
     f.Link = static_cast<int16_t>(link);
-    f.Text = "MapInfo\r\nMapWidth\r\n " + std::to_string(w) + "\r\nMapHeight\r\n " + std::to_string(h) +
-             "\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\nSprite\r\n";
+    f.Text = "MapInfo\r\nMapWidth\r\n " + std::to_string(w) + "\r\nMapHeight\r\n " +
+             std::to_string(h) + "\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\nSprite\r\n";
     return n;
 }
 
@@ -167,10 +169,15 @@ TEST(MapFile, SizeFromTheDescription) {
         int w, h;
     };
     const SizeCase cases[] = {
-        {"MapInfo\r\nMapWidth\r\n 3\r\nMapHeight\r\n 2\r\nScrInitTop\r\n 5\r\nScrInitLeft\r\n 0\r\n\r\n", 3, 2},
-        {"MapInfo\r\nMapWidth\r\n 3\r\nMapHeight\r\n 2\r\nScrInitTop\r\n 5\r\nScrInitLeft\r\n 0", 0, 0},
-        {"Sprite\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\r\nMapInfo\r\nMapWidth\r\n 4\r\nMapHeight\r\n 1\r\n"
-         "ScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\n", 4, 1},
+        {"MapInfo\r\nMapWidth\r\n 3\r\nMapHeight\r\n 2\r\nScrInitTop\r\n 5\r\nScrInitLeft\r\n "
+         "0\r\n\r\n",
+         3, 2},
+        {"MapInfo\r\nMapWidth\r\n 3\r\nMapHeight\r\n 2\r\nScrInitTop\r\n 5\r\nScrInitLeft\r\n 0", 0,
+         0},
+        {"Sprite\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\r\nMapInfo\r\nMapWidth\r\n 4\r\nMapHeight\r\n "
+         "1\r\n"
+         "ScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\n",
+         4, 1},
         {"", 0, 0},
     };
     for (const auto& c : cases) {
@@ -217,8 +224,8 @@ TEST(CalcFile, LibtifilesReadsEveryWrittenFile) {
     AddMap(p, "level1", 2, 2, 1);
     Paint(p, 6, 100, 100, ColorBlack);
     test::RecordingOutput out;
-    const std::string text = Text({"_main:", "\tbsr\tGrayOn", "\tbsr\trand", "\tmove.l\t#msg,d0", "\trts",
-                                   "msg\tdc.b\t\"hi\",0"});
+    const std::string text = Text({"_main:", "\tbsr\tGrayOn", "\tbsr\trand", "\tmove.l\t#msg,d0",
+                                   "\trts", "msg\tdc.b\t\"hi\",0"});
     const AssembleResult r = Assemble(text, p, dir.path.string(), out);
     EXPECT_EQ(r.errorCount, 0);
     ASSERT_EQ(r.filesWritten, 4);
@@ -242,12 +249,14 @@ TEST(Assemble, WritesTheFilesAndListsTheLines) {
     const AssembleResult r = Assemble(Text({"\tnop"}), p, dir.path.string(), out);
     EXPECT_EQ(r.filesWritten, 2);
     const std::string folder = dir.path.string();
-    const std::vector<std::string> expected = {"Linked", "abc.89z was successfully created at " + folder,
+    const std::vector<std::string> expected = {"Linked",
+                                               "abc.89z was successfully created at " + folder,
                                                "abc.9xz was successfully created at " + folder};
     ASSERT_EQ(out.lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(out.lines[i].first, expected[i]);
     EXPECT_EQ(out.status.back(), std::make_pair(2, std::string(" ")));
-    EXPECT_EQ(out.status[out.status.size() - 2], std::make_pair(1, std::string("MAKE SUCCESSFUL!!")));
+    EXPECT_EQ(out.status[out.status.size() - 2],
+              std::make_pair(1, std::string("MAKE SUCCESSFUL!!")));
     EXPECT_EQ(ReadFile(dir.path / "abc.89z").substr(0, 8), "**TI89**");
     EXPECT_EQ(ReadFile(dir.path / "abc.9xz").substr(0, 8), "**TI92P*");
     EXPECT_EQ(fs::directory_iterator(dir.path) == fs::directory_iterator(), false);

@@ -20,7 +20,7 @@ TEST(Passes, DataLines) {
         const char* line;
         const char* bytes;  // hex of the data buffer
         int32_t advance;
-        bool defines;       // defines "x"
+        bool defines;  // defines "x"
     };
     const DataCase cases[] = {
         {"x\tdc.b\t\"AB\",0", "4142 00", 3, true},
@@ -57,10 +57,11 @@ TEST(Passes, LinesEndAtCarriageReturnAndTextMayEndWithoutOne) {
 }
 
 TEST(Passes, ProgramFrameAndDataPlacement) {
-    const std::string text = Text({"", "", ";Made with QOR", "", "\tinclude \"os.h\"", "\txdef _main",
-                                   "\txdef _nostub", "\txdef _ti89", "_main:", "\tlea\tmsg(pc),a0",
-                                   "\tmove.l\tcounter,d0", "\trts", "_sysdummy:", "\trte", "counter\tds\t4",
-                                   "msg\tdc.b\t\"hi\",0", "_comment\tdc.b \"c\",0", "", "END"});
+    const std::string text =
+        Text({"", "", ";Made with QOR", "", "\tinclude \"os.h\"", "\txdef _main", "\txdef _nostub",
+              "\txdef _ti89", "_main:", "\tlea\tmsg(pc),a0", "\tmove.l\tcounter,d0", "\trts",
+              "_sysdummy:", "\trte", "counter\tds\t4", "msg\tdc.b\t\"hi\",0",
+              "_comment\tdc.b \"c\",0", "", "END"});
     Assembly a;
     a.Run(text);
     EXPECT_EQ(Hex(a.code), "41FA 0010 2039 0000 000E 4E75 4E73");
@@ -139,7 +140,9 @@ TEST(Passes, FirstDefinitionWinsAndTablesGrowPastAThousand) {
     EXPECT_EQ(Address(a, "L7"), 7 * 6);
     EXPECT_EQ(a.FindLabel("L7"), 8);
     EXPECT_EQ(a.FindLabel("none"), a.SymbolCounter());
-    EXPECT_EQ(Hex(a.code.substr(a.code.size() - 4)), "6000 " + Hex(std::string{static_cast<char>(((7 * 6 - (5000 * 6 + 2)) >> 8) & 0xFF), static_cast<char>((7 * 6 - (5000 * 6 + 2)) & 0xFF)}));
+    EXPECT_EQ(Hex(a.code.substr(a.code.size() - 4)),
+              "6000 " + Hex(std::string{static_cast<char>(((7 * 6 - (5000 * 6 + 2)) >> 8) & 0xFF),
+                                        static_cast<char>((7 * 6 - (5000 * 6 + 2)) & 0xFF)}));
 }
 
 TEST(Passes, HexAndBinaryConversions) {

@@ -19,6 +19,12 @@ void CheckAlignment(uc_engine* uc, uc_mem_type, uint64_t address, int size, int6
     }
 }
 
+void OnCode(uc_engine*, uint64_t address, uint32_t, void* user) {
+    auto* hooks = static_cast<std::map<uint32_t, std::function<void()>>*>(user);
+    auto it = hooks->find(static_cast<uint32_t>(address));
+    if (it != hooks->end()) it->second();
+}
+
 void OnInterrupt(uc_engine* uc, uint32_t number, void* user) {
     auto* fault = static_cast<std::string*>(user);
     if (fault->empty()) *fault = "processor exception " + std::to_string(number);
@@ -37,6 +43,20 @@ M68kRunner::M68kRunner() {
     uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(OnInterrupt), &fault_, 1, 0);
     const uint32_t sr = 0x2700;  // supervisor, interrupts masked
     uc_reg_write(uc_, UC_M68K_REG_SR, &sr);
+}
+
+void M68kRunner::OnExecute(uint32_t address, std::function<void()> f) {
+    hooks_[address] = std::move(f);
+    uc_hook hook;
+    uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(OnCode), &hooks_, address, address);
+}
+
+void M68kRunner::RomRoutine(int offset, std::function<void()> f) {
+    WriteLong(0xC8, RomTable);
+    const uint32_t stub = RomTable + 0x1000 + static_cast<uint32_t>(offset);  // one rts per routine
+    WriteLong(RomTable + static_cast<uint32_t>(offset), stub);
+    WriteWord(stub, 0x4E75);
+    OnExecute(stub, std::move(f));
 }
 
 M68kRunner::~M68kRunner() { uc_close(uc_); }

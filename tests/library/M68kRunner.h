@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,14 @@ public:
     void SetReg(int reg, uint32_t value);
     uint32_t Reg(int reg);
 
+    // Calls f whenever the instruction at address is about to run.
+    void OnExecute(uint32_t address, std::function<void()> f);
+
+    // A table of system routines behind $C8: the routine at offset runs f (its return address is
+    // at a7, its arguments above) and returns. Results go in d0 / a0 through SetReg.
+    static constexpr uint32_t RomTable = 0x38000;
+    void RomRoutine(int offset, std::function<void()> f);
+
     // Pushes ReturnAddress and runs from entry until the routine returns there. Returns "" or
     // the reason it stopped elsewhere (fault, odd address, instruction limit).
     std::string Call(uint32_t entry, uint64_t maxInstructions = 2'000'000);
@@ -37,6 +48,7 @@ public:
 private:
     uc_struct* uc_ = nullptr;
     std::string fault_;
+    std::map<uint32_t, std::function<void()>> hooks_;
 };
 
 }  // namespace qor::librarytest

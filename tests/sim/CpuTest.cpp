@@ -23,6 +23,7 @@ TEST(Cpu, FaultsEndTheRunWithKindAndPc) {
         {"read of unmapped memory", "lea 0x900000,%a0\nhere: move.w (%a0),%d0\nrts", "bus error"},
         {"jump outside RAM and ROM", "lea 0x900000,%a0\nhere: jmp (%a0)\nrts", "jump outside RAM and ROM"},
         {"write to the protected vector table", "lea 0x64,%a0\nhere: move.l %d0,(%a0)\nrts", "protected memory violation"},
+        {"coprocessor opcode", "nop\nhere: .word 0xF276, 0xB5E0\nrts", "illegal instruction (line 1111"},
         {"privileged instruction", "here: move.w #0x2700,%sr\nrts", "privilege violation"},
         {"write to ROM", "move.l 0xC8,%a0\nhere: move.w %d0,(%a0)\nrts", "bus error"},
     };
@@ -85,6 +86,30 @@ TEST(Cpu, TrapsEnterSupervisorModeAndSetTheMask) {
 bad:    illegal
 )");
     EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+}
+
+// Time slices end and interrupts arrive between any two instructions of a long loop; the
+// condition codes must survive every one of them.
+TEST(Cpu, ConditionCodesSurviveSlicesAndInterrupts) {
+    const RunResult r = RunSource(R"(
+        movem.l %d3-%d7/%a2-%a6,-(%sp)
+        moveq #0,%d3
+        move.l #300000,%d1
+loop:   move.w %d1,%d2
+        and.w #3,%d2
+        cmp.w #1,%d2
+        bne.s skip
+        addq.l #1,%d3
+skip:   subq.l #1,%d1
+        bne.s loop
+        cmp.l #75000,%d3
+        bne.s bad
+        movem.l (%sp)+,%d3-%d7/%a2-%a6
+        rts
+bad:    illegal
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+    EXPECT_GT(r.seconds, 1.0);
 }
 
 TEST(Cpu, RandomBytesNeverTakeTheHostDown) {

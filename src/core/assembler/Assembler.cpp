@@ -154,7 +154,8 @@ void Assembly::LabelOrDataLine(std::string_view line) {
             std::size_t p = 0;
             while (p < value.size()) {
                 const auto comma = value.find(',', p);
-                const auto item = value.substr(p, comma == std::string_view::npos ? value.npos : comma - p);
+                const auto item =
+                    value.substr(p, comma == std::string_view::npos ? value.npos : comma - p);
                 data += HexToBytes(item.substr(item.empty() ? 0 : 1));
                 location += 2;
                 if (comma == std::string_view::npos) break;

@@ -127,8 +127,9 @@ void WriteMap(const Project& project, BuildWriter& w) {
                 w.Error("Invalid map name for a file: " + m.name);
             } else {
                 if (m.name == s.OnCalcName)
-                    out.Ekle("The map file " + m.name + " replaces the program file of the same name",
-                             KindWarning);
+                    out.Ekle(
+                        "The map file " + m.name + " replaces the program file of the same name",
+                        KindWarning);
                 VariableFileSpec spec;
                 spec.name = m.name;
                 spec.type = 0x1C;
@@ -157,8 +158,8 @@ bool IsSafeOutputName(std::string_view name) {
     return true;
 }
 
-AssembleResult Assemble(std::string_view text, const Project& project, const std::string& outputFolder,
-                        BuildOutput& out, UserInterface* ui) {
+AssembleResult Assemble(std::string_view text, const Project& project,
+                        const std::string& outputFolder, BuildOutput& out, UserInterface* ui) {
     AssembleResult r;
     Assembly a;
     a.Run(text, &out);

@@ -37,8 +37,10 @@ int64_t NumberValue(std::string_view t) {
 int64_t HexValue(std::string_view t) {
     int64_t v = 0;
     for (char c : t) {
-        int d = IsDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        int d = IsDigit(c)               ? c - '0'
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                         : -1;
         if (d < 0) break;
         v = (v << 4 | d) & 0xFFFFFFFFLL;
     }
@@ -48,7 +50,19 @@ int64_t HexValue(std::string_view t) {
 // Register number of a register character: a digit, or the "p" of "sp" (a7).
 int RegisterOf(char c) { return c == 'p' ? 7 : (c - '0') & 7; }
 
-enum class Form { DataReg, AddrReg, Indirect, PreDec, PostInc, Disp, PcRel, Imm, ImmLabel, AbsLabel, AbsConst };
+enum class Form {
+    DataReg,
+    AddrReg,
+    Indirect,
+    PreDec,
+    PostInc,
+    Disp,
+    PcRel,
+    Imm,
+    ImmLabel,
+    AbsLabel,
+    AbsConst
+};
 
 struct Operand {
     Form form = Form::AbsLabel;
@@ -57,23 +71,34 @@ struct Operand {
     std::string_view label;
     int Mode() const {
         switch (form) {
-            case Form::DataReg: return 0;
-            case Form::AddrReg: return 1;
-            case Form::Indirect: return 2;
-            case Form::PostInc: return 3;
-            case Form::PreDec: return 4;
-            case Form::Disp: return 5;
-            default: return 7;
+            case Form::DataReg:
+                return 0;
+            case Form::AddrReg:
+                return 1;
+            case Form::Indirect:
+                return 2;
+            case Form::PostInc:
+                return 3;
+            case Form::PreDec:
+                return 4;
+            case Form::Disp:
+                return 5;
+            default:
+                return 7;
         }
     }
     int Reg() const {
         switch (form) {
-            case Form::PcRel: return 2;
+            case Form::PcRel:
+                return 2;
             case Form::Imm:
-            case Form::ImmLabel: return 4;
+            case Form::ImmLabel:
+                return 4;
             case Form::AbsLabel:
-            case Form::AbsConst: return 1;
-            default: return reg;
+            case Form::AbsConst:
+                return 1;
+            default:
+                return reg;
         }
     }
 };
@@ -165,7 +190,8 @@ private:
     }
     void Displacement(int64_t d);
     void PcRelative(std::string_view label, std::string_view missingMessage);
-    void Absolute(std::string_view label, std::string_view missingMessage, bool storeAddress = true);
+    void Absolute(std::string_view label, std::string_view missingMessage,
+                  bool storeAddress = true);
     void Immediate(int64_t v, char size);
     void Extension(const Operand& o, char size, std::string_view missingMessage);
 
@@ -185,6 +211,7 @@ private:
     void Move();
     void MulDiv(bool mul);
     void AddSub(bool add);
+    void Cmpa();
 
     Assembly& a_;
     std::string_view line_;
@@ -242,6 +269,7 @@ bool Encoder::Dispatch() {
     if (head_ == "move") return Move(), true;
     if (head_ == "muls" || head_ == "divs") return MulDiv(head_ == "muls"), true;
     if (head_ == "add" || head_ == "sub") return AddSub(head_ == "add"), true;
+    if (head_ == "cmpa") return Cmpa(), true;
     Error("instruction Inconnu:");
     return false;
 }
@@ -285,13 +313,19 @@ void Encoder::Immediate(int64_t v, char size) {
 
 void Encoder::Extension(const Operand& o, char size, std::string_view missingMessage) {
     switch (o.form) {
-        case Form::Disp: return Displacement(o.value);
-        case Form::PcRel: return PcRelative(o.label, missingMessage);
-        case Form::Imm: return Immediate(o.value, size);
+        case Form::Disp:
+            return Displacement(o.value);
+        case Form::PcRel:
+            return PcRelative(o.label, missingMessage);
+        case Form::Imm:
+            return Immediate(o.value, size);
         case Form::ImmLabel:
-        case Form::AbsLabel: return Absolute(o.label, missingMessage);
-        case Form::AbsConst: return Long(static_cast<uint32_t>(o.value));
-        default: return;
+        case Form::AbsLabel:
+            return Absolute(o.label, missingMessage);
+        case Form::AbsConst:
+            return Long(static_cast<uint32_t>(o.value));
+        default:
+            return;
     }
 }
 
@@ -332,7 +366,7 @@ void Encoder::Pea() {
     if (p == std::string_view::npos) {
         Word(0x4878);
         const int64_t v = !operands_.empty() && operands_[0] == '$' ? HexValue(operands_.substr(1))
-                                                                     : NumberValue(operands_);
+                                                                    : NumberValue(operands_);
         return Word(static_cast<uint32_t>(v) & 0xFFFF);
     }
     Word(0x487A);
@@ -343,7 +377,8 @@ void Encoder::Tst() {
     const int ss = SizeField(size_);
     const Operand o = Classify(src_);
     if (o.form == Form::DataReg) return Word(0x4A00 | ss << 6 | o.reg);
-    if (src_.starts_with("(a")) return Word(0x4A10 | ss << 6 | RegisterOf(src_.size() > 2 ? src_[2] : '0'));
+    if (src_.starts_with("(a"))
+        return Word(0x4A10 | ss << 6 | RegisterOf(src_.size() > 2 ? src_[2] : '0'));
     if (line_.ends_with("(a7)")) {
         // TST d16(A7) in the size written: a long test must look at the whole long.
         Word(0x4A2F | ss << 6);
@@ -397,7 +432,8 @@ void Encoder::Cmp() {
 void Encoder::Or() {
     const Operand s = Classify(src_);
     const Operand d = Classify(dst_);
-    if (size_ != 'w' || s.form != Form::DataReg || d.form != Form::DataReg) return Error("MA inconnu:");
+    if (size_ != 'w' || s.form != Form::DataReg || d.form != Form::DataReg)
+        return Error("MA inconnu:");
     Word(0x8040 | d.reg << 9 | s.reg);
 }
 
@@ -498,7 +534,8 @@ void Encoder::AddSub(bool add) {
         const int r = d.reg;
         if (s.form == Form::DataReg) return Word(op | r << 9 | ss << 6 | s.reg);
         if (s.form == Form::Imm) {
-            if (s.value >= 1 && s.value <= 8) return Word(0x5000 | (s.value & 7) << 9 | q | ss << 6 | r);
+            if (s.value >= 1 && s.value <= 8)
+                return Word(0x5000 | (s.value & 7) << 9 | q | ss << 6 | r);
             Word((add ? 0x0600 : 0x0400) | ss << 6 | r);
             return Immediate(s.value, size_);
         }
@@ -517,6 +554,16 @@ void Encoder::AddSub(bool add) {
         }
     }
     Error("MA: inconnu:");
+}
+
+// CMPA: the compiler's string copy compares its write pointer with the buffer's limit.
+void Encoder::Cmpa() {
+    const Operand s = Classify(src_);
+    const Operand d = Classify(dst_);
+    if (d.form != Form::AddrReg || size_ == 'b' || s.form == Form::ImmLabel)
+        return Error("MA inconnu:");
+    Word((size_ == 'l' ? 0xB1C0 : 0xB0C0) | d.reg << 9 | s.Mode() << 3 | s.Reg());
+    Extension(s, size_, "Symbol bulunamadi:");
 }
 
 std::string EncodingHex(const Encoding& e) {

@@ -54,7 +54,8 @@ ProgramImage AssembleProgram(std::string_view text) {
     return image;
 }
 
-std::string VariableFile(CalcTarget target, const VariableFileSpec& spec, std::string_view contents) {
+std::string VariableFile(CalcTarget target, const VariableFileSpec& spec,
+                         std::string_view contents) {
     const auto n = static_cast<uint32_t>(contents.size());
     std::string f;
     f.reserve(contents.size() + 90);

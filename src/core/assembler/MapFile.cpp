@@ -61,7 +61,8 @@ MapVariable ConvertMap(const Project& project, BuildOutput* out) {
     ReadMapSize(f.Text, m.width, m.height);
     const int w = m.width, h = m.height;
     if (w < 0 || w > 4 || h < 0 || h > 2) {
-        m.error = "Map size out of range in " + f.Name + ": " + std::to_string(w) + " x " + std::to_string(h);
+        m.error = "Map size out of range in " + f.Name + ": " + std::to_string(w) + " x " +
+                  std::to_string(h);
         return m;
     }
     if (w > 0 && h > 0 && (f.Link < 1 || f.Link + 4 * (h - 1) + (w - 1) > MaxBitmaps)) {
@@ -82,7 +83,8 @@ MapVariable ConvertMap(const Project& project, BuildOutput* out) {
                     for (int x = 0; x < ScreenWidth; x += 16) {
                         ++counter;
                         if (out != nullptr) {
-                            std::string status = "Converted: " + std::to_string(counter * 100 / steps) + "%";
+                            std::string status =
+                                "Converted: " + std::to_string(counter * 100 / steps) + "%";
                             if (status != lastStatus) out->Status(2, status);
                             lastStatus = std::move(status);
                         }

@@ -294,8 +294,8 @@ private:
     std::string CallCode(const RoutineEntry& routine);
 
     // Statements (Statements.cpp)
-    std::string CompileAssignment(const std::string& line, const std::string& word,
-                                  const std::string& name, bool indexed);
+    std::string CompileAssignment(const std::string& line, const std::string& original,
+                                  const std::string& word, const std::string& name, bool indexed);
     std::string AssignLocal(int entry, const std::string& line, const std::string& word,
                             bool indexed, const std::string& rhs);
     std::string AssignPublic(int entry, const std::string& line, const std::string& word,

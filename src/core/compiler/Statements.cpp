@@ -44,7 +44,9 @@ bool IsNumeric(const std::string& t) { return t == "Integer" || t == "Long"; }
 }  // namespace
 
 std::string Build::CompileStatement(std::string_view lineView) {
-    const std::string line = NormaliseAssignment(Trim(lineView));
+    // Messages quote the line as written; the normalised form is only parsed.
+    const std::string original = Trim(lineView);
+    const std::string line = NormaliseAssignment(original);
     if (line.empty()) return "";
     const std::string first = FirstWord(line);
     if (first == "Local" || first == "Public") return CompileDeclaration(line);
@@ -58,18 +60,18 @@ std::string Build::CompileStatement(std::string_view lineView) {
     const bool indexed = bracket != std::string::npos;
     const std::string name = StripBlanks(indexed ? word.substr(0, bracket) : word);
     if (FindLocal(name) < Locals.Top() || FindPublic(name) < Publics.Top())
-        return CompileAssignment(line, word, name, indexed);
+        return CompileAssignment(line, original, word, name, indexed);
     const int procedure = ProcedureTable.Find(first);
     if (procedure != 0) return CompileProcedureCall(procedure, RestAfterFirstWord(line));
     const std::size_t at = SkipBlanks(line, word.size());
     if (at < line.size() && line[at] == '=')
-        return ImplicitDeclaration(line, word, line.substr(at + 1));
-    Fail("Syntax Error:" + line);
+        return ImplicitDeclaration(original, word, Trim(line.substr(at + 1)));
+    Fail("Syntax Error:" + original);
     return "";
 }
 
-std::string Build::CompileAssignment(const std::string& line, const std::string& word,
-                                     const std::string& name, bool indexed) {
+std::string Build::CompileAssignment(const std::string& line, const std::string& original,
+                                     const std::string& word, const std::string& name, bool indexed) {
     const std::size_t at = SkipBlanks(line, word.size());
     if (at >= line.size() || line[at] != '=') {
         Fail("Expected: \"=\"");
@@ -79,10 +81,10 @@ std::string Build::CompileAssignment(const std::string& line, const std::string&
         Fail("Affectation not allowed here");
         return "";
     }
-    const std::string rhs = line.substr(at + 1);
+    const std::string rhs = Trim(line.substr(at + 1));
     const int local = FindLocal(name);
-    if (local < Locals.Top()) return AssignLocal(local, line, word, indexed, rhs);
-    return AssignPublic(FindPublic(name), line, word, indexed, rhs);
+    if (local < Locals.Top()) return AssignLocal(local, original, word, indexed, rhs);
+    return AssignPublic(FindPublic(name), original, word, indexed, rhs);
 }
 
 // One assignment per field: name.field = rhs.field, in field order.

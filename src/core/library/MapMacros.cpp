@@ -48,10 +48,12 @@ std::string AddToAddress(long value, const char* reg) {
 // ---- Initialisation ----
 
 // The symbol look-up subroutines, jumped over by the caller. They return the symbol entry of the
-// variable named at a0 in a0, or 0 when the calculator has no such variable.
+// variable named at a0 in a0, or 0 when the calculator has no such variable. Families used only
+// here are numbered g, which no other initialisation takes (numbers below g - 4 may be 0 or
+// negative on the first one).
 std::string LookUpSubroutines(int g) {
-    const std::string generate = Name("FILE_GenerateTIOSName", g - 4), tiosName = Name("_GetSymByName_hsym_TIOSName", g - 5),
-                      getHSym = Name("_GetSymByName_GetHSym", g - 6), folderNull = Name("_GetSymByName_HFolder_NULL", g - 7);
+    const std::string generate = Name("FILE_GenerateTIOSName", g - 4), tiosName = Name("_GetSymByName_hsym_TIOSName", g),
+                      getHSym = Name("_GetSymByName_GetHSym", g), folderNull = Name("_GetSymByName_HFolder_NULL", g);
     return Label(generate) + Ins("clr.b", "(a2)+") + Ins("pea.l", "(a0)") + Ins("pea.l", "(a2)") + RomCall("strcpy") +
            Ins("add.l", "#4,a7") + RomCall("strlen") + Ins("add.l", "#4,a7") + Ins("add.l", "d0,a2") + Ins("rts") +
            Label(tiosName) + Ins("move.l", "a0,a2") + Ins("bra", getHSym) + Label(Name("FILE_GetSymByName", g - 1)) +

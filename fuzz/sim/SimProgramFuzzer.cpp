@@ -1,0 +1,25 @@
+// Random bytes as a program (and as a file): the simulator must end in a state, never crash
+// or hang the host.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sim/Calculator.h"
+#include "sim/ProgramFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> bytes(data, data + size);
+    (void)qor::sim::ReadVariableFile(bytes);
+    if (size < 2 || size > 4000) return 0;
+    const bool ti89 = (data[0] & 1) == 0;
+    const std::vector<uint8_t> code(data + 1, data + size);
+    qor::sim::Calculator calc(ti89 ? qor::sim::Model::Ti89 : qor::sim::Model::Ti92Plus);
+    const auto file = qor::sim::BuildVariableFile(qor::sim::AsmContents(code), "fuzz", 0x21,
+                                                  ti89 ? qor::sim::FileSignature::Ti89 : qor::sim::FileSignature::Ti92Plus);
+    if (!calc.LoadProgram(file)) return 0;
+    calc.QueueKey(13, {});
+    calc.SetTrace([](const std::string&) {});
+    calc.Run(300);
+    (void)calc.Picture();
+    return 0;
+}

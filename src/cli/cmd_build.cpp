@@ -1,0 +1,95 @@
+// qor build PROJECT.qpr [--out DIR] [--asm FILE]: compiles the project, assembles and links it,
+// and writes the calculator program files and map files; prints the build output lines.
+// --asm also writes the assembly text handed to the assembler.
+// Exit status: 0 files written without an error line, 1 compilation failed or an error line was
+// listed, 2 bad arguments or a project file that cannot be read.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/Command.h"
+#include "core/assembler/Assembler.h"
+#include "core/compiler/Build.h"
+#include "core/project/ProjectIO.h"
+#include "core/project/ScriptedUserInterface.h"
+
+namespace qor::cli {
+namespace {
+
+// Prints every build output line; counts the error lines (kinds 0 and 1).
+class ConsoleOutput : public BuildOutput {
+public:
+    int errors = 0;
+    void Clear() override {}
+    void Ekle(const std::string& text, int kind, const SourceRef& where) override {
+        if (kind == KindError || kind == KindExpressionError) ++errors;
+        if (where.module.empty()) {
+            std::printf("%s\n", text.c_str());
+        } else {
+            std::printf("%s\t(%s, line %d)\n", text.c_str(), where.module.c_str(), where.line);
+        }
+        std::fflush(stdout);
+    }
+    void Status(int, const std::string&) override {}
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: qor build PROJECT.qpr [--out DIR] [--asm FILE]\n");
+    return 2;
+}
+
+int Build(const std::vector<std::string>& args) {
+    std::string path, out, listing;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size()) {
+            out = args[++i];
+        } else if (args[i] == "--asm" && i + 1 < args.size()) {
+            listing = args[++i];
+        } else if (path.empty() && !args[i].starts_with("--")) {
+            path = args[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (path.empty()) return Usage();
+
+    ScriptedUserInterface ui;
+    Workspace ws{ui};
+    auto project = std::make_unique<Project>();
+    const Status opened = OpenProject(*project, ws, path, FileNamePart(path));
+    for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
+    if (!opened) {
+        std::fprintf(stderr, "qor build: %s: %s\n", path.c_str(), opened.Message().c_str());
+        return 2;
+    }
+
+    // The build writes into the project's own folder unless told otherwise.
+    std::filesystem::path folder = out.empty() ? project->Settings.ProjectFolder() : out;
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    out = folder.lexically_normal().string();
+    if (out.size() > 1 && out.back() == '/') out.resize(out.size() - 1);
+
+    ConsoleOutput console;
+    bool assembled = false;
+    AssembleResult result;
+    compiler::CompileOptions options;
+    options.Assemble = [&](const std::string& text) {
+        if (!listing.empty()) std::ofstream(listing, std::ios::binary) << text;
+        result = Assemble(text, *project, out, console, &ui);
+        assembled = true;
+    };
+    const compiler::CompileResult compiled = compiler::CompileProject(*project, console, options);
+    if (compiled.Failed || !assembled) return 1;
+    return console.errors > 0 ? 1 : 0;
+}
+
+const CommandRegistrar kBuild("build", "build PROJECT.qpr [--out DIR] [--asm FILE]", Build);
+
+}  // namespace
+}  // namespace qor::cli

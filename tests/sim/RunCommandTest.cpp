@@ -1,0 +1,160 @@
+// qor run: exit statuses, trace output, scripted keys and presses, screenshots.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "SimTestSupport.h"
+
+namespace qor::sim::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class RunCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qor-run-test-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    CommandResult Qor(const std::string& args) {
+        const std::string errPath = (dir_ / "stderr.txt").string();
+        const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor run " + args + " 2>'" + errPath + "'";
+        CommandResult r;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return r;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+        const int status = pclose(pipe);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(errPath);
+        r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RunCommand, ExitStatuses) {
+    struct Case {
+        const char* what;
+        const char* source;
+        const char* options;
+        int status;
+        const char* err;  // expected in the message on standard error
+    };
+    const Case cases[] = {
+        {"returned", "rts", "", 0, ""},
+        {"time limit", "loop: bra.s loop", "--timeout 0.5", 3, "time limit"},
+        {"crash", "nop\nillegal", "", 4, "illegal instruction at PC $"},
+        {"no key left", "ROM_CALL ngetchx\nrts", "", 5, "waits for a key"},
+        {"keys then none", "again: ROM_CALL ngetchx\nbra.s again", "--keys 'ENTER 7'", 5, "waits for a key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Write("p.89z", ProgramFile(c.source));
+        const CommandResult r = Qor("'" + file + "' " + c.options);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(RunCommand, RejectsBadInput) {
+    const std::string junk = Write("junk.89z", {1, 2, 3});
+    const std::string good = Write("good.89z", ProgramFile("rts"));
+    for (const std::string& args : {std::string("'") + junk + "'", std::string("'") + good + "' --model 83",
+                                    std::string("'") + good + "' --bogus", std::string("'") + good + "' --keys 'NOKEY'",
+                                    std::string("'") + good + "' --press KEY92_ESC@1", std::string("'") + good + "' --timeout -1",
+                                    std::string("'") + (dir_ / "missing.89z").string() + "'"}) {
+        SCOPED_TRACE(args);
+        const CommandResult r = Qor(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+TEST_F(RunCommand, TraceAndKeys) {
+    const std::string file = Write("keys.89z", ProgramFile(R"(
+again:  ROM_CALL ngetchx
+        move.w #1,-(%sp)
+        pea text(%pc)
+        move.w #2,-(%sp)
+        move.w %d0,-(%sp)
+        ROM_CALL DrawStr
+        lea 10(%sp),%sp
+        bra.s again
+text:   .asciz "k\"1"
+        .even
+)"));
+    const CommandResult r = Qor("'" + file + "' --trace --keys 'a B 7 LEFT ESC'");
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_EQ(r.out,
+              "ngetchx -> 97\nDrawStr 97 2 \"k\\x221\" 1\n"
+              "ngetchx -> 66\nDrawStr 66 2 \"k\\x221\" 1\n"
+              "ngetchx -> 55\nDrawStr 55 2 \"k\\x221\" 1\n"
+              "ngetchx -> 338\nDrawStr 338 2 \"k\\x221\" 1\n"
+              "ngetchx -> 264\nDrawStr 264 2 \"k\\x221\" 1\n");
+    // The TI-92 Plus numbers its arrows differently.
+    const CommandResult r92 = Qor("'" + file + "' --model 92p --trace --keys LEFT");
+    EXPECT_EQ(r92.out.substr(0, 15), "ngetchx -> 337\n");
+}
+
+TEST_F(RunCommand, PressHoldsAMatrixKey) {
+    const std::string file = Write("press.89z", ProgramFile(R"(
+loop:   move.w #0xFFBF,0x600018
+        nop
+        btst.b #0,0x60001B
+        bne.s loop
+        rts
+)"));
+    EXPECT_EQ(Qor("'" + file + "' --press KEY89_ESC@0.5+0.2").status, 0);
+    EXPECT_EQ(Qor("'" + file + "' --timeout 1").status, 3);
+    EXPECT_EQ(Qor("'" + file + "' --timeout 1 --press KEY89_ESC@2").status, 3);
+}
+
+TEST_F(RunCommand, ScreenshotIsAGreyPngOfTheScreen) {
+    const std::string file89 = Write("shot.89z", ProgramFile(R"(
+        move.w #1,-(%sp)
+        move.w #0,-(%sp)
+        move.w #0,-(%sp)
+        ROM_CALL DrawPix
+        addq.l #6,%sp
+        rts
+)"));
+    const std::string file92 = Write("shot.9xz", ProgramFile("rts", false));
+    for (const auto& [file, width, height] : {std::tuple{file89, 160, 100}, std::tuple{file92, 240, 128}}) {
+        const std::string png = (dir_ / "shot.png").string();
+        ASSERT_EQ(Qor("'" + file + "' --screenshot '" + png + "'").status, 0);
+        std::ifstream in(png, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 33u);
+        EXPECT_EQ(bytes[1], 'P');
+        const auto be32 = [&](size_t at) { return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]; };
+        EXPECT_EQ(be32(16), width);
+        EXPECT_EQ(be32(20), height);
+        EXPECT_EQ(bytes[24], 8);
+        EXPECT_EQ(bytes[25], 0);
+    }
+}
+
+}  // namespace
+}  // namespace qor::sim::test
