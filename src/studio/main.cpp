@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
     if (options.quitAfterBuild) app.setQuitOnLastWindowClosed(false);
     qor::studio::frmMain main;
     main.showMaximized();
-    // Without a window manager (a bare X server) maximising does nothing: fill the screen instead.
-    QTimer::singleShot(0, &main, [&main] {
-        if (!main.isMaximized() && main.screen()) main.setGeometry(main.screen()->availableGeometry());
+    // Without a window manager (a bare X server) maximising leaves the stored size: fill the screen.
+    QTimer::singleShot(300, &main, [&main] {
+        const QRect avail = main.screen() ? main.screen()->availableGeometry() : QRect();
+        if (!main.isMinimized() && avail.isValid() && main.width() < avail.width() * 9 / 10)
+            main.setGeometry(avail);
     });
     qor::studio::RunStartup(main, options);
     return app.exec();
