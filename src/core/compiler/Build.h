@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/project/Project.h"
@@ -292,6 +293,9 @@ private:
     bool PushArguments(const RoutineEntry& routine, const std::vector<std::string>& args,
                        bool checkRecordTypes, std::string& code, int& bytes);
     std::string CallCode(const RoutineEntry& routine);
+    std::string CopyBytes(int size);
+    void CollectLeaves(const std::string& name, const std::string& type,
+                       std::vector<std::pair<std::string, int>>& leaves);
 
     // Statements (Statements.cpp)
     std::string CompileAssignment(const std::string& line, const std::string& original,
