@@ -88,6 +88,7 @@ TEST(Run, CallsRecordsAndArrays) {
         "If p = q Then", "r5 = 1", "EndIf",
         "q.y = 9", "If p <> q Then", "r5 = r5 + 2", "EndIf",
         "r6 = Fact(6) / 8",
+        "If r6 = Fact(3) * 15 Then", "r6 = r6 + 1", "EndIf",
         "gp.x = 11", "gp.y = 22", "q = MakeP()", "r7 = q.x * 100 + q.y",
         "pts[1].y = 5", "pts[1].x = 6", "pts[0].y = 1", "r8 = pts[1].x * 10 + pts[1].y + pts[0].y * 100",
         "Function Dist(pt as Point, k as Integer) as Integer", "Return pt.x * k + pt.y",
@@ -102,7 +103,7 @@ TEST(Run, CallsRecordsAndArrays) {
     EXPECT_EQ(run.Long("r3"), 70005);
     EXPECT_EQ(run.Word("r4"), 30);
     EXPECT_EQ(run.Word("r5"), 3);
-    EXPECT_EQ(run.Word("r6"), 90);
+    EXPECT_EQ(run.Word("r6"), 91);  // Fact compares in d5 too: the left value survives the call
     EXPECT_EQ(run.Word("r7"), 1122);
     EXPECT_EQ(run.Word("r8"), 165);
 }
