@@ -76,7 +76,7 @@ TEST(Run, CallsRecordsAndArrays) {
         "Type Point", "x as Integer", "y as Integer", "EndType",
         "Public r1 as Integer", "Public r2 as String", "Public r3 as Long", "Public r4 as Integer",
         "Public r5 as Integer", "Public grid[3,4] as Integer", "Public r6 as Integer", "Public gp as Point",
-        "Public r7 as Integer", "Public r8 as Integer",
+        "Public r7 as Integer", "Public r8 as Integer", "Public r9 as Integer",
         "Procedure MAIN", "Local p as Point", "Local q as Point", "Local arr[2,3] as Long", "Local i as Integer",
         "Local pts[2] as Point",
         "p.x = 3", "p.y = 4", "q = p",
@@ -85,6 +85,7 @@ TEST(Run, CallsRecordsAndArrays) {
         "arr[1,2] = 70000", "arr[0,1] = 5", "r3 = arr[1,2] + arr[0,1]",
         "For i = 0 To 2", "grid[i, 3] = i * 10", "Next",
         "r4 = grid[2,3] + grid[1,3]",
+        "r9 = 1 + 2 * grid[2,3]",
         "If p = q Then", "r5 = 1", "EndIf",
         "q.y = 9", "If p <> q Then", "r5 = r5 + 2", "EndIf",
         "r6 = Fact(6) / 8",
@@ -102,6 +103,7 @@ TEST(Run, CallsRecordsAndArrays) {
     EXPECT_EQ(run.Text("r2"), "<Bob x7>");
     EXPECT_EQ(run.Long("r3"), 70005);
     EXPECT_EQ(run.Word("r4"), 30);
+    EXPECT_EQ(run.Word("r9"), 41);  // the term's d2 survives the element's offset code
     EXPECT_EQ(run.Word("r5"), 3);
     EXPECT_EQ(run.Word("r6"), 91);  // Fact compares in d5 too: the left value survives the call
     EXPECT_EQ(run.Word("r7"), 1122);
