@@ -7,6 +7,8 @@
 // They use the members below (Locals, Labels, DataText, MapNamesText, SpriteRoutineNeeded,
 // TheProject()) and the compile operations (CompileNumber, CompileStatement, DeclareProcedure, ...).
 // Errors are reported with Report/Fail, which carry the current module and line.
+// Register a5 holds the 49-character limit of the string being built (Strings.cpp): code that runs
+// inside a string expression (String functions, built-in or not) keeps a5 unchanged.
 #pragma once
 
 #include <array>
