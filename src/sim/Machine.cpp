@@ -369,7 +369,7 @@ bool Machine::OnUnmapped(int type, uint32_t address, int size) {
     }
     if (type == UC_MEM_FETCH_PROT && Bus::Decode(address) < kRamMirrorEnd) {
         // First fetch from this RAM page: scan it, then let the CPU retry.
-        pendingPage_ = static_cast<int>((address & (kRamSize - 1)) / kPage);
+        pendingPage_ = static_cast<int>(Bus::Decode(address) / kPage);
         StopCpu();
         return false;
     }
@@ -544,12 +544,15 @@ void Machine::NoteCodeBytes(uint32_t offset, uint32_t length) {
     if (added) PushExits();
 }
 
+// `page` counts 4 KB pages from address 0 across the mirrors; only that mirror's page becomes
+// executable (each change splits Unicorn's memory map, so we make as few as needed).
 void Machine::EnableExecution(uint32_t page) {
-    executable_[page] = true;
-    NoteCodeBytes(page * kPage, kPage);
-    for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
-        uc_mem_protect(uc_, mirror + page * kPage, kPage, UC_PROT_ALL);
+    const uint32_t physical = page % (kRamSize / kPage);
+    if (!executable_[physical]) {
+        executable_[physical] = true;
+        NoteCodeBytes(physical * kPage, kPage);
     }
+    uc_mem_protect(uc_, page * kPage, kPage, UC_PROT_ALL);
 }
 
 // The CPU stopped at an exit: a coprocessor opcode is next (line 1111 on a 68000), or the byte
