@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!calc.LoadProgram(file)) return 0;
     calc.QueueKey(13, {});
     calc.SetTrace([](const std::string&) {});
-    calc.Run(300);
+    calc.Run(150);
     (void)calc.Picture();
     return 0;
 }

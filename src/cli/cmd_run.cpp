@@ -11,6 +11,13 @@
 #include "cli/Command.h"
 
 #ifdef QOR_HAVE_SIM
+#include <filesystem>
+#include <memory>
+
+#include "core/assembler/Assembler.h"
+#include "core/compiler/Build.h"
+#include "core/project/ProjectIO.h"
+#include "core/project/ScriptedUserInterface.h"
 #include "sim/Calculator.h"
 #include "sim/Keyboard.h"
 #include "sim/Png.h"
@@ -135,6 +142,55 @@ bool ParsePress(const std::string& text, sim::Model model, Press& press, std::st
     return true;
 }
 
+// Build output goes to standard error, so that standard output carries only the trace.
+class StderrOutput : public BuildOutput {
+public:
+    int errors = 0;
+    void Clear() override {}
+    void Ekle(const std::string& text, int kind, const SourceRef& where) override {
+        if (kind == KindError || kind == KindExpressionError) ++errors;
+        if (where.module.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+        else std::fprintf(stderr, "%s\t(%s, line %d)\n", text.c_str(), where.module.c_str(), where.line);
+    }
+    void Status(int, const std::string&) override {}
+};
+
+// Builds the project into its folder; on success `program` is the program file for the model
+// (default: the TI-89 when the project builds for it) and `dataFiles` the map files written.
+bool BuildProject(const std::string& path, Options& o, std::string& error) {
+    ScriptedUserInterface ui;
+    Workspace workspace{ui};
+    auto project = std::make_unique<Project>();
+    const Status opened = OpenProject(*project, workspace, path, FileNamePart(path));
+    for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
+    if (!opened) return error = path + ": " + opened.Message(), false;
+    if (o.model.empty()) o.model = project->Settings.CompFor89 ? "89" : "92p";
+    if (o.model == "89") project->Settings.CompFor89 = 1;
+    else project->Settings.CompFor92 = 1;
+    std::filesystem::path folder = project->Settings.ProjectFolder();
+    if (folder.empty()) folder = ".";
+    StderrOutput out;
+    AssembleResult assembled;
+    bool ran = false;
+    compiler::CompileOptions options;
+    options.Assemble = [&](const std::string& text) {
+        assembled = Assemble(text, *project, folder.lexically_normal().string(), out, &ui);
+        ran = true;
+    };
+    const compiler::CompileResult compiled = compiler::CompileProject(*project, out, options);
+    if (compiled.Failed || !ran) return error = "the build of " + path + " failed", false;
+    const std::string extension = o.model == "89" ? ".89z" : ".9xz";
+    o.file.clear();
+    for (const std::string& written : assembled.writtenPaths) {
+        const std::filesystem::path p(written);
+        if (p.extension() != extension) continue;
+        if (p.stem() == project->Settings.OnCalcName && o.file.empty()) o.file = written;
+        else o.dataFiles.push_back(written);
+    }
+    if (o.file.empty()) return error = "the build of " + path + " wrote no program file", false;
+    return true;
+}
+
 int Finish(sim::Calculator& calc, const Options& o, int status) {
     if (!o.screenshot.empty()) {
         const sim::RunState state = calc.State();
@@ -151,9 +207,7 @@ int Run(const std::vector<std::string>& args) {
     Options o;
     std::string error;
     if (!ParseOptions(args, o, error)) return Fail(error + "\nusage: qor " + kUsage, kBadUsage);
-    if (EndsWith(o.file, ".qpr")) {
-        return Fail("building a project needs the compiler and the assembler, which this build of qor lacks", kBadUsage);
-    }
+    if (EndsWith(o.file, ".qpr") && !BuildProject(o.file, o, error)) return Fail(error, kBadUsage);
     std::vector<uint8_t> bytes;
     if (!ReadFile(o.file, bytes)) return Fail("cannot read " + o.file, kBadUsage);
     auto variable = sim::ReadVariableFile(bytes);

@@ -1,6 +1,7 @@
 // Port drawing (pixels, lines, text in the calculator fonts) and the eye-averaged picture.
 #include "sim/Display.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/graphics/CalculatorFonts.h"
@@ -75,7 +76,10 @@ int Display::Text(int x, int y, std::string_view text, int attribute, int fontNu
 }
 
 void Display::ClearPort() {
-    const uint32_t bytes = static_cast<uint32_t>(port.BytesPerRow() * (port.yMax + 1));
+    // A port with negative sizes clears nothing; one beyond RAM wraps once around it at most.
+    if (port.xMax < 0 || port.yMax < 0) return;
+    const auto bytes = static_cast<uint32_t>(
+        std::min<int64_t>(static_cast<int64_t>(port.BytesPerRow()) * (port.yMax + 1), kRamSize));
     for (uint32_t i = 0; i < bytes; ++i) bus_.Write8(port.address + i, 0);
 }
 

@@ -19,8 +19,10 @@ constexpr uint32_t kNeverReached = 0xFFFFFFFE;
 
 constexpr uint32_t kPage = 0x1000;
 
-// First byte of an opcode the translator must never see (coprocessor 1 instructions).
-bool Untranslatable(uint8_t firstByte) { return (firstByte & 0xFE) == 0xF2; }
+// Opcodes Unicorn's translator must never see: coprocessor 1 instructions ($F2xx, $F3xx) crash
+// it, and BKPT ($4848-$484F, illegal on a 68000) hangs it.
+bool IsCoprocessor(uint8_t high) { return (high & 0xFE) == 0xF2; }
+bool Untranslatable(uint8_t high, uint8_t low) { return IsCoprocessor(high) || (high == 0x48 && (low & 0xF8) == 0x48); }
 
 constexpr int kVectorAutoBase = 24;  // vector of auto-interrupt level n = 24 + n
 constexpr int kVectorTrapBase = 32;
@@ -342,11 +344,18 @@ void Machine::OnCode(uint32_t address) {
 void Machine::OnMemory(bool write, uint32_t address, int size, uint64_t value) {
     if (stopped_) return;
     if (write && Bus::Decode(address) < kRamMirrorEnd) {
+        // The hook comes before the write: judge the words it touches with the new bytes.
+        auto newByte = [&](uint32_t a) {
+            const uint32_t k = a - address;
+            if (k < static_cast<uint32_t>(size)) return static_cast<uint8_t>(value >> (8 * (size - 1 - static_cast<int>(k))));
+            return ram_[a & (kRamSize - 1)];
+        };
         bool added = false;
-        for (int i = 0; i < size; ++i) {
-            const uint32_t offset = (address + static_cast<uint32_t>(i)) & (kRamSize - 1);
-            const auto byte = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
-            if (executable_[offset / kPage] && Untranslatable(byte)) added |= exits_.insert(offset).second;
+        for (uint32_t start = address - 1; start != address + static_cast<uint32_t>(size); ++start) {
+            const uint32_t offset = start & (kRamSize - 1);
+            if (executable_[offset / kPage] && Untranslatable(newByte(start), newByte(start + 1))) {
+                added |= exits_.insert(offset).second;
+            }
         }
         if (added) PushExits();
     }
@@ -369,7 +378,7 @@ bool Machine::OnUnmapped(int type, uint32_t address, int size) {
     }
     if (type == UC_MEM_FETCH_PROT && Bus::Decode(address) < kRamMirrorEnd) {
         // First fetch from this RAM page: scan it, then let the CPU retry.
-        pendingPage_ = static_cast<int>((address & (kRamSize - 1)) / kPage);
+        pendingPage_ = static_cast<int>(Bus::Decode(address) / kPage);
         StopCpu();
         return false;
     }
@@ -537,19 +546,24 @@ void Machine::PushExits() {
 
 void Machine::NoteCodeBytes(uint32_t offset, uint32_t length) {
     bool added = false;
-    for (uint32_t i = 0; i < length; ++i) {
-        const uint32_t at = (offset + i) & (kRamSize - 1);
-        if (executable_[at / kPage] && Untranslatable(ram_[at])) added |= exits_.insert(at).second;
+    for (uint32_t i = 0; i <= length; ++i) {
+        const uint32_t at = (offset + i - 1) & (kRamSize - 1);
+        if (executable_[at / kPage] && Untranslatable(ram_[at], ram_[(at + 1) & (kRamSize - 1)])) {
+            added |= exits_.insert(at).second;
+        }
     }
     if (added) PushExits();
 }
 
+// `page` counts 4 KB pages from address 0 across the mirrors; only that mirror's page becomes
+// executable (each change splits Unicorn's memory map, so we make as few as needed).
 void Machine::EnableExecution(uint32_t page) {
-    executable_[page] = true;
-    NoteCodeBytes(page * kPage, kPage);
-    for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
-        uc_mem_protect(uc_, mirror + page * kPage, kPage, UC_PROT_ALL);
+    const uint32_t physical = page % (kRamSize / kPage);
+    if (!executable_[physical]) {
+        executable_[physical] = true;
+        NoteCodeBytes(physical * kPage, kPage);
     }
+    uc_mem_protect(uc_, page * kPage, kPage, UC_PROT_ALL);
 }
 
 // The CPU stopped at an exit: a coprocessor opcode is next (line 1111 on a 68000), or the byte
@@ -560,10 +574,11 @@ bool Machine::HandleExit() {
     if (bus >= kRamMirrorEnd || !exits_.count(bus & (kRamSize - 1))) return false;
     if (pc & 1) {
         Crash("address error (instruction fetch at an odd address)", pc, true, pc);
-    } else if (Untranslatable(ram_[bus & (kRamSize - 1)])) {
-        constexpr int kLineF = 11;
-        if (bus_.Read32(4 * kLineF) != VectorStub(kLineF)) DeliverException(kLineF, pc, -1);
-        else Crash("illegal instruction (line 1111)", pc);
+    } else if (Untranslatable(bus_.Read8(pc), bus_.Read8(pc + 1))) {
+        const bool lineF = IsCoprocessor(bus_.Read8(pc));
+        const int vector = lineF ? 11 : 4;
+        if (bus_.Read32(4u * vector) != VectorStub(vector)) DeliverException(vector, pc, -1);
+        else Crash(lineF ? "illegal instruction (line 1111)" : "illegal instruction", pc);
     } else {
         exits_.erase(bus & (kRamSize - 1));
         PushExits();

@@ -75,19 +75,26 @@ TEST(Run, CallsRecordsAndArrays) {
     const ProgramRun run = Compile(Source({
         "Type Point", "x as Integer", "y as Integer", "EndType",
         "Public r1 as Integer", "Public r2 as String", "Public r3 as Long", "Public r4 as Integer",
-        "Public r5 as Integer", "Public grid[3,4] as Integer", "Public r6 as Integer",
+        "Public r5 as Integer", "Public grid[3,4] as Integer", "Public r6 as Integer", "Public gp as Point",
+        "Public r7 as Integer", "Public r8 as Integer", "Public r9 as Integer",
         "Procedure MAIN", "Local p as Point", "Local q as Point", "Local arr[2,3] as Long", "Local i as Integer",
+        "Local pts[2] as Point",
         "p.x = 3", "p.y = 4", "q = p",
         "r1 = Dist(q, 10)",
         "r2 = \"<\" & Greet(\"Bob\", 7) & \">\"",
         "arr[1,2] = 70000", "arr[0,1] = 5", "r3 = arr[1,2] + arr[0,1]",
         "For i = 0 To 2", "grid[i, 3] = i * 10", "Next",
         "r4 = grid[2,3] + grid[1,3]",
+        "r9 = 1 + 2 * grid[2,3]",
         "If p = q Then", "r5 = 1", "EndIf",
         "q.y = 9", "If p <> q Then", "r5 = r5 + 2", "EndIf",
         "r6 = Fact(6) / 8",
+        "If r6 = Fact(3) * 15 Then", "r6 = r6 + 1", "EndIf",
+        "gp.x = 11", "gp.y = 22", "q = MakeP()", "r7 = q.x * 100 + q.y",
+        "pts[1].y = 5", "pts[1].x = 6", "pts[0].y = 1", "r8 = pts[1].x * 10 + pts[1].y + pts[0].y * 100",
         "Function Dist(pt as Point, k as Integer) as Integer", "Return pt.x * k + pt.y",
         "Function Greet(who as String, n as Integer) as String", "Return who & \" x\" & n",
+        "Function MakeP() as Point", "Return gp",
         "Function Fact(n as Integer) as Integer",
         "If n < 2 Then", "Return 1", "EndIf", "Return n * Fact(n - 1)",
     }));
@@ -96,8 +103,11 @@ TEST(Run, CallsRecordsAndArrays) {
     EXPECT_EQ(run.Text("r2"), "<Bob x7>");
     EXPECT_EQ(run.Long("r3"), 70005);
     EXPECT_EQ(run.Word("r4"), 30);
+    EXPECT_EQ(run.Word("r9"), 41);  // the term's d2 survives the element's offset code
     EXPECT_EQ(run.Word("r5"), 3);
-    EXPECT_EQ(run.Word("r6"), 90);
+    EXPECT_EQ(run.Word("r6"), 91);  // Fact compares in d5 too: the left value survives the call
+    EXPECT_EQ(run.Word("r7"), 1122);
+    EXPECT_EQ(run.Word("r8"), 165);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ TEST(Cpu, FaultsEndTheRunWithKindAndPc) {
         {"jump outside RAM and ROM", "lea 0x900000,%a0\nhere: jmp (%a0)\nrts", "jump outside RAM and ROM"},
         {"write to the protected vector table", "lea 0x64,%a0\nhere: move.l %d0,(%a0)\nrts", "protected memory violation"},
         {"coprocessor opcode", "nop\nhere: .word 0xF276, 0xB5E0\nrts", "illegal instruction (line 1111"},
+        {"breakpoint opcode (illegal on a 68000)", "nop\nhere: .word 0x4848\nrts", "illegal instruction"},
+        {"breakpoint written at run time", "lea here(%pc),%a0\nmove.w #0x484F,(%a0)\nbra.s here\nnop\nhere: nop\nrts", "illegal instruction"},
         {"privileged instruction", "here: move.w #0x2700,%sr\nrts", "privilege violation"},
         {"write to ROM", "move.l 0xC8,%a0\nhere: move.w %d0,(%a0)\nrts", "bus error"},
     };

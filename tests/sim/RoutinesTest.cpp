@@ -312,6 +312,22 @@ bad:    illegal
     EXPECT_EQ(Pixel(r, 1, 1), 0);
 }
 
+// Nonsense port sizes must not hang the host: ScreenClear of a port with negative height clears
+// nothing, and a huge one wraps around RAM once at most.
+TEST(Routines, ScreenClearOfStrangePortsEnds) {
+    for (const char* size : {"move.w #-32768,-(%sp)\nmove.w #-1,-(%sp)", "move.w #32767,-(%sp)\nmove.w #32767,-(%sp)"}) {
+        SCOPED_TRACE(size);
+        const RunResult r = RunSource(std::string(size) + R"(
+            pea 0x8000
+            ROM_CALL PortSet
+            addq.l #8,%sp
+            ROM_CALL ScreenClear
+            rts
+)");
+        EXPECT_NE(r.state, RunState::Running);
+    }
+}
+
 TEST(Routines, HelpMessageDrawsTheStatusLine) {
     const RunResult r = RunSource(R"(
         pea text(%pc)

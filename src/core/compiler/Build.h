@@ -7,6 +7,8 @@
 // They use the members below (Locals, Labels, DataText, MapNamesText, SpriteRoutineNeeded,
 // TheProject()) and the compile operations (CompileNumber, CompileStatement, DeclareProcedure, ...).
 // Errors are reported with Report/Fail, which carry the current module and line.
+// Register a5 holds the 49-character limit of the string being built (Strings.cpp): code that runs
+// inside a string expression (String functions, built-in or not) keeps a5 unchanged.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/project/Project.h"
@@ -292,6 +295,9 @@ private:
     bool PushArguments(const RoutineEntry& routine, const std::vector<std::string>& args,
                        bool checkRecordTypes, std::string& code, int& bytes);
     std::string CallCode(const RoutineEntry& routine);
+    std::string CopyBytes(int size);
+    void CollectLeaves(const std::string& name, const std::string& type,
+                       std::vector<std::pair<std::string, int>>& leaves);
 
     // Statements (Statements.cpp)
     std::string CompileAssignment(const std::string& line, const std::string& original,

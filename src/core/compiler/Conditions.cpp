@@ -378,7 +378,9 @@ std::string Build::CompilePart(const std::string& partText, bool lastPart, bool 
         std::string code = CompileNumber(left, lt, size);
         code += Instr(mv, "d1,d5");
         // A function called on the right may compare values of its own in d5.
-        const bool callsOnRight = right.find('(') != std::string::npos;
+        bool callsOnRight = false;
+        for (std::size_t k = 1; k < right.size(); ++k)
+            callsOnRight = callsOnRight || (right[k] == '(' && IsIdentChar(right[k - 1]));
         if (callsOnRight) {
             code += Instr("move.l", "d5,-(a7)");
             Locals.PushTemp(4, "_sys");

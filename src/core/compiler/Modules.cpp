@@ -36,6 +36,14 @@ std::size_t FindAs(std::string_view text) {
     return std::string_view::npos;
 }
 
+// A dimension written as decimal digits (leading zeros allowed, as a number conversion takes them).
+bool IsDigits(const std::string& t) {
+    if (t.empty() || t.size() > 9) return false;
+    for (const char c : t)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 // Largest array in bytes whose elements the 16-bit offset arithmetic can still reach.
 constexpr long long MaxArrayBytes = 32767;
 
@@ -264,11 +272,11 @@ bool Build::DeclareDimensions(const std::string& name, const std::vector<std::st
         e.size = 2;
         e.typeName = "Integer";
         if (isPublic) {
-            if (!IsNumericLiteral(StripBlanks(dim))) {
+            if (!IsDigits(StripBlanks(dim))) {
                 Fail("Non constant term in expression: " + dim);
                 return false;
             }
-            const long long size = std::stoll(StripBlanks(dim).substr(0, 12));
+            const long long size = std::stoll(StripBlanks(dim));
             if (size < 1) {
                 Fail("ERROR: Array dimension must be at least 1: " + dim);
                 return false;
@@ -311,11 +319,11 @@ std::string Build::DeclareArrayStorage(const std::string& name, const std::vecto
     bool constant = true;
     for (const auto& d : dims) {
         const std::string t = StripBlanks(d);
-        if (!IsNumericLiteral(t)) {
+        if (!IsDigits(t)) {
             constant = false;
             break;
         }
-        product *= std::stoll(t.substr(0, 12));
+        product *= std::stoll(t);
         if (product > MaxArrayBytes) break;
     }
     if (constant && product > MaxArrayBytes) {

@@ -240,22 +240,47 @@ std::string Build::CompileReturn(std::string_view lineView) {
             code += Instr("move.l", "a7,a0");
             const int off = Locals.StackOffset(local);
             if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
+            code += CopyBytes(StorageSize(type));
         } else if (FindPublic(name) < Publics.Top()) {
-            code += Instr("lea.l", ToLower(name) + "(pc),a0");
+            // A public record lies in field order, while the result area has the layout of a
+            // local record (last field at the lowest address): copy field by field, last first.
+            std::vector<std::pair<std::string, int>> leaves;
+            CollectLeaves(ToLower(name), type, leaves);
+            for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
+                code += Instr("lea.l", it->first + "(pc),a0");
+                code += CopyBytes(it->second);
+            }
         } else {
             Fail("ERROR: Can't define:" + expr);
             return "";
         }
-        const std::string label = "_syscopy" + NumberText(++Labels.loop);
-        code += Instr("move.l", "#" + NumberText(StorageSize(type) - 1) + ",d1");
-        code += LabelLine(label);
-        code += Instr("move.b", "(a0)+,d0");
-        code += Instr("move.b", "d0,(a6)+");
-        code += Instr("dbra", "d1," + label);
     }
     code += UnwindCode(true);
     code += Instr("rts", "");
     return code;
+}
+
+// Copies size bytes from a0 to a6 (both advance).
+std::string Build::CopyBytes(int size) {
+    const std::string label = "_syscopy" + NumberText(++Labels.loop);
+    std::string code = Instr("move.l", "#" + NumberText(size - 1) + ",d1");
+    code += LabelLine(label);
+    code += Instr("move.b", "(a0)+,d0");
+    code += Instr("move.b", "d0,(a6)+");
+    code += Instr("dbra", "d1," + label);
+    return code;
+}
+
+// The data labels and sizes of the scalar fields of a public record, in declaration order.
+void Build::CollectLeaves(const std::string& name, const std::string& type,
+                          std::vector<std::pair<std::string, int>>& leaves) {
+    std::vector<TypeField> fields;
+    for (const TypeField* f : TypeFields.Fields(type)) fields.push_back(*f);
+    for (const TypeField& f : fields) {
+        const std::string label = name + "." + ToLower(f.fieldName);
+        if (TypeExists(f.fieldType)) CollectLeaves(label, f.fieldType, leaves);
+        else leaves.emplace_back(label, StorageSize(f.fieldType));
+    }
 }
 
 // Reserves the 50-byte buffers of a call's String arguments.

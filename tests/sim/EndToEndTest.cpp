@@ -1,0 +1,305 @@
+// End to end: QOR-Basic programs compiled by our compiler, assembled and linked by our assembler
+// into calculator files, loaded and run in the simulator; the trace and the picture are checked.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+
+#include "core/assembler/Assembler.h"
+#include "core/compiler/Build.h"
+#include "core/project/ProjectIO.h"
+#include "core/project/ScriptedUserInterface.h"
+#include "sim/Calculator.h"
+
+namespace qor::sim::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogOutput : public BuildOutput {
+public:
+    std::string log;
+    int errors = 0;
+    void Clear() override {}
+    void Ekle(const std::string& text, int kind, const SourceRef&) override {
+        log += text + "\n";
+        if (kind == KindError || kind == KindExpressionError) ++errors;
+    }
+    void Status(int, const std::string&) override {}
+};
+
+std::vector<uint8_t> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\r\n";
+    return s;
+}
+
+struct Outcome {
+    RunState state = RunState::Empty;
+    std::string fault;
+    std::vector<std::string> trace;
+    std::vector<uint8_t> picture;
+    double seconds = 0;
+    int width = 160;
+    int Pixel(int x, int y) const { return picture[static_cast<size_t>(y * width + x)]; }
+    bool Has(const std::string& line) const { return std::find(trace.begin(), trace.end(), line) != trace.end(); }
+    std::string All() const {
+        std::string s;
+        for (const auto& l : trace) s += l + "\n";
+        return s + fault;
+    }
+};
+
+// Builds `project` (its Main module replaced by `source` when given) and runs the program.
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qor-e2e-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        project_ = std::make_unique<Project>();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The demo project of the repository: tiles Ball and Brick, bitmap Title, map Level1.
+    bool OpenDemo() {
+        ScriptedUserInterface ui;
+        Workspace ws{ui};
+        const std::string path = std::string(QOR_SOURCE_DIR) + "/examples/demo/demo.qpr";
+        const Status s = OpenProject(*project_, ws, path, "demo.qpr");
+        EXPECT_TRUE(s.Ok()) << s.Message();
+        return s.Ok();
+    }
+
+    void SetMain(const std::string& source) {
+        for (int n = 1; n <= 1500; ++n) {
+            if (project_->File(n).Kind == "Module") {
+                project_->File(n).Text = source;
+                return;
+            }
+        }
+        const int n = project_->FreeEntry();
+        project_->File(n).Name = "Main";
+        project_->File(n).Kind = "Module";
+        project_->File(n).Text = source;
+    }
+
+    Outcome Run(const std::string& source, const std::string& keys = "", uint32_t ms = 3000, bool ti89 = true) {
+        SetMain(source);
+        project_->Settings.OnCalcName = "e2e";
+        project_->Settings.CompFor89 = 1;
+        project_->Settings.CompFor92 = 1;
+        ScriptedUserInterface ui;
+        LogOutput out;
+        bool assembled = false;
+        AssembleResult files;
+        compiler::CompileOptions options;
+        options.Assemble = [&](const std::string& text) {
+            files = Assemble(text, *project_, dir_.string(), out, &ui);
+            assembled = true;
+        };
+        const compiler::CompileResult compiled = compiler::CompileProject(*project_, out, options);
+        Outcome o;
+        EXPECT_FALSE(compiled.Failed) << out.log;
+        EXPECT_TRUE(assembled);
+        EXPECT_EQ(out.errors, 0) << out.log;
+        if (compiled.Failed || !assembled) return o;
+        Calculator calc(ti89 ? Model::Ti89 : Model::Ti92Plus);
+        o.width = calc.ScreenWidth();
+        calc.SetTrace([&](const std::string& line) { o.trace.push_back(line); });
+        const std::string extension = ti89 ? ".89z" : ".9xz";
+        for (const std::string& written : files.writtenPaths) {
+            const fs::path p(written);
+            if (p.extension() == extension && p.stem() != "e2e") {
+                EXPECT_TRUE(calc.AddDataFile(ReadAll(p)).Ok());
+            }
+        }
+        const Status loaded = calc.LoadProgram(ReadAll(dir_ / ("e2e" + extension)));
+        EXPECT_TRUE(loaded.Ok()) << loaded.Message();
+        for (const char k : keys) calc.QueueKey(static_cast<uint16_t>(k == '\n' ? 13 : k), {});
+        o.state = calc.Run(ms);
+        o.seconds = calc.SimulatedSeconds();
+        if (o.state == RunState::Crashed) o.fault = calc.LastFault().Describe();
+        if (o.state == RunState::Returned) calc.Settle();
+        o.picture = calc.Picture();
+        return o;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<Project> project_;
+};
+
+TEST_F(EndToEnd, ArithmeticStringsAndBuiltIns) {
+    const Outcome o = Run(Lines({
+        "Procedure MAIN",
+        "Local a as Integer", "Local b as Long", "Local s as String",
+        "a = 6 * 7 - 25",
+        "b = 100000 * 3 + 17",
+        "If a = 17 Then", "Locate 0, 0, \"int ok\", 1", "EndIf",
+        "If b = 300017 Then", "Locate 0, 8, \"long ok\", 1", "EndIf",
+        "s = Left(\"abcdef\", 3) & Right(\"abcdef\", 2) & Mid(\"abcdef\", 2, 3)",
+        "Locate 0, 16, s, 1",
+        "If Len(\"hello\") = 5 And ValInt(\"123\") = 123 And AbsInt(-5) = 5 Then", "Locate 0, 24, \"fn ok\" & Chr(33), 1", "EndIf",
+        "If ValLong(\"100000\") = 100000 Then", "Locate 0, 32, \"vl ok\", 1", "EndIf",
+        "Font 0",
+        "Locate 0, 40, \"small\", 1",
+        "Message \"done\"",
+        "WaitKey",
+    }), "\n");
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    for (const char* line : {"DrawStr 0 0 \"int ok\" 1", "DrawStr 0 8 \"long ok\" 1", "DrawStr 0 16 \"abcefbcd\" 1",
+                             "DrawStr 0 24 \"fn ok!\" 1", "DrawStr 0 32 \"vl ok\" 1", "FontSetSys 0",
+                             "DrawStr 0 40 \"small\" 1", "ngetchx -> 13"}) {
+        EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+    }
+    // The screen saved at the start is back when the program ends.
+    int ink = 0;
+    for (int y = 0; y < 48; ++y) for (int x = 0; x < 60; ++x) ink += o.Pixel(x, y) == 0;
+    EXPECT_EQ(ink, 0);
+}
+
+// Number-to-text conversion: the compiler formats with sprintf from a buffer on the stack.
+// Disabled until the assembler encodes the "pea.l 6(a7)" the compiler emits for it.
+// Disabled until the assembler encodes the "ext.l" the compiler emits before a division.
+TEST_F(EndToEnd, DISABLED_IntegerDivision) {
+    const Outcome o = Run(Lines({
+        "Procedure MAIN", "Local a as Integer", "a = 100 / 4 - 7 / 2",
+        "If a = 22 Then", "Locate 0, 0, \"div ok\", 1", "EndIf",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    EXPECT_TRUE(o.Has("DrawStr 0 0 \"div ok\" 1")) << o.All();
+}
+
+TEST_F(EndToEnd, DISABLED_NumbersInText) {
+    const Outcome o = Run(Lines({
+        "Procedure MAIN", "Local a as Integer", "Local b as Long", "a = -42", "b = 300017",
+        "Locate 0, 0, \"A\" & a & \"B\" & b, 1",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    EXPECT_TRUE(o.Has("DrawStr 0 0 \"A-42B300017\" 1")) << o.All();
+}
+
+TEST_F(EndToEnd, ArraysRecordsFunctionsRecursionLoopsAndIf) {
+    const Outcome o = Run(Lines({
+        "Type Point", "x as Integer", "y as Integer", "EndType",
+        "Public grid[3,4] as Integer",
+        "Procedure MAIN",
+        "Local p as Point", "Local q as Point", "Local arr[2,3] as Long", "Local i as Integer", "Local t as Integer",
+        "p.x = 3", "p.y = 4", "q = p",
+        "arr[1,2] = 70000", "arr[0,1] = 5",
+        "For i = 0 To 2", "grid[i, 3] = i * 10", "Next",
+        "t = 0", "Do While t < 7", "t = t + 1", "Loop",
+        "If t = 7 And p.x = 3 Then", "Locate 0, 0, \"if ok\", 1", "Else", "Locate 0, 0, \"if bad\", 1", "EndIf",
+        "If Dist(q, 10) = 34 Then", "Locate 0, 8, \"record ok\", 1", "EndIf",
+        "If arr[1,2] + arr[0,1] = 70005 Then", "Locate 0, 16, \"array ok\", 1", "EndIf",
+        "If grid[2,3] + grid[1,3] = 30 Then", "Locate 0, 24, \"public ok\", 1", "EndIf",
+        "If Fact(7) = 5040 Then", "Locate 0, 32, \"recursion ok\", 1", "EndIf",
+        "WaitKey",
+        "Function Dist(pt as Point, k as Integer) as Integer", "Return pt.x * k + pt.y",
+        "Function Fact(n as Integer) as Integer",
+        "If n < 2 Then", "Return 1", "EndIf", "Return n * Fact(n - 1)",
+    }), "\n");
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    for (const char* line : {"DrawStr 0 0 \"if ok\" 1", "DrawStr 0 8 \"record ok\" 1", "DrawStr 0 16 \"array ok\" 1",
+                             "DrawStr 0 24 \"public ok\" 1", "DrawStr 0 32 \"recursion ok\" 1"}) {
+        EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+    }
+}
+
+TEST_F(EndToEnd, WaitCountsTimerTicks) {
+    const Outcome o = Run(Lines({"Procedure MAIN", "Wait 20", "Locate 0, 0, \"after\", 1"}));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    EXPECT_TRUE(o.Has("OSRegisterTimer 6 20")) << o.All();
+    EXPECT_NEAR(o.seconds, 1.0, 0.1);
+}
+
+TEST_F(EndToEnd, RandomStaysInRangeAndRepeats) {
+    const std::string source = Lines({
+        "Procedure MAIN", "Local i as Integer", "Local r as Integer",
+        "For i = 1 To 30", "r = Random(6)", "Locate 0, 0, Chr(48 + r), 1", "Next",
+    });
+    const Outcome a = Run(source);
+    ASSERT_EQ(a.state, RunState::Returned) << a.All();
+    int draws = 0;
+    std::set<char> seen;
+    for (const std::string& line : a.trace) {
+        if (line.rfind("DrawStr 0 0 ", 0) != 0) continue;
+        ++draws;
+        ASSERT_EQ(line.size(), 17u) << line;
+        seen.insert(line[13]);
+        EXPECT_GE(line[13], '0') << line;
+        EXPECT_LE(line[13], '5') << line;
+    }
+    EXPECT_EQ(draws, 30);
+    EXPECT_GE(seen.size(), 4u);  // the values vary
+    const Outcome b = Run(source);
+    EXPECT_EQ(a.trace, b.trace);
+}
+
+// Grey levels: pixels set in the dark plane only look dark grey, light plane only light grey.
+TEST_F(EndToEnd, GrayOnWithPlanes) {
+    const Outcome o = Run(Lines({
+        "Procedure MAIN",
+        "GrayOn",
+        "ClearAll",
+        "DarkPlane", "Line 0, 0, 9, 0, 1", "Line 0, 2, 9, 2, 1",
+        "LightPlane", "Line 0, 1, 9, 1, 1", "Line 0, 2, 9, 2, 1",
+        "WaitKey",
+        "GrayOff",
+    }));
+    ASSERT_EQ(o.state, RunState::WaitingForKey) << o.All();
+    EXPECT_NEAR(o.Pixel(5, 0), 85, 30) << "dark plane only";
+    EXPECT_NEAR(o.Pixel(5, 1), 170, 30) << "light plane only";
+    EXPECT_EQ(o.Pixel(5, 2), 0) << "both planes";
+    EXPECT_EQ(o.Pixel(5, 3), 255);
+}
+
+TEST_F(EndToEnd, PutTileAndDrawBitmap) {
+    if (!OpenDemo()) return;
+    const Outcome o = Run(Lines({
+        "Procedure MAIN", "GrayOn", "ClearAll", "DrawBitmap Title", "PutTile 16, 40, Ball", "WaitKey", "GrayOff",
+    }));
+    ASSERT_EQ(o.state, RunState::WaitingForKey) << o.All();
+    int marked = 0, tileInk = 0;
+    for (int y = 0; y < 100; ++y) for (int x = 0; x < 160; ++x) marked += o.Pixel(x, y) != 255;
+    for (int y = 40; y < 48; ++y) for (int x = 16; x < 24; ++x) tileInk += o.Pixel(x, y) != 255;
+    EXPECT_GT(marked, 100) << "the bitmap shows";
+    EXPECT_GT(tileInk, 0) << "the tile shows";
+}
+
+// Disabled: the initialisation macro generates no locals for the demo map in this set-up yet
+// ("Undeclared:mapAdres"); to be looked at with the map macros' owner.
+TEST_F(EndToEnd, DISABLED_MapScrolledByTheDisplayMacro) {
+    if (!OpenDemo()) return;
+    int map = 0;
+    for (int n = 1; n <= 1500; ++n) if (project_->File(n).Kind == "Map") map = n;
+    ASSERT_NE(map, 0);
+    const char* kinds[2][2] = {{"AutomationInit", "ScreenInit"}, {"AutomationRender", "ScreenRender"}};
+    for (const auto& k : kinds) {
+        const int n = project_->FreeEntry();
+        project_->File(n).Kind = k[0];
+        project_->File(n).Name = k[1];
+        project_->File(n).Link = static_cast<int16_t>(map);
+    }
+    const Outcome o = Run(Lines({
+        "Procedure MAIN", "GrayOn", "ScreenInit", "ScreenRender", "cam.x = cam.x + 8", "ScreenRender", "WaitKey", "GrayOff",
+    }));
+    ASSERT_EQ(o.state, RunState::WaitingForKey) << o.All();
+    bool looked = false;
+    for (const std::string& line : o.trace) looked |= line.rfind("SymFind ", 0) == 0;
+    EXPECT_TRUE(looked) << o.All();
+    int marked = 0;
+    for (int y = 0; y < 100; ++y) for (int x = 0; x < 160; ++x) marked += o.Pixel(x, y) != 255;
+    EXPECT_GT(marked, 100) << o.All();
+}
+
+}  // namespace
+}  // namespace qor::sim::test
