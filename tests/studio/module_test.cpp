@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "StudioFixture.h"
+#include "studio/workspace/FindReplaceDialog.h"
 #include "studio/workspace/QorLexer.h"
 #include "studio/workspace/TipTable.h"
 
@@ -102,6 +103,22 @@ TEST_F(ModuleTest, ClosingATinyWindowKeepsTheStoredSize) {
     small->frame()->close();
     EXPECT_EQ(main->moduleWindowSize(), stored);
     EXPECT_FALSE(project().File(project().FindByName("Module2")).IsOpen);
+}
+
+TEST_F(ModuleTest, FindAndReplaceWorkOnTheEditorAndUndoAsOneStep) {
+    editor->Yukle("Locate 1,1,\"a\",1\r\nlocate 2,2,\"b\",1\r\nRelocate\r\n");
+    main->action("mnuEditReplace")->trigger();
+    auto* dlg = editor->findChild<FindReplaceDialog*>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->findText()->setText("Locate");
+    dlg->replaceText()->setText("DrawText");
+    EXPECT_TRUE(dlg->findNext());
+    EXPECT_EQ(editor->rtb()->selectedText(), "Locate");
+    EXPECT_EQ(dlg->replaceAll(), 3) << "case is ignored unless asked";
+    EXPECT_EQ(editor->text(), "DrawText 1,1,\"a\",1\r\nDrawText 2,2,\"b\",1\r\nReDrawText\r\n");
+    editor->Undo();
+    EXPECT_EQ(editor->text(), "Locate 1,1,\"a\",1\r\nlocate 2,2,\"b\",1\r\nRelocate\r\n");
 }
 
 TEST(TipTable, HeaderLinesAndCaretCases) {
