@@ -22,7 +22,11 @@ constexpr uint32_t kPage = 0x1000;
 // Opcodes Unicorn's translator must never see: coprocessor 1 instructions ($F2xx, $F3xx) crash
 // it, and BKPT ($4848-$484F, illegal on a 68000) hangs it.
 bool IsCoprocessor(uint8_t high) { return (high & 0xFE) == 0xF2; }
-bool Untranslatable(uint8_t high, uint8_t low) { return IsCoprocessor(high) || (high == 0x48 && (low & 0xF8) == 0x48); }
+bool IsStop(uint8_t high, uint8_t low) { return high == 0x4E && low == 0x72; }
+// STOP is done here too: Unicorn's halted CPU does not wait for our interrupts.
+bool Untranslatable(uint8_t high, uint8_t low) {
+    return IsCoprocessor(high) || (high == 0x48 && (low & 0xF8) == 0x48) || IsStop(high, low);
+}
 
 constexpr int kVectorAutoBase = 24;  // vector of auto-interrupt level n = 24 + n
 constexpr int kVectorTrapBase = 32;
@@ -574,6 +578,16 @@ bool Machine::HandleExit() {
     if (bus >= kRamMirrorEnd || !exits_.count(bus & (kRamSize - 1))) return false;
     if (pc & 1) {
         Crash("address error (instruction fetch at an odd address)", pc, true, pc);
+    } else if (IsStop(bus_.Read8(pc), bus_.Read8(pc + 1))) {
+        if (Reg(UC_M68K_REG_SR) & 0x2000) {
+            SetReg(UC_M68K_REG_SR, bus_.Read16(pc + 2));
+            SetReg(UC_M68K_REG_PC, pc + 4);
+            idle_ = true;  // until an interrupt the new mask lets through
+        } else if (bus_.Read32(4 * 8) != VectorStub(8)) {
+            DeliverException(8, pc, -1);
+        } else {
+            Crash("privilege violation", pc);
+        }
     } else if (Untranslatable(bus_.Read8(pc), bus_.Read8(pc + 1))) {
         const bool lineF = IsCoprocessor(bus_.Read8(pc));
         const int vector = lineF ? 11 : 4;

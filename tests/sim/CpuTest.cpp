@@ -114,6 +114,22 @@ bad:    illegal
     EXPECT_GT(r.seconds, 1.0);
 }
 
+// STOP waits for the next interrupt (the 256 Hz auto-interrupt 1 here), in supervisor mode only.
+TEST(Cpu, StopWaitsForAnInterrupt) {
+    const RunResult r = RunSource(R"(
+        trap #12
+        stop #0x2000
+        move.w #0x0000,%sr
+        rts
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+    EXPECT_GT(r.seconds, 0.003);
+    EXPECT_LT(r.seconds, 0.01);
+    const RunResult user = RunSource("stop #0x2000\nrts");
+    EXPECT_EQ(user.state, RunState::Crashed);
+    EXPECT_EQ(user.fault.kind, "privilege violation");
+}
+
 TEST(Cpu, RandomBytesNeverTakeTheHostDown) {
     uint32_t seed = 12345;
     for (int n = 0; n < 40; ++n) {
