@@ -166,18 +166,19 @@ TEST_F(EndToEnd, ArithmeticStringsAndBuiltIns) {
     EXPECT_EQ(ink, 0);
 }
 
-// Number-to-text conversion: the compiler formats with sprintf from a buffer on the stack.
-// Disabled until the assembler encodes the "pea.l 6(a7)" the compiler emits for it.
-// Disabled until the assembler encodes the "ext.l" the compiler emits before a division.
-TEST_F(EndToEnd, DISABLED_IntegerDivision) {
+// The dividend is sign-extended before divs.w, so a negative one divides correctly.
+TEST_F(EndToEnd, IntegerDivision) {
     const Outcome o = Run(Lines({
-        "Procedure MAIN", "Local a as Integer", "a = 100 / 4 - 7 / 2",
-        "If a = 22 Then", "Locate 0, 0, \"div ok\", 1", "EndIf",
+        "Procedure MAIN", "Local a as Integer", "Local b as Integer", "a = 100 / 4 - 7 / 2",
+        "b = 0 - 17", "b = b / 5",
+        "If a = 22 And b = -3 Then", "Locate 0, 0, \"div ok\", 1", "EndIf",
     }));
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
     EXPECT_TRUE(o.Has("DrawStr 0 0 \"div ok\" 1")) << o.All();
 }
 
+// Number-to-text conversion: the compiler formats with sprintf from a buffer on the stack.
+// Disabled until the assembler encodes the "pea.l 6(a7)" the compiler emits for it.
 TEST_F(EndToEnd, DISABLED_NumbersInText) {
     const Outcome o = Run(Lines({
         "Procedure MAIN", "Local a as Integer", "Local b as Long", "a = -42", "b = 300017",
