@@ -94,7 +94,7 @@ std::string GnuLine(const std::string& line) {
             g = "(0x" + op.substr(2, op.size() - 3) + ").l";
         else if (op.size() > 1 && op[0] == '#' && op[1] == '$')
             g = "#0x" + op.substr(2);
-        else if (s.head == "pea" && !op.empty() &&
+        else if (s.head == "pea" && !op.empty() && op.find('(') == std::string::npos &&
                  (isdigit(static_cast<unsigned char>(op[0])) || op[0] == '-'))
             g = "(" + op + ").w";
         else if (IsIdentifier(op) && !IsRegister(op) && !IsBranch(s.head) && s.head != "dbf" &&
@@ -193,6 +193,9 @@ std::vector<std::string> Corpus() {
         "pea.l\t$4C00",
         "pea.l\t100",
         "pea.l\tlab_a(pc)",
+        "pea.l\t6(a7)",
+        "pea.l\t8(a7)",
+        "pea.l\t-12(a6)",
         "tst.b\td1",
         "tst.w\td7",
         "tst.l\td2",

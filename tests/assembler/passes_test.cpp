@@ -48,6 +48,18 @@ TEST(Passes, DataLines) {
     }
 }
 
+// "even" pads odd-sized data with one zero byte so the next label can be read as words or longs;
+// after even-sized data it adds nothing.
+TEST(Passes, EvenAlignsTheNextDataLabel) {
+    Assembly a;
+    a.Run(Text({"\tnop", "s\tdc.b\t\"ab\",0", "\teven", "w\tdc.w\t$1234", "\teven", "l\tdc.l\t$0001,$0002"}));
+    EXPECT_EQ(Hex(a.data), "6162 0000 1234 0001 0002");
+    EXPECT_EQ(Address(a, "w"), 6);
+    EXPECT_EQ(Address(a, "l"), 8);
+    EXPECT_EQ(Hex(a.code), "4E71");
+    EXPECT_TRUE(a.messages.empty());
+}
+
 TEST(Passes, LinesEndAtCarriageReturnAndTextMayEndWithoutOne) {
     Assembly a;
     a.Run("start:\r\n\tmove.l\t#5,d0\r\n;comment\r\n\r\n\tbra\tstart\r\nlast:\r\n\trts");

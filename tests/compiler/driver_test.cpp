@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "core/assembler/Assembler.h"
 
 namespace qor::compiler::test {
 namespace {
@@ -107,6 +108,15 @@ TEST(Driver, TilePlanesAndBitmapPlanes) {
     EXPECT_NE(text.find("\r\npic_dark\tdc.w\t$0000,$4000,"), std::string::npos);
     EXPECT_LT(text.find("ball_light"), text.find("pic_light"));
     EXPECT_LT(text.find("pic_dark"), text.find("_sysiformat"));
+    // Planes are read as words and longs: each starts at an even address whatever comes before.
+    Assembly assembled;
+    assembled.Run(text);
+    for (const char* label : {"ball_light", "ball_dark", "ball_mask", "t_light", "t_mask", "pic_light", "pic_dark"}) {
+        EXPECT_NE(text.find(std::string("\teven\r\n") + label + "\t"), std::string::npos) << label;
+        int32_t address = 1;
+        EXPECT_TRUE(assembled.LabelAddress(label, address)) << label;
+        EXPECT_EQ(address % 2, 0) << label;
+    }
 }
 
 TEST(Driver, FailedBuildListsErrorsThenFailure) {

@@ -49,7 +49,7 @@ TEST(LongCompiler, MultiplicationAndDivisionSequences) {
                    "bge _syslabel4", "add.b #1,d5", "move.l #0,d3", "sub.l 16(a7),d3",
                    "move.l d3,16(a7)", "_syslabel4:", "tst.l 12(a7)", "bge _syslabel5",
                    "add.b #1,d5", "move.l #0,d3", "sub.l 12(a7),d3", "move.l d3,12(a7)",
-                   "_syslabel5:", "move.l 12(a7),d3", "move.l #-1,d1", "move.l #0,d4",
+                   "_syslabel5:", "move.l #0,d1", "tst.l 16(a7)", "beq _syslabel8", "move.l 12(a7),d3", "move.l #-1,d1", "move.l #0,d4",
                    "_syslabel6:", "cmp.l d4,d3", "blt _syslabel7", "add.l 16(a7),d4",
                    "add.l #1,d1", "bra _syslabel6", "_syslabel7:", "and.b #1,d5", "tst.b d5",
                    "beq _syslabel8", "move.l #0,d3", "sub.l d1,d3", "move.l d3,d1", "_syslabel8:",
@@ -67,7 +67,8 @@ TEST(Expressions, ResultsOnTheProcessor) {
     };
     const Case cases[] = {
         {"Long", 7, -3, "a*b", -21},   {"Long", -7, 2, "a/b", -3},   {"Long", 7, 2, "a/b", 3},
-        {"Long", -7, -2, "a/b", 3},    {"Long", 6, 3, "a/b", 2},     {"Long", 0, 5, "a*b", 0},
+        {"Long", -7, -2, "a/b", 3},    {"Long", 6, 3, "a/b", 2},
+        {"Long", 7, 0, "a/b", 0},      {"Long", -7, 0, "a/b+1", 1},  // a zero divisor gives 0     {"Long", 0, 5, "a*b", 0},
         {"Long", 100000, 3, "a*b-1", 299999},  {"Long", 5, 3, "(a+b)*(a-b)", 16},
         {"Long", 1, 2, "a+b*3+40000", 40007},  {"Integer", 5, 3, "a+b*2", 11},
         {"Integer", 5, 3, "(a+b)*2", 16},      {"Integer", 5, 3, "-a+b", -2},

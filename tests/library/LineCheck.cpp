@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "core/assembler/EncoderTables.h"
+
 namespace qor::librarytest {
 namespace {
 
@@ -180,8 +182,7 @@ std::string CheckRule(const std::string& ins) {
                 IsIdentifier(dst)) ? "" : "dbra form";
     if (head == "ROM_CALL") return RomCallOffset(ops) >= 0 ? "" : "unknown ROM routine";
     if (head == "bra" || head == "bsr") return (suffix.empty() && IsIdentifier(ops)) ? "" : "branch form";
-    static const std::set<std::string> conditions = {"bne", "beq", "bge", "blt", "bgt", "ble"};
-    if (conditions.count(head)) return (suffix.empty() && IsIdentifier(ops)) ? "" : "branch form";
+    if (head.size() == 3 && head[0] == 'b' && ConditionCode(head.substr(1)) >= 0) return (suffix.empty() && IsIdentifier(ops)) ? "" : "branch form";
     if (head[0] == 'b') return "unknown branch condition";
     if (suffix.size() != 1 || std::string("bwl").find(suffix[0]) == std::string::npos) return "size suffix";
     const char size = suffix[0];
@@ -209,6 +210,7 @@ std::string CheckRule(const std::string& ins) {
             return "";
         return "cmp destination";
     }
+    if (head == "cmpa") return (size != 'b' && IsAddrReg(dst) && (IsAddrReg(src) || IsDataReg(src))) ? "" : "cmpa form";
     if (head == "or") return (size == 'w' && IsDataReg(src) && IsDataReg(dst)) ? "" : "or form";
     if (head == "and") {
         if (src[0] == '#') return (IsDecimal(src.substr(1)) && IsDataReg(dst)) ? "" : "and form";

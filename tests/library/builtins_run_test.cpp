@@ -33,8 +33,10 @@ public:
         cpu.Write(TextAt, bytes);
     }
 
-    // words: each argument as {size, value}, first argument first.
-    uint32_t Call(std::initializer_list<std::pair<int, uint32_t>> args) {
+    // words: each argument as {size, value}, first argument first. a5 holds the limit of the
+    // string being built (the 50th byte of the result buffer unless given) and must come back
+    // unchanged.
+    uint32_t Call(std::initializer_list<std::pair<int, uint32_t>> args, uint32_t limit = ResultAt + 49) {
         std::vector<std::pair<int, uint32_t>> list(args);
         uint32_t sp = StackTop;
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -43,8 +45,10 @@ public:
             else cpu.WriteLong(sp, it->second);
         }
         cpu.SetReg(15, sp);
+        cpu.SetReg(13, limit);
         EXPECT_EQ(cpu.Call(CodeBase), "");
         EXPECT_EQ(cpu.Reg(15), sp) << "stack balanced";
+        EXPECT_EQ(cpu.Reg(13), limit) << "a5 kept";
         return cpu.Reg(0);
     }
 
@@ -165,6 +169,29 @@ TEST(BuiltInRun, ChrWritesOneCharacter) {
     BuiltInRun r("Chr");
     r.Call({{2, 65}, {4, ResultAt}});
     EXPECT_EQ(r.Result(), "A");
+}
+
+// After other pieces of the string being built only the room up to a5 is left.
+TEST(BuiltInRun, AResultAfterOtherPiecesStopsAtTheLimit) {
+    const struct {
+        const char* fn;
+        uint32_t room;  // characters left before the limit
+        std::string expected;
+    } cases[] = {
+        {"Left", 3, "hel"}, {"Left", 0, ""},   {"Right", 2, "el"}, {"Right", 0, ""},
+        {"Mid", 2, "el"},   {"Mid", 0, ""},    {"Chr", 1, "A"},    {"Chr", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fn) + " with room " + std::to_string(c.room));
+        BuiltInRun r(c.fn);
+        r.Text("hello");
+        const std::string fn = c.fn;
+        const uint32_t limit = ResultAt + c.room;
+        if (fn == "Mid") r.Call({{4, TextAt}, {2, 2}, {2, 4}, {4, ResultAt}}, limit);
+        else if (fn == "Chr") r.Call({{2, 65}, {4, ResultAt}}, limit);
+        else r.Call({{4, TextAt}, {2, fn == "Left" ? 5u : 4u}, {4, ResultAt}}, limit);
+        EXPECT_EQ(r.Result(), c.expected);
+    }
 }
 
 }  // namespace

@@ -182,6 +182,17 @@ TEST(MapMacros, TheLookUpUsesTheNameOfTheMapFile) {
     EXPECT_EQ(t.b.MapNamesText.find("dungeonlevel"), std::string::npos);
 }
 
+// Called as statements of a procedure: the call of the initialisation macro keeps the variables it
+// declares, so the display macro and the procedure's own statements find them.
+TEST(MapMacros, CalledFromAProcedureTheVariablesStay) {
+    MapProject p(1, 1, 0, 0, Hero);
+    const int game = AddEntry(p.project, "Game", "Module");
+    p.project.File(game).Text = "Procedure MAIN\r\nScreenInit\r\nScreenRender\r\nhero.x = hero.x + 1\r\nScreenRender\r\n";
+    RecordingOutput out;
+    const compiler::CompileResult r = compiler::CompileProject(p.project, out);
+    EXPECT_FALSE(r.Failed) << out.All();
+}
+
 TEST(MapMacros, TwoCallsHaveTheirOwnLabels) {
     MapProject p(2, 2, 0, 0, {{"hero", "hero_spr", 50, 40, "Walk", true}, {"box", "big_spr", 3, 4, "Idle", true}});
     LibraryBuild t(p.project);

@@ -28,10 +28,11 @@ int64_t CountValue(std::string_view t) {
 }
 
 // Line classes of the source text.
-enum class LineClass { Instruction, Empty, Comment, LabelOrData };
+enum class LineClass { Instruction, Empty, Comment, LabelOrData, Even };
 
 LineClass Classify(std::string_view line) {
     if (line.empty()) return LineClass::Empty;
+    if (line == "\teven") return LineClass::Even;
     if (line[0] == '\t' && (line.size() < 6 || line.substr(3, 3) != "dc."))
         return LineClass::Instruction;
     if (line[0] == ';') return LineClass::Comment;
@@ -188,6 +189,14 @@ void Assembly::Run(std::string_view text, BuildOutput* out) {
                 break;
             case LineClass::LabelOrData:
                 LabelOrDataLine(line);
+                break;
+            case LineClass::Even:
+                // Data read as words or longs must start at an even address: one zero byte
+                // after odd-sized data. Only the data part uses it (the code is always even).
+                if (location & 1) {
+                    data.push_back('\0');
+                    location += 1;
+                }
                 break;
             default:
                 break;

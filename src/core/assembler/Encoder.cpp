@@ -369,6 +369,13 @@ void Encoder::Pea() {
                                                                     : NumberValue(operands_);
         return Word(static_cast<uint32_t>(v) & 0xFFFF);
     }
+    const auto base = operands_.substr(p);
+    if (base.size() == 4 && base.back() == ')' &&
+        ((base[1] == 'a' && base[2] >= '0' && base[2] <= '7') || base.substr(1, 2) == "sp")) {
+        // PEA d16(An): the string conversion pushes the address of a stack buffer.
+        Word(0x4868 | RegisterOf(base[2]));
+        return Displacement(NumberValue(operands_.substr(0, p)));
+    }
     Word(0x487A);
     PcRelative(operands_.substr(0, p), "PEA Symbol bulunamadi!!: ");
 }

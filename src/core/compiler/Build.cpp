@@ -18,6 +18,10 @@ const char* const kRoutineLabels[7] = {"",
                                        "GraySprite16_MASKSpec",
                                        "GraySprite32_MASK_RSpec"};
 
+// Aligns the next data line to an even address: tile and bitmap planes are read as words and
+// longs, whatever odd-sized data comes before them.
+constexpr const char* EvenLine = "\r\n\teven";
+
 bool LightBit(int code) { return code == ColorLightGrey || code == ColorBlack; }
 bool DarkBit(int code) { return code == ColorDarkGrey || code == ColorBlack; }
 bool MaskBit(int code) { return code == ColorEmpty; }
@@ -27,6 +31,7 @@ void AppendTilePlane(std::string& out, const std::string& name, const char* suff
                      const TileData& tile, bool (*bit)(int)) {
     const int n = tile.size == 16 ? 16 : tile.size == 32 ? 32 : 8;
     const char* dc = n == 8 ? "dc.b" : n == 16 ? "dc.w" : "dc.l";
+    out += EvenLine;
     out += CrLf;
     out += name;
     out += suffix;
@@ -50,6 +55,7 @@ void AppendBitmapPlane(std::string& out, const std::string& name, const char* su
     static const char* const hex = "0123456789ABCDEF";
     const int w = std::min<int>(bmp.width, ScreenWidth);
     const int h = std::min<int>(bmp.height, ScreenHeight);
+    out += EvenLine;
     out += CrLf;
     out += name;
     out += suffix;

@@ -155,7 +155,8 @@ std::string Build::LongMultiply(const std::string& operand, const std::string& r
     return c;
 }
 
-// r := r / operand truncating toward zero, by repeated subtraction on the magnitudes.
+// r := r / operand truncating toward zero, by repeated subtraction on the magnitudes; 0 when
+// operand is 0.
 std::string Build::LongDivide(const std::string& operand, const std::string& r) {
     Labels.etq += 5;
     const int e = Labels.etq;
@@ -178,6 +179,10 @@ std::string Build::LongDivide(const std::string& operand, const std::string& r) 
         c += Instr("move.l", "d3," + std::string(slots[k]));
         c += LabelLine(l[k + 1]);
     }
+    // A zero divisor gives 0: the subtraction loop would never end.
+    c += Instr("move.l", "#0," + r);
+    c += Instr("tst.l", "16(a7)");
+    c += Instr("beq", l[5]);
     c += Instr("move.l", "12(a7),d3");
     c += Instr("move.l", "#-1," + r);
     c += Instr("move.l", "#0,d4");

@@ -354,9 +354,12 @@ std::string Build::CompileProcedureCall(int procedure, std::string_view argument
         Locals.PopTemp(Locals.Top() - top);
         return "";
     }
+    // Only the argument entries go: a built-in without parameters (the map initialisation)
+    // declares locals that later statements of the routine use.
+    const int argEntries = Locals.Top() - argTop;
     code += CallCode(routine);
     if (bytes != 0) code += Instr("add.l", "#" + NumberText(bytes) + ",a7");
-    Locals.PopTemp(Locals.Top() - argTop);
+    Locals.PopTemp(argEntries);
     code += ReleaseStringBuffers(routine.stringParamCount);
     return code;
 }

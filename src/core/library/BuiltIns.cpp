@@ -148,13 +148,17 @@ std::string Reverse(Build& b, const char* plane) {
     return load + Ins("move.l", "#959,d1") + Label(loop) + Ins("not.l", "(a0)+") + Ins("dbra", "d1," + loop);
 }
 
+// Stops the copy at the limit of the string being built (a5, kept by every String function):
+// a result placed after other pieces gets only the room that is left.
+std::string AtLimit(const std::string& end) { return Ins("cmpa.l", "a5,a6") + Ins("bcc", end); }
+
 // Copies at most d1 characters (and never more than one buffer holds) from a4 to a6, stopping
-// at the source's terminating zero. Uses the labels first .. first + 2.
+// at the source's terminating zero and at the limit in a5. Uses the labels first .. first + 2.
 std::string BoundedCopy(int first) {
     return Ins("cmp.w", "#" + std::to_string(MaxStringChars) + ",d1") + Ins("ble", Loop(first)) +
            Ins("move.w", "#" + std::to_string(MaxStringChars) + ",d1") + Label(Loop(first)) +
            Ins("sub.w", "#1,d1") + Ins("blt", Loop(first + 2)) + Label(Loop(first + 1)) +
-           Ins("tst.b", "(a4)") + Ins("beq", Loop(first + 2)) + Ins("move.b", "(a4)+,d0") +
+           Ins("tst.b", "(a4)") + Ins("beq", Loop(first + 2)) + AtLimit(Loop(first + 2)) + Ins("move.b", "(a4)+,d0") +
            Ins("move.b", "d0,(a6)+") + Ins("dbra", "d1," + Loop(first + 1)) + Label(Loop(first + 2));
 }
 
@@ -187,7 +191,7 @@ std::string Right(Build& b) {
            Ins("cmp.w", "d0,d1") + Ins("ble", fits) + Ins("move.w", "d0,d1") + Label(fits) +
            Ins("cmp.w", "#" + max + ",d1") + Ins("ble", bounded) + Ins("move.w", "#" + max + ",d1") +
            Label(bounded) + Ins("tst.w", "d1") + Ins("ble", end) + Ins("sub.w", "d1,a4") +
-           Ins("sub.l", "#1,a4") + Ins("sub.w", "#1,d1") + Label(copy) + Ins("move.b", "(a4)+,d0") +
+           Ins("sub.l", "#1,a4") + Ins("sub.w", "#1,d1") + Label(copy) + AtLimit(end) + Ins("move.b", "(a4)+,d0") +
            Ins("move.b", "d0,(a6)+") + Ins("dbra", "d1," + copy) + Label(end);
 }
 
@@ -232,8 +236,10 @@ std::string ValLong(Build& b) {
            SignApply(LoopU(n), Ins("move.l", "d0,d1") + Ins("move.l", "#0,d0") + Ins("sub.l", "d1,d0"));
 }
 
-std::string Chr() {
-    return Ins("move.l", "2(a7),a6") + Ins("move.w", "(a7),d1") + Ins("move.b", "d1,(a6)+");
+std::string Chr(Build& b) {
+    const std::string end = Loop(TakeLoop(b, 1));
+    return Ins("move.l", "2(a7),a6") + Ins("move.w", "(a7),d1") + AtLimit(end) + Ins("move.b", "d1,(a6)+") +
+           Label(end);
 }
 
 // A line editor at (x, y): ENTER ends, BACKSPACE removes the last character, keys without a
@@ -249,7 +255,7 @@ std::string InputString(Build& b) {
            Ins("tst.w", "(a7)") + Ins("beq", loop) + Ins("sub.w", "#1,0(a7)") + Ins("sub.l", "#1,a6") +
            Ins("bra", loop) + Label(notBack) + Ins("cmp.w", "#255,d0") + Ins("bgt", loop) +
            Ins("cmp.w", "#" + std::to_string(MaxStringChars) + ",0(a7)") + Ins("bge", loop) +
-           Ins("move.b", "d0,(a6)+") + Ins("add.w", "#1,0(a7)") + Ins("bra", loop) + Label(done) +
+           AtLimit(loop) + Ins("move.b", "d0,(a6)+") + Ins("add.w", "#1,0(a7)") + Ins("bra", loop) + Label(done) +
            Ins("add.l", "#2,a7");
 }
 
@@ -329,7 +335,7 @@ std::string CodeFor(Build& b, std::string_view name) {
     if (name == "ReverseScreenLight") return Reverse(b, "__L_plane");
     if (name == "ReverseScreenDark") return Reverse(b, "__D_plane");
     if (name == "ClearAll") return ClearAll(b);
-    if (name == "Chr") return Chr();
+    if (name == "Chr") return Chr(b);
     if (name == "Left") return Left(b);
     if (name == "Mid") return Mid(b);
     if (name == "Right") return Right(b);

@@ -203,10 +203,8 @@ struct MapGame {
     }
 };
 
-// Disabled until the compiler's procedure-call code keeps the stack entries that a built-in call
-// adds: it removes every entry above the arguments after the call, and with them the variables
-// the initialisation macro declares, so the display macro finds none (the unit runs in
-// map_macros_test.cpp show both macros working when the entries are kept).
+// The initialisation macro declares the variables the display macro uses: the procedure call
+// that runs it must keep them. Disabled while the picture differs at the window's right edge.
 TEST(OnCalculator, DISABLED_MapMacrosShowTheMapWindowAndTheSprite) {
     MapGame g("dungeonlevel");  // longer than the 8 characters of a calculator name
     Machine m(g.project, true);
@@ -229,8 +227,7 @@ TEST(OnCalculator, DISABLED_MapMacrosShowTheMapWindowAndTheSprite) {
     EXPECT_EQ(m.calc.Run(2000), sim::RunState::Returned) << m.calc.LastFault().Describe();
 }
 
-// Disabled for the same reason as the test above.
-TEST(OnCalculator, DISABLED_WithoutTheMapFileTheProgramEndsCleanly) {
+TEST(OnCalculator, WithoutTheMapFileTheProgramEndsCleanly) {
     MapGame g("level");
     Machine m(g.project, false);
     ASSERT_TRUE(m.built);
