@@ -178,8 +178,7 @@ TEST_F(EndToEnd, IntegerDivision) {
 }
 
 // Number-to-text conversion: the compiler formats with sprintf from a buffer on the stack.
-// Disabled until the assembler encodes the "pea.l 6(a7)" the compiler emits for it.
-TEST_F(EndToEnd, DISABLED_NumbersInText) {
+TEST_F(EndToEnd, NumbersInText) {
     const Outcome o = Run(Lines({
         "Procedure MAIN", "Local a as Integer", "Local b as Long", "a = -42", "b = 300017",
         "Locate 0, 0, \"A\" & a & \"B\" & b, 1",
