@@ -275,8 +275,12 @@ TEST_F(EndToEnd, PutTileAndDrawBitmap) {
     EXPECT_GT(tileInk, 0) << "the tile shows";
 }
 
-// Disabled: the initialisation macro generates no locals for the demo map in this set-up yet
-// ("Undeclared:mapAdres"); to be looked at with the map macros' owner.
+// The demo map is one screen: sky (blank) above a ground of dark-grey and black bricks on rows
+// 112 to 127. The display macro copies the window into both planes, so on a TI-92 Plus screen the
+// ground shows in greys and the sky stays white.
+// Disabled: the last 16 pixels of ground rows 112-123 and all of rows 124-127 come out blank
+// (2688 of 3840 ground pixels inked); the same pattern shows in the library's map test. Not yet
+// known whether the display code or the simulator's heap placement is at fault.
 TEST_F(EndToEnd, DISABLED_MapScrolledByTheDisplayMacro) {
     if (!OpenDemo()) return;
     int map = 0;
@@ -291,14 +295,22 @@ TEST_F(EndToEnd, DISABLED_MapScrolledByTheDisplayMacro) {
     }
     const Outcome o = Run(Lines({
         "Procedure MAIN", "GrayOn", "ScreenInit", "ScreenRender", "cam.x = cam.x + 8", "ScreenRender", "WaitKey", "GrayOff",
-    }));
+    }), "", 3000, false);
     ASSERT_EQ(o.state, RunState::WaitingForKey) << o.All();
     bool looked = false;
     for (const std::string& line : o.trace) looked |= line.rfind("SymFind ", 0) == 0;
     EXPECT_TRUE(looked) << o.All();
-    int marked = 0;
-    for (int y = 0; y < 100; ++y) for (int x = 0; x < 160; ++x) marked += o.Pixel(x, y) != 255;
-    EXPECT_GT(marked, 100) << o.All();
+    int ground = 0, groundGrey = 0, skyInk = 0;
+    for (int y = 112; y < 128; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            ground += o.Pixel(x, y) != 255;
+            groundGrey += o.Pixel(x, y) != 255 && o.Pixel(x, y) != 0;
+        }
+    }
+    for (int y = 0; y < 64; ++y) for (int x = 0; x < 240; ++x) skyInk += o.Pixel(x, y) != 255;
+    EXPECT_EQ(ground, 240 * 16) << "every ground pixel is inked";
+    EXPECT_GT(groundGrey, 0) << "the dark-grey bricks show as grey";
+    EXPECT_EQ(skyInk, 0) << "the sky stays blank";
 }
 
 }  // namespace

@@ -68,7 +68,12 @@ int LineValue(std::string_view line) {
     return static_cast<int>(std::nearbyint(v));
 }
 
-std::string MapVariableName(std::string_view mapName) { return std::string(mapName.substr(0, 8)); }
+std::string MapVariableName(std::string_view mapName) {
+    std::string name(mapName.substr(0, 8));
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
 
 MapDescription ReadMapDescription(const Project& project, std::string_view text) {
     MapDescription map;

@@ -38,7 +38,8 @@ MapDescription ReadMapDescription(const Project& project, std::string_view text)
 int LineValue(std::string_view line);
 
 // The name of the map's data variable on the calculator: the map's Name cut to 8 characters, as
-// the map data file stores it. The program looks the variable up by this name.
+// the map data file stores it, in lower case because the calculator keeps variable names in lower
+// case. The program looks the variable up by this name.
 std::string MapVariableName(std::string_view mapName);
 
 }  // namespace qor::library
