@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/ProjectLoad.h"
 #include "core/assembler/Assembler.h"
 #include "core/compiler/Build.h"
 #include "core/project/ProjectIO.h"
-#include "core/project/ScriptedUserInterface.h"
 
 namespace qor::cli {
 namespace {
@@ -57,13 +57,10 @@ int Build(const std::vector<std::string>& args) {
     }
     if (path.empty()) return Usage();
 
-    ScriptedUserInterface ui;
-    Workspace ws{ui};
-    auto project = std::make_unique<Project>();
-    const Status opened = OpenProject(*project, ws, path, FileNamePart(path));
-    for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
-    if (!opened) {
-        std::fprintf(stderr, "qor build: %s: %s\n", path.c_str(), opened.Message().c_str());
+    std::string error;
+    const auto project = LoadProject(path, error);
+    if (!project) {
+        std::fprintf(stderr, "qor build: %s\n", error.c_str());
         return 2;
     }
 
@@ -81,7 +78,7 @@ int Build(const std::vector<std::string>& args) {
     compiler::CompileOptions options;
     options.Assemble = [&](const std::string& text) {
         if (!listing.empty()) std::ofstream(listing, std::ios::binary) << text;
-        result = Assemble(text, *project, out, console, &ui);
+        result = Assemble(text, *project, out, console, nullptr);  // errors are listed lines
         assembled = true;
     };
     const compiler::CompileResult compiled = compiler::CompileProject(*project, console, options);

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/ProjectLoad.h"
 #include "core/compiler/Build.h"
 #include "core/project/FileIO.h"
 #include "core/project/ProjectIO.h"
-#include "core/project/ScriptedUserInterface.h"
 
 namespace qor::cli {
 namespace {
@@ -49,13 +49,10 @@ int Compile(const std::vector<std::string>& args) {
     }
     if (path.empty()) return Usage();
 
-    ScriptedUserInterface ui;
-    Workspace ws{ui};
-    auto project = std::make_unique<Project>();
-    const Status opened = OpenProject(*project, ws, path, FileNamePart(path));
-    for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
-    if (!opened) {
-        std::fprintf(stderr, "qor compile: %s: %s\n", path.c_str(), opened.Message().c_str());
+    std::string loadError;
+    const auto project = LoadProject(path, loadError);
+    if (!project) {
+        std::fprintf(stderr, "qor compile: %s\n", loadError.c_str());
         return 2;
     }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/ProjectLoad.h"
 #include "core/project/ProjectIO.h"
-#include "core/project/ScriptedUserInterface.h"
 
 namespace qor::cli {
 namespace {
@@ -17,19 +17,12 @@ int Info(const std::vector<std::string>& args) {
         return 2;
     }
     const std::string& path = args[0];
-    ScriptedUserInterface ui;  // no questions are asked while opening; messages are kept
-    Workspace ws{ui};
-    auto project = std::make_unique<Project>();
-    const Status opened = OpenProject(*project, ws, path, FileNamePart(path));
-    if (!opened) {
-        // The message names the file already unless the file is simply not a project file.
-        if (opened.Message() == NotAProjectMessage)
-            std::fprintf(stderr, "qor info: %s: %s\n", path.c_str(), opened.Message().c_str());
-        else
-            std::fprintf(stderr, "qor info: %s\n", opened.Message().c_str());
+    std::string error;
+    const auto project = LoadProject(path, error);
+    if (!project) {
+        std::fprintf(stderr, "qor info: %s\n", error.c_str());
         return 2;
     }
-    for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
 
     const Project& view = *project;
     const ProjectSettings& s = view.Settings;

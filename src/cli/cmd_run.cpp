@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/ProjectLoad.h"
 
 #ifdef QOR_HAVE_SIM
 #include <filesystem>
@@ -17,7 +18,6 @@
 #include "core/assembler/Assembler.h"
 #include "core/compiler/Build.h"
 #include "core/project/ProjectIO.h"
-#include "core/project/ScriptedUserInterface.h"
 #include "sim/Calculator.h"
 #include "sim/Keyboard.h"
 #include "sim/Png.h"
@@ -158,12 +158,8 @@ public:
 // Builds the project into its folder; on success `program` is the program file for the model
 // (default: the TI-89 when the project builds for it) and `dataFiles` the map files written.
 bool BuildProject(const std::string& path, Options& o, std::string& error) {
-    ScriptedUserInterface ui;
-    Workspace workspace{ui};
-    auto project = std::make_unique<Project>();
-    const Status opened = OpenProject(*project, workspace, path, FileNamePart(path));
-    for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
-    if (!opened) return error = path + ": " + opened.Message(), false;
+    const auto project = LoadProject(path, error);
+    if (!project) return false;
     if (o.model.empty()) o.model = project->Settings.CompFor89 ? "89" : "92p";
     if (o.model == "89") project->Settings.CompFor89 = 1;
     else project->Settings.CompFor92 = 1;
@@ -174,7 +170,7 @@ bool BuildProject(const std::string& path, Options& o, std::string& error) {
     bool ran = false;
     compiler::CompileOptions options;
     options.Assemble = [&](const std::string& text) {
-        assembled = Assemble(text, *project, folder.lexically_normal().string(), out, &ui);
+        assembled = Assemble(text, *project, folder.lexically_normal().string(), out, nullptr);  // errors are listed lines
         ran = true;
     };
     const compiler::CompileResult compiled = compiler::CompileProject(*project, out, options);
