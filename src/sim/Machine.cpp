@@ -318,7 +318,7 @@ void Machine::Crash(const std::string& kind, uint32_t pc, bool hasAddress, uint3
 // stale PC runs that instruction twice (a `dbra` that had just fallen through loops again).
 void Machine::OnBlock(uint32_t address) {
     if (stopped_ || readingSr_) return;
-    if (executed_ * kCyclesPerInstruction + charged_ >= budget_) {
+    if (idle_ || executed_ * kCyclesPerInstruction + charged_ >= budget_) {
         resumeAt_ = address;
         StopCpu();
     }
@@ -535,10 +535,9 @@ void Machine::OnPortWrite(uint32_t base, uint32_t offset, unsigned size, uint64_
             ports700_[port] = byte;
             continue;
         }
-        if (port == 0x05) {
-            idle_ = true;  // sleep until an interrupt
-            StopCpu();
-        }
+        // Sleep until an interrupt, from the next block on: a stop here would leave PC on this
+        // instruction, which would write again after the wake-up and sleep for ever.
+        if (port == 0x05) idle_ = true;
         if (port == 0x1D) contrast_ = byte & 0x1F;
         if (port != 0x1A && port != 0x1B) ports600_[port] = byte;
     }

@@ -160,6 +160,21 @@ TEST(Cpu, StopWaitsForAnInterrupt) {
     EXPECT_EQ(user.fault.kind, "privilege violation");
 }
 
+// A write to port $600005 sleeps until the next interrupt, then the program goes on after the
+// write: running the write again on waking would sleep for ever.
+TEST(Cpu, SleepPortWaitsForOneInterrupt) {
+    const RunResult r = RunSource(R"(
+        move.w #99,%d1
+loop:   move.b #0x1F,0x600005
+        dbra %d1,loop
+        rts
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+    // 100 sleeps, each ended by the 256 Hz interrupt 1 or the 20 Hz interrupt 5.
+    EXPECT_GT(r.seconds, 0.3);
+    EXPECT_LT(r.seconds, 0.45);
+}
+
 TEST(Cpu, RandomBytesNeverTakeTheHostDown) {
     uint32_t seed = 12345;
     for (int n = 0; n < 40; ++n) {
