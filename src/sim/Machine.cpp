@@ -62,7 +62,7 @@ uint32_t WordEaInstructionLength(uint16_t opcode) {
 Machine* Self(void* user) { return static_cast<Machine*>(user); }
 
 void HookCode(uc_engine*, uint64_t address, uint32_t, void* user) { Self(user)->OnCode(static_cast<uint32_t>(address)); }
-void HookBlock(uc_engine*, uint64_t, uint32_t, void* user) { Self(user)->OnBlock(); }
+void HookBlock(uc_engine*, uint64_t address, uint32_t, void* user) { Self(user)->OnBlock(static_cast<uint32_t>(address)); }
 void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value, void* user) {
     Self(user)->OnMemory(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size, static_cast<uint64_t>(value));
 }
@@ -312,10 +312,16 @@ void Machine::Crash(const std::string& kind, uint32_t pc, bool hasAddress, uint3
 }
 
 // Slices end at block boundaries only: Unicorn keeps the condition codes of a block in flight,
-// and a stop inside a block would lose them.
-void Machine::OnBlock() {
+// and a stop inside a block would lose them. The block whose hook stops the CPU does not run,
+// but Unicorn leaves PC at the last instruction that did (with a code hook installed it does not
+// put back the block's address), so the slice must resume at the block itself: resuming at the
+// stale PC runs that instruction twice (a `dbra` that had just fallen through loops again).
+void Machine::OnBlock(uint32_t address) {
     if (stopped_ || readingSr_) return;
-    if (executed_ * kCyclesPerInstruction + charged_ >= budget_) StopCpu();
+    if (idle_ || executed_ * kCyclesPerInstruction + charged_ >= budget_) {
+        resumeAt_ = address;
+        StopCpu();
+    }
 }
 
 void Machine::OnCode(uint32_t address) {
@@ -529,10 +535,9 @@ void Machine::OnPortWrite(uint32_t base, uint32_t offset, unsigned size, uint64_
             ports700_[port] = byte;
             continue;
         }
-        if (port == 0x05) {
-            idle_ = true;  // sleep until an interrupt
-            StopCpu();
-        }
+        // Sleep until an interrupt, from the next block on: a stop here would leave PC on this
+        // instruction, which would write again after the wake-up and sleep for ever.
+        if (port == 0x05) idle_ = true;
         if (port == 0x1D) contrast_ = byte & 0x1F;
         if (port != 0x1A && port != 0x1B) ports600_[port] = byte;
     }
@@ -663,7 +668,9 @@ void Machine::RunCpu(uint64_t cycles) {
     budget_ = cycles;
     stopped_ = false;
     const uint32_t pc = Reg(UC_M68K_REG_PC);
+    resumeAt_.reset();
     const uc_err error = uc_emu_start(uc_, pc, kNeverReached, 0, 0);
+    if (resumeAt_ && error == UC_ERR_OK && state_ == RunState::Running) SetReg(UC_M68K_REG_PC, *resumeAt_);
     InvalidateWritten();
     if (pendingVector_ >= 0) {
         if (state_ == RunState::Running) DeliverException(pendingVector_, pendingPc_, -1);

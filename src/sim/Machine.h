@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ public:
     void Settle() { display_.Settle(LcdAddress()); }
 
     // Callbacks from Unicorn.
-    void OnBlock();
+    void OnBlock(uint32_t address);
     void OnCode(uint32_t address);
     void OnMemory(bool write, uint32_t address, int size, uint64_t value);
     bool OnUnmapped(int type, uint32_t address, int size);
@@ -184,6 +185,7 @@ private:
     uint64_t budget_ = 0;      // cycles the current slice may take
     uint64_t charged_ = 0;    // cycles of AMS routines in the current slice
     bool stopped_ = false;
+    std::optional<uint32_t> resumeAt_;  // the block a budget stop kept from running
     bool waitingForKey_ = false;
     bool idle_ = false;
     uint8_t pendingInterrupts_ = 0;  // bit n: auto-interrupt level n

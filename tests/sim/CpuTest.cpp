@@ -114,6 +114,36 @@ bad:    illegal
     EXPECT_GT(r.seconds, 1.0);
 }
 
+// A slice that ends where a block begins must resume at that block: running the previous
+// block's last instruction again takes one count too many from a dbra loop, and sends a loop
+// that has just ended round another 65536 times (DrawBitmap's plane copy ran off the end of RAM).
+TEST(Cpu, DbraCountsSurviveSlicesAndInterrupts) {
+    const RunResult r = RunSource(R"(
+        movem.l %d3-%d7/%a2-%a6,-(%sp)
+        moveq #0,%d3
+        moveq #0,%d4
+        move.w #29999,%d2
+outer:  moveq #19,%d1
+inner:  addq.l #1,%d3
+        dbra %d1,inner
+        addq.l #1,%d4
+        dbra %d2,outer
+        cmp.l #600000,%d3
+        bne.s bad
+        cmp.l #30000,%d4
+        bne.s bad
+        cmp.w #-1,%d1
+        bne.s bad
+        cmp.w #-1,%d2
+        bne.s bad
+        movem.l (%sp)+,%d3-%d7/%a2-%a6
+        rts
+bad:    illegal
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+    EXPECT_GT(r.seconds, 1.0);  // hundreds of slices, each ended by an interrupt 1 or 5
+}
+
 // STOP waits for the next interrupt (the 256 Hz auto-interrupt 1 here), in supervisor mode only.
 TEST(Cpu, StopWaitsForAnInterrupt) {
     const RunResult r = RunSource(R"(
@@ -128,6 +158,21 @@ TEST(Cpu, StopWaitsForAnInterrupt) {
     const RunResult user = RunSource("stop #0x2000\nrts");
     EXPECT_EQ(user.state, RunState::Crashed);
     EXPECT_EQ(user.fault.kind, "privilege violation");
+}
+
+// A write to port $600005 sleeps until the next interrupt, then the program goes on after the
+// write: running the write again on waking would sleep for ever.
+TEST(Cpu, SleepPortWaitsForOneInterrupt) {
+    const RunResult r = RunSource(R"(
+        move.w #99,%d1
+loop:   move.b #0x1F,0x600005
+        dbra %d1,loop
+        rts
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+    // 100 sleeps, each ended by the 256 Hz interrupt 1 or the 20 Hz interrupt 5.
+    EXPECT_GT(r.seconds, 0.3);
+    EXPECT_LT(r.seconds, 0.45);
 }
 
 TEST(Cpu, RandomBytesNeverTakeTheHostDown) {

@@ -78,6 +78,19 @@ TEST_F(RunCommand, ExitStatuses) {
     }
 }
 
+// The assembler's stress project (grey planes, bitmaps, tiles, keys) runs to its end: slices
+// ending inside DrawBitmap's light-plane copy loop once sent it past the end of RAM.
+TEST_F(RunCommand, StressProjectRunsToItsEnd) {
+    const fs::path project = dir_ / "stress";
+    fs::copy(fs::path(QOR_SOURCE_DIR) / "tests/assembler/data/stress", project, fs::copy_options::recursive);
+    for (const char* model : {"89", "92p"}) {
+        SCOPED_TRACE(model);
+        const CommandResult r = Qor("'" + (project / "stress.qpr").string() + "' --model " + model +
+                                    " --keys 'ENTER ENTER ENTER ENTER ENTER ENTER' --timeout 20");
+        EXPECT_TRUE(r.status == 0 || r.status == 5) << r.status << ": " << r.err;
+    }
+}
+
 TEST_F(RunCommand, RejectsBadInput) {
     const std::string junk = Write("junk.89z", {1, 2, 3});
     const std::string good = Write("good.89z", ProgramFile("rts"));
