@@ -204,8 +204,8 @@ struct MapGame {
 };
 
 // The initialisation macro declares the variables the display macro uses: the procedure call
-// that runs it must keep them. Disabled while the picture differs at the window's right edge.
-TEST(OnCalculator, DISABLED_MapMacrosShowTheMapWindowAndTheSprite) {
+// that runs it must keep them.
+TEST(OnCalculator, MapMacrosShowTheMapWindowAndTheSprite) {
     MapGame g("dungeonlevel");  // longer than the 8 characters of a calculator name
     Machine m(g.project, true);
     ASSERT_TRUE(m.built);
