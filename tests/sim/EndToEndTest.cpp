@@ -214,6 +214,33 @@ TEST_F(EndToEnd, ArraysRecordsFunctionsRecursionLoopsAndIf) {
     }
 }
 
+// Functions returning String and records, For with a negative Step, ElseIf chains, Loop While.
+TEST_F(EndToEnd, StringAndRecordResultsStepsElseIfAndLoopWhile) {
+    const Outcome o = Run(Lines({
+        "Type Point", "x as Integer", "y as Integer", "EndType",
+        "Procedure MAIN",
+        "Local p as Point", "Local i as Integer", "Local t as Integer", "Local s as String",
+        "s = Greet(\"Bo\") & \"!\"", "Locate 0, 0, s, 1",
+        "p = MakeP(6)", "If p.x = 6 And p.y = -12 Then", "Locate 0, 8, \"rec ok\", 1", "EndIf",
+        "t = 0", "For i = 10 To 1 Step -3", "t = t * 10 + i", "Next",
+        "If t = 10741 Then", "Locate 0, 16, \"step ok\", 1", "EndIf",
+        "For i = 1 To 3",
+        "If i = 1 Then", "Locate 0, 24, \"one\", 1", "ElseIf i = 2 Then", "Locate 30, 24, \"two\", 1",
+        "Else", "Locate 60, 24, \"three\", 1", "EndIf",
+        "Next",
+        "t = 0", "Do", "t = t + 2", "Loop While t < 9",
+        "If t = 10 Then", "Locate 0, 32, \"loop ok\", 1", "EndIf",
+        "Function Greet(n as String) as String", "Return \"Hi \" & n",
+        "Function MakeP(a as Integer) as Point", "Local q as Point", "q.x = a", "q.y = 0 - a * 2", "Return q",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    for (const char* line : {"DrawStr 0 0 \"Hi Bo!\" 1", "DrawStr 0 8 \"rec ok\" 1", "DrawStr 0 16 \"step ok\" 1",
+                             "DrawStr 0 24 \"one\" 1", "DrawStr 30 24 \"two\" 1", "DrawStr 60 24 \"three\" 1",
+                             "DrawStr 0 32 \"loop ok\" 1"}) {
+        EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+    }
+}
+
 TEST_F(EndToEnd, WaitCountsTimerTicks) {
     const Outcome o = Run(Lines({"Procedure MAIN", "Wait 20", "Locate 0, 0, \"after\", 1"}));
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
