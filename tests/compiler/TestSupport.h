@@ -10,41 +10,11 @@
 
 #include "core/compiler/Build.h"
 #include "core/project/Project.h"
+#include "core/project/ScriptedUserInterface.h"
 
 namespace qor::compiler::test {
 
-class RecordingOutput : public BuildOutput {
-public:
-    struct Line {
-        std::string text;
-        int kind;
-        SourceRef where;
-    };
-    std::vector<Line> lines;
-    std::string status[3];
-    int clears = 0;
-
-    void Clear() override {
-        lines.clear();
-        ++clears;
-    }
-    void Ekle(const std::string& text, int kind, const SourceRef& where) override {
-        lines.push_back({text, kind, where});
-    }
-    void Status(int panel, const std::string& text) override {
-        if (panel >= 1 && panel <= 2) status[panel] = text;
-    }
-    bool Has(const std::string& text, int kind) const {
-        for (const auto& l : lines)
-            if (l.text == text && l.kind == kind) return true;
-        return false;
-    }
-    std::string All() const {
-        std::string s;
-        for (const auto& l : lines) s += "[" + std::to_string(l.kind) + "] " + l.text + "\n";
-        return s;
-    }
-};
+using qor::RecordingOutput;
 
 // Expected code written one instruction per string: "mnemonic operands" becomes
 // TAB mnemonic TAB operands CR LF; a string ending in ":" is a label line.

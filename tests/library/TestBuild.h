@@ -11,30 +11,11 @@
 #include "core/compiler/Build.h"
 #include "core/library/Library.h"
 #include "core/project/Project.h"
+#include "core/project/ScriptedUserInterface.h"
 
 namespace qor::librarytest {
 
-class RecordingOutput : public BuildOutput {
-public:
-    struct Line {
-        std::string text;
-        int kind;
-    };
-    std::vector<Line> lines;
-    void Clear() override { lines.clear(); }
-    void Ekle(const std::string& text, int kind, const SourceRef&) override { lines.push_back({text, kind}); }
-    void Status(int, const std::string&) override {}
-    bool Has(const std::string& text, int kind) const {
-        for (const auto& l : lines)
-            if (l.text == text && l.kind == kind) return true;
-        return false;
-    }
-    std::string All() const {
-        std::string s;
-        for (const auto& l : lines) s += "[" + std::to_string(l.kind) + "] " + l.text + "\n";
-        return s;
-    }
-};
+using qor::RecordingOutput;
 
 // Expected code, one instruction per string: "mnemonic operands" becomes TAB mnemonic TAB
 // operands CR LF; a string ending in ":" is a label line; "" is an empty line.

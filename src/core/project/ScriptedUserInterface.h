@@ -56,4 +56,38 @@ private:
     }
 };
 
+// A build output list that keeps every line with its kind and place, for tests and tools.
+class RecordingOutput : public BuildOutput {
+public:
+    struct Line {
+        std::string text;
+        int kind;
+        SourceRef where;
+    };
+    std::vector<Line> lines;
+    std::string status[3];  // panels 1 and 2
+    int clears = 0;
+
+    void Clear() override {
+        lines.clear();
+        ++clears;
+    }
+    void Ekle(const std::string& text, int kind, const SourceRef& where) override {
+        lines.push_back({text, kind, where});
+    }
+    void Status(int panel, const std::string& text) override {
+        if (panel >= 1 && panel <= 2) status[panel] = text;
+    }
+    bool Has(const std::string& text, int kind) const {
+        for (const auto& l : lines)
+            if (l.text == text && l.kind == kind) return true;
+        return false;
+    }
+    std::string All() const {
+        std::string out;
+        for (const auto& l : lines) out += "[" + std::to_string(l.kind) + "] " + l.text + "\n";
+        return out;
+    }
+};
+
 }  // namespace qor
