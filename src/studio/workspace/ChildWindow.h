@@ -1,5 +1,5 @@
-// Base of every child window of the main window. The main window finds a window by its type name
-// (the class name: frmModule, proForm, frmDebug, ...) and routes the edit commands to it.
+// Base of every child window of the main window. The main window routes the edit commands to the
+// active child through the virtual methods below, without knowing the child's class.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +9,8 @@ class QMdiSubWindow;
 namespace qor::studio {
 
 class frmMain;
+
+enum class EditCommand { Cut, Copy, Paste, Undo, Redo, SelectAll };
 
 class ChildWindow : public QWidget {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
     // True for the editors of a project file (module, tile, sprite, map, screen).
     virtual bool isFileEditor() const { return false; }
 
+    // Which edit commands this window takes; the main window routes only those.
+    virtual bool handles(EditCommand) const { return false; }
     // Edit commands; a window without one ignores it.
     virtual void Cut() {}
     virtual void Copy() {}

@@ -22,6 +22,7 @@
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/ChildWindow.h"
+#include "studio/workspace/EditorRegistry.h"
 #include "studio/workspace/frmBrowser.h"
 #include "studio/workspace/frmDebug.h"
 #include "studio/workspace/frmModule.h"
@@ -88,6 +89,7 @@ frmMain::frmMain(SettingsStore* settings, QWidget* parent) : QMainWindow(parent)
     runner_.setBuildFunction(DefaultBuildFunction());
     connect(&runner_, &BuildRunner::finished, this, &frmMain::onBuildFinished);
 
+    RegisterEditors(*this);
     explorer_ = new proForm(this);
     QMdiSubWindow* sub = addChild(explorer_, QStringLiteral("Project Explorer"));
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -151,20 +153,19 @@ void frmMain::createActions() {
         return a;
     };
     edit("mnuEditUndo", tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-         [this] { routeEdit(&ChildWindow::Undo, {"frmTile", "frmModule", "ToolBoxForm", "frmSprite", "frmScreen"}, true); })
+         [this] { routeEdit(EditCommand::Undo, true); })
         ->setIcon(s->standardIcon(QStyle::SP_ArrowBack));
     edit("mnuEditRedo", tr("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
-         [this] { routeEdit(&ChildWindow::Redo, {"frmTile", "frmModule", "ToolBoxForm", "frmSprite", "frmScreen"}, true); })
+         [this] { routeEdit(EditCommand::Redo, true); })
         ->setIcon(s->standardIcon(QStyle::SP_ArrowForward));
     edit("mnuEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-         [this] { routeEdit(&ChildWindow::Cut, {"frmModule", "frmScreen", "frmMap"}, false); });
+         [this] { routeEdit(EditCommand::Cut, false); });
     edit("mnuEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-         [this] { routeEdit(&ChildWindow::Copy, {"frmModule", "frmScreen", "frmTile", "frmMap"}, false); });
+         [this] { routeEdit(EditCommand::Copy, false); });
     edit("mnuEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-         [this] { routeEdit(&ChildWindow::Paste, {"frmModule", "frmScreen", "frmTile", "frmMap"}, false); });
-    edit("mnuEditSelectAll", tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
-        if (ChildWindow* w = activeChild()) w->SelectAll();
-    });
+         [this] { routeEdit(EditCommand::Paste, false); });
+    edit("mnuEditSelectAll", tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A),
+         [this] { routeEdit(EditCommand::SelectAll, false); });
     edit("mnuEditFind", tr("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
         if (auto* m = qobject_cast<frmModule*>(activeChild())) m->Find();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -443,6 +444,13 @@ void frmMain::openEditor(int fileNumber) {
         activateChild(w);
         return;
     }
+    if (const EditorOpener* open = FindEditor(f.Kind)) {
+        if (ChildWindow* w = (*open)(*this, fileNumber)) {
+            f.IsOpen = true;
+            activateChild(w);
+        }
+        return;
+    }
     if (f.Kind == kinds::Tile || f.Kind == kinds::Sprite || f.Kind == kinds::Map || f.Kind == kinds::TiBitmap)
         status(2, ToQ(f.Name) + tr(" has no editor in this version of the studio yet."));
 }
@@ -512,15 +520,17 @@ void frmMain::setScreenPreviewEnabled(bool /*on*/) {
     // Tools > Screen Preview arrives with the screen design window.
 }
 
-void frmMain::routeEdit(void (ChildWindow::*fn)(), std::initializer_list<const char*> types, bool thenRefresh) {
+void frmMain::routeEdit(EditCommand command, bool thenRefresh) {
     ChildWindow* w = activeChild();
-    if (!w) return;
-    const QString type = w->typeName();
-    for (const char* t : types)
-        if (type == QLatin1String(t)) {
-            (w->*fn)();
-            break;
-        }
+    if (!w || !w->handles(command)) return;
+    switch (command) {
+    case EditCommand::Cut: w->Cut(); break;
+    case EditCommand::Copy: w->Copy(); break;
+    case EditCommand::Paste: w->Paste(); break;
+    case EditCommand::Undo: w->Undo(); break;
+    case EditCommand::Redo: w->Redo(); break;
+    case EditCommand::SelectAll: w->SelectAll(); break;
+    }
     if (thenRefresh) action("mnuViewRefresh")->trigger();
 }
 

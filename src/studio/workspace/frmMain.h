@@ -10,6 +10,7 @@
 #include "core/project/UserInterface.h"
 #include "core/project/WorkspaceHooks.h"
 #include "studio/app/StudioSettings.h"
+#include "studio/workspace/ChildWindow.h"
 #include "studio/workspace/BuildRunner.h"
 #include "studio/workspace/TipTable.h"
 #include "studio/workspace/frmBrowser.h"
@@ -128,7 +129,7 @@ private:
     QAction* makeAction(const char* name, const QString& text, const QKeySequence& key = {});
     void onSubWindowActivated(QMdiSubWindow* sub);
     void fillWindowMenu();
-    void routeEdit(void (ChildWindow::*fn)(), std::initializer_list<const char*> types, bool thenRefresh);
+    void routeEdit(EditCommand command, bool thenRefresh);
     void startBuild(bool thenRun);
     void onBuildFinished(const BuildResult& result);
     void runProgram(const BuildResult& result);

@@ -29,6 +29,7 @@ public:
     void Cut() override;
     void Copy() override;
     void Paste() override;
+    bool handles(EditCommand) const override { return true; }
     void Undo() override;
     void Redo() override;
     void SelectAll() override;

@@ -1,0 +1,27 @@
+// The table of entry editors, and the one place where each editor is registered.
+#include "studio/workspace/EditorRegistry.h"
+
+#include <map>
+
+namespace qor::studio {
+namespace {
+
+std::map<std::string, EditorOpener, std::less<>>& Openers() {
+    static std::map<std::string, EditorOpener, std::less<>> openers;
+    return openers;
+}
+
+}  // namespace
+
+void RegisterEditor(std::string kind, EditorOpener open) { Openers()[std::move(kind)] = std::move(open); }
+
+const EditorOpener* FindEditor(std::string_view kind) {
+    const auto it = Openers().find(kind);
+    return it == Openers().end() ? nullptr : &it->second;
+}
+
+void RegisterEditors(frmMain& /*main*/) {
+    // One line per editor, e.g. RegisterTileEditor(main); each editor's file defines its own.
+}
+
+}  // namespace qor::studio
