@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* kUsage =
     "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2 ...\"] [--press NAME@T[+D]] "
-    "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--trace]";
+    "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--screenshot-scale N] [--trace]";
 
 enum Exit { kReturned = 0, kBadUsage = 2, kTimeout = 3, kCrashed = 4, kNoKeyLeft = 5 };
 
@@ -49,6 +49,7 @@ struct Options {
     std::vector<std::string> dataFiles;
     double timeout = 10;
     std::string screenshot;
+    int screenshotScale = 1;
     bool trace = false;
 };
 
@@ -104,6 +105,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--screenshot-scale") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            const long scale = std::strtol(v.c_str(), &end, 10);
+            if (end == v.c_str() || *end != 0 || scale < 1 || scale > 16)
+                return error = "--screenshot-scale takes a whole number from 1 to 16", false;
+            o.screenshotScale = static_cast<int>(scale);
         } else if (a == "--trace") {
             o.trace = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -122,8 +130,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
 bool ParsePress(const std::string& text, sim::Model model, Press& press, std::string& error) {
     const size_t at = text.find('@');
     if (at == std::string::npos) return error = "--press is NAME@T[+D]: " + text, false;
-    const auto key = sim::MatrixKeyByName(text.substr(0, at));
-    if (!key) return error = "unknown matrix key " + text.substr(0, at), false;
+    // A plain name (LEFT, ENTER, ...) is the key of this calculator, as in --keys.
+    const std::string name = text.substr(0, at);
+    const bool prefixed = name.rfind("KEY89_", 0) == 0 || name.rfind("KEY92_", 0) == 0;
+    const auto key = sim::MatrixKeyByName(prefixed ? name : (model == sim::Model::Ti89 ? "KEY89_" : "KEY92_") + name);
+    if (!key) return error = "unknown matrix key " + name, false;
     if (key->model != model) return error = text.substr(0, at) + " is not a key of this calculator", false;
     const std::string times = text.substr(at + 1);
     const size_t plus = times.find('+');
@@ -187,12 +198,27 @@ bool BuildProject(const std::string& path, Options& o, std::string& error) {
     return true;
 }
 
+// Each pixel as a scale x scale block, for pictures people look at.
+template <typename Pixels>
+Pixels Scaled(const Pixels& picture, int width, int scale) {
+    if (scale <= 1 || width <= 0) return picture;
+    const int height = static_cast<int>(picture.size()) / width;
+    Pixels out(picture.size() * static_cast<size_t>(scale * scale));
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < width * scale; ++x)
+            out[static_cast<size_t>(y * width * scale + x)] = picture[static_cast<size_t>((y / scale) * width + x / scale)];
+    return out;
+}
+
 int Finish(sim::Calculator& calc, const Options& o, int status) {
     if (!o.screenshot.empty()) {
         const sim::RunState state = calc.State();
         if (state == sim::RunState::Returned || state == sim::RunState::Crashed) calc.Settle();
         else if (state == sim::RunState::WaitingForKey) calc.Run(150);  // greys keep alternating
-        if (auto s = sim::WriteGreyPng(o.screenshot, calc.Picture(), calc.ScreenWidth(), calc.ScreenHeight()); !s) {
+        if (auto s = sim::WriteGreyPng(o.screenshot, Scaled(calc.Picture(), calc.ScreenWidth(), o.screenshotScale),
+                                       calc.ScreenWidth() * o.screenshotScale,
+                                       calc.ScreenHeight() * o.screenshotScale);
+            !s) {
             std::fprintf(stderr, "qor run: %s\n", s.Message().c_str());
         }
     }
@@ -280,7 +306,41 @@ int Run(const std::vector<std::string>&) {
 
 #endif
 
-const CommandRegistrar kRegister("run", kUsage, Run);
+std::string RunHelp() {
+    std::string text =
+        "Runs the program in the simulator without a window. A project is built first and its\n"
+        "program for the model is run.\n\n"
+        "  --model 89|92p          the calculator (default: the file's, or the project's first)\n"
+        "  --keys \"K1 K2 ...\"      keys handed to the program's key waits, in order: letters and\n"
+        "                          digits stand for themselves; ENTER ESC BACKSPACE CLEAR UP DOWN\n"
+        "                          LEFT RIGHT F1..F8 name keys\n"
+        "  --press NAME@T[+D]      holds a matrix key from simulated second T for D seconds (to the\n"
+        "                          end without D); NAME is KEY89_x or KEY92_x, or the plain x of the\n"
+        "                          running model (LEFT, ENTER, ...)\n"
+        "  --data MAPFILE          a map data file put in the calculator's memory (repeatable)\n"
+        "  --timeout SECONDS       simulated time limit (default 10)\n"
+        "  --screenshot FILE.png   the screen at the end; --screenshot-scale N makes it N times bigger\n"
+        "  --trace                 one line per routine call on standard output\n\n"
+        "Exit status: 0 returned, 2 not loaded, 3 time limit, 4 crashed, 5 waits for a key.\n";
+#ifdef QOR_HAVE_SIM
+    for (const auto& [prefix, model] : {std::pair{"KEY89_", sim::Model::Ti89}, std::pair{"KEY92_", sim::Model::Ti92Plus}}) {
+        text += std::string("\nMatrix keys ") + prefix + "*:";
+        int column = 80;
+        for (std::string_view n : sim::MatrixKeyNames(model)) {
+            if (column + static_cast<int>(n.size()) + 1 > 80) {
+                text += "\n ";
+                column = 1;
+            }
+            text += " " + std::string(n);
+            column += static_cast<int>(n.size()) + 1;
+        }
+        text += "\n";
+    }
+#endif
+    return text;
+}
+
+const CommandRegistrar kRegister("run", kUsage, Run, RunHelp);
 
 }  // namespace
 }  // namespace qor::cli

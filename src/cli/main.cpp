@@ -12,6 +12,7 @@ namespace {
 struct Entry {
     std::string usage;
     CommandFn fn;
+    HelpFn help;
 };
 
 std::map<std::string, Entry>& Registry() {
@@ -19,16 +20,29 @@ std::map<std::string, Entry>& Registry() {
     return registry;
 }
 
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage:\n");
+    for (const auto& [name, entry] : Registry()) std::fprintf(to, "  qor %s\n", entry.usage.c_str());
+    std::fprintf(to, "  qor COMMAND --help      more about one command\n");
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage:\n");
-    for (const auto& [name, entry] : Registry()) std::fprintf(stderr, "  qor %s\n", entry.usage.c_str());
+    PrintUsage(stderr);
     return 2;
+}
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+
+int CommandHelp(const Entry& entry) {
+    std::printf("usage: qor %s\n", entry.usage.c_str());
+    if (entry.help) std::printf("\n%s", entry.help().c_str());
+    return 0;
 }
 
 }  // namespace
 
-CommandRegistrar::CommandRegistrar(const char* name, const char* usage, CommandFn fn) {
-    Registry()[name] = Entry{usage, fn};
+CommandRegistrar::CommandRegistrar(const char* name, const char* usage, CommandFn fn, HelpFn help) {
+    Registry()[name] = Entry{usage, fn, help};
 }
 
 }  // namespace qor::cli
@@ -36,10 +50,16 @@ CommandRegistrar::CommandRegistrar(const char* name, const char* usage, CommandF
 int main(int argc, char** argv) {
     using namespace qor::cli;
     if (argc < 2) return Usage();
+    if (IsHelp(argv[1])) {
+        PrintUsage(stdout);
+        return 0;
+    }
     const auto it = Registry().find(argv[1]);
     if (it == Registry().end()) {
         std::fprintf(stderr, "qor: unknown command '%s'\n", argv[1]);
         return Usage();
     }
-    return it->second.fn(std::vector<std::string>(argv + 2, argv + argc));
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return CommandHelp(it->second);
+    return it->second.fn(args);
 }

@@ -120,6 +120,13 @@ std::optional<NamedKey> MatrixKeyByName(std::string_view name) {
     return NamedKey{model, *position};
 }
 
+std::vector<std::string_view> MatrixKeyNames(Model model) {
+    std::vector<std::string_view> names;
+    if (model == Model::Ti89) for (const auto& k : kTi89Keys) names.emplace_back(k.name);
+    else for (const auto& k : kTi92Keys) names.emplace_back(k.name);
+    return names;
+}
+
 std::optional<ScriptedKey> ScriptedKeyByName(std::string_view token, Model model) {
     const bool ti89 = model == Model::Ti89;
     for (const auto& special : kSpecialKeys) {

@@ -33,6 +33,8 @@ struct NamedKey {
     KeyPosition position;
 };
 std::optional<NamedKey> MatrixKeyByName(std::string_view name);
+// The matrix key names of a model without their KEY89_ / KEY92_ prefix, in matrix order.
+std::vector<std::string_view> MatrixKeyNames(Model model);
 
 // A key of a --keys script: the code ngetchx returns and the matrix keys held meanwhile.
 struct ScriptedKey {

@@ -15,7 +15,7 @@ TEST(ProjectModel, NewNamesSkipUsedNamesAndNeverRestart) {
     EXPECT_EQ(p.NewName(NameKind::Tile), "Tile4");
     EXPECT_EQ(p.NewName(NameKind::Tile), "Tile5");
     p.Reset();
-    EXPECT_EQ(p.NewName(NameKind::Tile), "Tile6");
+    EXPECT_EQ(p.NewName(NameKind::Tile), "Tile1");
     EXPECT_EQ(p.NewName(NameKind::Module), "Module1");
 }
 

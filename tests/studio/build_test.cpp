@@ -135,14 +135,25 @@ TEST_F(StudioFixture, StartBuildsTheExampleAndRunsItInTheSimulator) {
     EXPECT_EQ(sim->calculator()->GetModel(), sim::Model::Ti89);
     QTest::qWait(300);
     const QImage screen = sim->screenImage();
-    EXPECT_EQ(screen.size(), QSize(320, 200)) << "the TI-89 screen at 2x";
+    const int factor = sim->scaleFactor();
+    EXPECT_GE(factor, 1);
+    EXPECT_EQ(screen.size(), QSize(160 * factor, 100 * factor)) << "the TI-89 screen at a whole scale";
+    // The window holds the whole screen at that scale, and the status line below it.
+    EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(sim->frame()->geometry()));
 
     // The PC keyboard reaches the calculator's key queue while the program runs.
+    const QString running = sim->stateText();
     sim->setPaused(true);
+    EXPECT_EQ(sim->stateText(), "Paused");
+    ui.savePaths.push_back(dir.filePath("shot").toStdString());
+    ASSERT_TRUE(sim->saveScreenshot());
+    EXPECT_EQ(QImage(dir.filePath("shot.png")).size(), screen.size());
     const size_t queued = sim->calculator()->QueuedKeys();
     QTest::keyClick(sim, Qt::Key_Return);
     QTest::keyClick(sim, Qt::Key_A);
     EXPECT_EQ(sim->calculator()->QueuedKeys(), queued + 2);
+    sim->setPaused(false);
+    EXPECT_EQ(sim->stateText(), running);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(ExplorerTest, EmptyProjectShowsTheProjectAndFiveGroups) {
-    main->newProject();
+    main->closeProject();
     QTreeWidget* tree = main->explorer()->tree();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* root = tree->topLevelItem(0);

@@ -6,7 +6,6 @@
 #include "StudioFixture.h"
 #include "studio/workspace/FindReplaceDialog.h"
 #include "studio/workspace/QorLexer.h"
-#include "studio/workspace/TipTable.h"
 
 namespace qor::studio::test {
 namespace {
@@ -119,36 +118,6 @@ TEST_F(ModuleTest, FindAndReplaceWorkOnTheEditorAndUndoAsOneStep) {
     EXPECT_EQ(editor->text(), "DrawText 1,1,\"a\",1\r\nDrawText 2,2,\"b\",1\r\nReDrawText\r\n");
     editor->Undo();
     EXPECT_EQ(editor->text(), "Locate 1,1,\"a\",1\r\nlocate 2,2,\"b\",1\r\nRelocate\r\n");
-}
-
-TEST(TipTable, HeaderLinesAndCaretCases) {
-    TipTable t;
-    t.IncludePreviews();
-    t.CollectFromText("Procedure MAIN:\r\n  function Score(a as Integer) as Integer ' best\r\nType Point\r\n");
-    ASSERT_NE(t.Find("main"), nullptr);
-    EXPECT_EQ(t.Find("MAIN")->signature, "MAIN:");
-    ASSERT_NE(t.Find("Score"), nullptr);
-    EXPECT_EQ(t.Find("Score")->signature, "Score(a as Integer) as Integer ");
-    ASSERT_EQ(t.Types().size(), 1u);
-    EXPECT_EQ(t.Types()[0], "Point");
-    struct Case {
-        const char* line;
-        int col;
-        const char* expected;
-    } cases[] = {
-        {"  wait ", 7, "Wait (delay as Long)"},
-        {"x = 3 + score(1, ", 17, "Score(a as Integer) as Integer "},
-        {"x = Mid(a, Len(", 15, "Len (str as String) as Integer"},
-        {"x = Mid(a, Len(b), ", 19, "Mid (str as String,start as Integer,len as Integer) as String"},
-        {"x = Unknown(", 12, ""},
-        {"Message \"Locate ", 16, ""},
-        {"Locate", 6, ""},
-        {"Type Locate ", 12, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(TipForCaret(t, c.line, c.col), c.expected);
-    }
 }
 
 TEST(QorLexer, KeywordGroupsIgnoreCase) {

@@ -39,7 +39,7 @@ TEST_F(StudioFixture, FirstNewModuleGetsStartTextSecondStartsEmpty) {
     EXPECT_EQ(main->windowTitle(), "MyProject - QOR Studio");
 }
 
-TEST_F(StudioFixture, NewNameCountersSkipUsedNamesAndSurviveNewProject) {
+TEST_F(StudioFixture, NewNameCountersSkipUsedNamesAndStartAgainInANewProject) {
     addEntry("Module1", kinds::Module);
     addEntry("Module2", kinds::Module);
     main->newModule();
@@ -47,12 +47,12 @@ TEST_F(StudioFixture, NewNameCountersSkipUsedNamesAndSurviveNewProject) {
     // A first module of the project gets the start text: here Module1 and Module2 exist already.
     EXPECT_EQ(project().File(project().FindByName("Module3")).Text, "");
 
-    main->action("mnuNewProject")->trigger();
+    main->action("mnuFileCloseProject")->trigger();
     EXPECT_EQ(project().UsedCount(), 0);
     EXPECT_EQ(main->childWindows().size(), 1);  // only the explorer is left
     main->newModule();
-    const int n = project().FindByName("Module4");
-    ASSERT_NE(n, 0) << "counters are never reset";
+    const int n = project().FindByName("Module1");
+    ASSERT_NE(n, 0) << "a new project numbers from 1 again";
     EXPECT_EQ(project().File(n).Text, kStartText);
 }
 

@@ -40,6 +40,23 @@ bool IsAutomation(std::string_view kind) {
     return kind == kinds::AutomationInit || kind == kinds::AutomationRender;
 }
 
+// A file name the user typed without any extension gets ext, so the file can be opened again.
+std::string WithExtension(std::string path, std::string_view ext) {
+    if (!ext.empty() && FileNamePart(path).find('.') == std::string::npos) path += ext;
+    return path;
+}
+
+// The kind extension of a member file saved without one (by an earlier version): told by the
+// fixed sizes of the binary formats, a map by its "Bitmaps" line, anything else is a module.
+std::string_view GuessExtension(std::string_view bytes) {
+    if (bytes.size() == TileFileSize || bytes.size() == TileFileMinSize) return ".til";
+    if (bytes.size() == SpriteFileSize) return ".spr";
+    if (bytes.size() == TiBitmapFileSize) return ".tbp";
+    if (bytes.size() == AutomationFileSize) return ".aut";
+    if (ReadMap(bytes)) return ".map";
+    return ".qor";
+}
+
 void ShowError(Workspace& ws, const std::string& text) { ws.ui.MsgBox(text, MessageIcon::Error, "QOR"); }
 
 // The entry at n, emptied, so that no field of an earlier occupant survives.
@@ -241,7 +258,12 @@ int AddOneFile(Project& project, Workspace& ws, const std::string& path,
                      MessageIcon::Warning, "QOR");
         return 0;
     }
-    const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    std::optional<Result<std::string>> early;
+    if (FileNamePart(path).find('.') == std::string::npos) {
+        early = ReadWholeFile(path);
+        if (*early) ext = std::string(GuessExtension(**early));
+    }
     if (std::find(kOpenedExtensions.begin() + 1, kOpenedExtensions.end(), ext) == kOpenedExtensions.end()) {
         ws.ui.MsgBox(path + " is not a QOR member file", MessageIcon::Information, "QOR");
         return 0;
@@ -252,7 +274,7 @@ int AddOneFile(Project& project, Workspace& ws, const std::string& path,
             return 0;
         }
     }
-    auto bytes = ReadWholeFile(path);
+    auto bytes = early ? std::move(*early) : ReadWholeFile(path);
     if (!bytes) {
         ShowError(ws, "Can't load " + name + " from " + path + ": " + bytes.Message());
         return 0;
@@ -427,7 +449,8 @@ std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, i
         outcome = SaveOutcome::Cancelled;
         return std::nullopt;
     }
-    const std::string chosenName = FileNamePart(*chosen);
+    const std::string chosenPath = WithExtension(*chosen, KindExtension(e.Kind));
+    const std::string chosenName = FileNamePart(chosenPath);
     if (auto ok = CheckMemberFileName(chosenName); !ok) return refuse(ok.Message());
     // The first save fixes FileName; the name loses a known extension.
     if (e.FullPath.empty()) fileName = chosenName;
@@ -438,7 +461,7 @@ std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, i
         outcome = SaveOutcome::Failed;
         return std::nullopt;
     }
-    return SaveTarget{*chosen, name, fileName};
+    return SaveTarget{chosenPath, name, fileName};
 }
 
 }  // namespace
@@ -534,10 +557,13 @@ SaveOutcome SaveProjectAs(Project& project, Workspace& ws) {
     const auto chosen = ws.ui.SaveDialog("Save project as...", "QOR Project files (*.qpr)|*.qpr",
                                          project.Settings.ProjectName, folder.string());
     if (!chosen) return SaveOutcome::Cancelled;
-    project.Settings.ProjectPath = *chosen;
-    std::string name = FileNamePart(*chosen);
+    project.Settings.ProjectPath = WithExtension(*chosen, ".qpr");
+    std::string name = FileNamePart(project.Settings.ProjectPath);
     if (EndsWith(name, ".qpr")) name.resize(name.size() - 4);
     project.Settings.ProjectName = name;
+    // A program name nobody chose follows the project's name.
+    if (project.Settings.OnCalcName == ProjectSettings{}.OnCalcName)
+        project.Settings.OnCalcName = CalculatorNameFor(name);
     ws.hooks.RefreshExplorer();
     return WriteProject(project, ws, true);
 }

@@ -30,6 +30,14 @@ QString QtFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+QString FilterSuffix(const std::string& filter) {
+    const QStringList parts = ToQ(filter).split('|');
+    if (parts.size() < 2) return {};
+    const QString first = parts[1].split(';').first().trimmed();
+    if (!first.startsWith(QLatin1String("*.")) || first.mid(2).contains('*')) return {};
+    return first.mid(2);
+}
+
 void QtUserInterface::MsgBox(const std::string& text, MessageIcon icon, const std::string& title) {
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
@@ -52,6 +60,15 @@ Answer QtUserInterface::Question(const std::string& text, const std::string& tit
     return withCancel ? Answer::Cancel : Answer::No;
 }
 
+Answer QtUserInterface::AskSave(const std::string& text, const std::string& title) {
+    const auto r = QMessageBox::question(parent_, ToQ(title), ToQ(text),
+                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                         QMessageBox::Save);
+    if (r == QMessageBox::Save) return Answer::Yes;
+    if (r == QMessageBox::Discard) return Answer::No;
+    return Answer::Cancel;
+}
+
 std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, const std::string& title,
                                                      const std::string& proposed) {
     bool ok = false;
@@ -66,9 +83,12 @@ std::optional<std::string> QtUserInterface::SaveDialog(const std::string& title,
                                                        const std::string& initialFolder) {
     QString start = ToQ(initialFolder);
     if (!proposedName.empty()) start = start.isEmpty() ? ToQ(proposedName) : start + '/' + ToQ(proposedName);
-    const QString path = QFileDialog::getSaveFileName(parent_, ToQ(title), start, QtFilter(filter));
-    if (path.isEmpty()) return std::nullopt;
-    return FromQ(path);
+    QFileDialog dialog(parent_, ToQ(title), start, QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the kind's, so the Open filter shows the file.
+    dialog.setDefaultSuffix(FilterSuffix(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return FromQ(dialog.selectedFiles().constFirst());
 }
 
 void QtUserInterface::Status(int panel, const std::string& text) {

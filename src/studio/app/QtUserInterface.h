@@ -18,6 +18,7 @@ public:
 
     void MsgBox(const std::string& text, MessageIcon icon, const std::string& title) override;
     Answer Question(const std::string& text, const std::string& title, bool withCancel) override;
+    Answer AskSave(const std::string& text, const std::string& title) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& proposed) override;
     std::optional<std::string> SaveDialog(const std::string& title, const std::string& filter,
@@ -35,5 +36,7 @@ QString ToQ(const std::string& bytes);
 std::string FromQ(const QString& text);
 // "Description (*.ext)|*.ext|..." to Qt's "Description (*.ext);;..." form.
 QString QtFilter(const std::string& filter);
+// The extension of the filter's first pattern without its dot ("qor" for "...|*.qor"), or empty.
+QString FilterSuffix(const std::string& filter);
 
 }  // namespace qor::studio

@@ -2,6 +2,7 @@
 #include "studio/app/Startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -63,13 +64,9 @@ void SaveScreenshot(MainWindow& main, const QString& file) {
 }
 
 void AfterBuild(MainWindow& main, const StartupOptions& o, bool ok) {
-    if (o.printOutput && main.existingDebugWindow()) {
-        QTextStream out(stdout);
-        for (const QString& line : main.existingDebugWindow()->lines()) out << line << '\n';
-    }
     if (!o.screenshot.isEmpty()) SaveScreenshot(main, o.screenshot);
     if (o.quitAfterBuild) {
-        main.close();
+        main.closeWithoutAsking();
         QCoreApplication::exit(ok ? 0 : 1);
     }
 }
@@ -77,13 +74,17 @@ void AfterBuild(MainWindow& main, const StartupOptions& o, bool ok) {
 }  // namespace
 
 void RunStartup(MainWindow& main, const StartupOptions& o) {
-    if (o.splash) {
+    if (o.splash && main.options().ShowSplashWindow) {
         SplashWindow splash(&main);
         splash.exec();
     }
+    main.setEchoToStdout(o.printOutput);
     main.status(1, QStringLiteral("QOR Studio started"));
     main.status(2, QStringLiteral("Click on New in the File menu to add files in your project."));
-    OpenCommandLineFile(main, o.path);
+    QString path = o.path;
+    const QString last = ToQ(main.options().LastProject);
+    if (path.isEmpty() && main.options().OpenLastProject && !last.isEmpty() && QFileInfo::exists(last)) path = last;
+    OpenCommandLineFile(main, path);
     if (!o.compile && !o.run) {
         if (!o.screenshot.isEmpty() || o.quitAfterBuild)
             QTimer::singleShot(500, &main, [&main, o] { AfterBuild(main, o, true); });

@@ -15,7 +15,7 @@ struct StartupOptions {
     bool run = false;       // build and run
     QString screenshot;     // after the build: save a picture of the screen here
     bool quitAfterBuild = false;  // the exit status then tells whether the build succeeded
-    bool printOutput = false;     // the build output lines go to the standard output too
+    bool printOutput = false;     // build output lines and simulator states go to standard output too
 };
 
 // Reads the arguments after the program name. Unknown options are an error (message in error).

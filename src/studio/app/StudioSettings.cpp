@@ -27,12 +27,18 @@ StudioOptions LoadStudioOptions(const SettingsStore& store) {
     StudioOptions o;
     static_cast<StoredOptions&>(o) = LoadOptions(store);
     o.EmulatorCommand = store.Get("Options", "EmulatorCommand").value_or(std::string());
+    o.AutoIndent = store.Get("Options", "AutoIndent").value_or("True") != "False";
+    o.OpenLastProject = store.Get("Options", "Startup").value_or(std::string()) == "Last";
+    o.LastProject = store.Get("Settings", "LastProject").value_or(std::string());
     return o;
 }
 
 void StoreStudioOptions(SettingsStore& store, const StudioOptions& o) {
     StoreOptions(store, o);
     store.Set("Options", "EmulatorCommand", o.EmulatorCommand);
+    store.Set("Options", "AutoIndent", o.AutoIndent ? "True" : "False");
+    store.Set("Options", "Startup", o.OpenLastProject ? "Last" : "Empty");
+    store.Set("Settings", "LastProject", o.LastProject);
 }
 
 }  // namespace qor::studio

@@ -19,6 +19,11 @@ public:
 struct StudioOptions : StoredOptions {
     // Program run instead of the built-in simulator, with the program file as its last argument.
     std::string EmulatorCommand;
+    // The module editor indents a new line as the line before it.
+    bool AutoIndent = true;
+    // At start, with no file named on the command line: reopen LastProject instead of an empty one.
+    bool OpenLastProject = false;
+    std::string LastProject;  // the project file open when the studio last closed
 };
 
 StudioOptions LoadStudioOptions(const SettingsStore& store);

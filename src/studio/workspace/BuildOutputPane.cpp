@@ -53,6 +53,7 @@ void BuildOutputPane::Ekle(const QString& text, int kind, const SourceRef& where
     }
     item->setData(0, KindRole, kind);
     list_->scrollToItem(item);
+    mainWindow()->echo(text);
 }
 
 void BuildOutputPane::Clear() {

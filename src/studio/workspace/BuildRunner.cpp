@@ -7,15 +7,6 @@
 
 namespace qor::studio {
 
-std::unique_ptr<Project> SnapshotProject(const Project& project) {
-    auto copy = std::make_unique<Project>();
-    copy->Settings = project.Settings;
-    for (int i = 1; i <= MaxFiles; ++i) copy->File(i) = project.File(i);
-    for (int s = 1; s <= MaxBitmaps; ++s)
-        if (!project.Bitmap(s).IsFree()) copy->Bitmap(s) = project.Bitmap(s);
-    return copy;
-}
-
 BuildRunner::BuildRunner(QObject* parent) : QObject(parent) {
     connect(&watcher_, &QFutureWatcher<BuildResult>::finished, this, [this] {
         compiling_ = false;

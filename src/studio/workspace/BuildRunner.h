@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/project/Project.h"
+#include "core/project/Snapshot.h"
 #include "core/project/UserInterface.h"
 
 namespace qor::studio {
@@ -25,9 +26,6 @@ struct BuildResult {
 // The whole build: compile, assemble, write the calculator files into folder.
 using BuildFunction =
     std::function<BuildResult(const Project& project, const std::string& folder, BuildOutput& out)>;
-
-// A copy of the project for a build to read while the user goes on editing the original.
-std::unique_ptr<Project> SnapshotProject(const Project& project);
 
 class BuildRunner : public QObject {
     Q_OBJECT

@@ -1,9 +1,17 @@
-// Child-window helpers: the caption lives on the sub-window frame.
+// Child-window helpers: the caption lives on the sub-window frame, with Qt's [*] modified mark.
 #include "studio/workspace/ChildWindow.h"
 
 #include <QMdiSubWindow>
 
+#include <utility>
+
+#include "studio/workspace/MainWindow.h"
+
 namespace qor::studio {
+
+namespace {
+const QString kMark = QStringLiteral("[*]");
+}
 
 QMdiSubWindow* ChildWindow::frame() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
@@ -12,13 +20,35 @@ QMdiSubWindow* ChildWindow::frame() const {
 }
 
 QString ChildWindow::caption() const {
-    if (QMdiSubWindow* f = frame()) return f->windowTitle();
-    return windowTitle();
+    QString title = frame() ? frame()->windowTitle() : windowTitle();
+    if (title.endsWith(kMark)) title.chop(kMark.size());
+    return title;
 }
 
 void ChildWindow::setCaption(const QString& caption) {
-    setWindowTitle(caption);
-    if (QMdiSubWindow* f = frame()) f->setWindowTitle(caption);
+    setWindowTitle(caption + kMark);
+    if (QMdiSubWindow* f = frame()) f->setWindowTitle(caption + kMark);
+    updateModifiedMark();
+}
+
+bool ChildWindow::isModified() const {
+    const int n = fileNumber();
+    if (!isFileEditor() || n < 1 || n > MaxFiles) return false;
+    const ProjectFile& f = std::as_const(main_->project()).File(n);
+    return !f.IsFree() && f.Modified;
+}
+
+bool ChildWindow::save() {
+    const int n = fileNumber();
+    if (!isFileEditor() || n < 1 || n > MaxFiles) return false;
+    return main_->saveOneFile(n) == SaveOutcome::Saved;
+}
+
+void ChildWindow::updateModifiedMark() {
+    const bool modified = isModified();
+    setWindowModified(modified);
+    if (QMdiSubWindow* f = frame()) f->setWindowModified(modified);
+    main_->modifiedStateChanged();
 }
 
 }  // namespace qor::studio

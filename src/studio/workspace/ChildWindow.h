@@ -39,9 +39,23 @@ public:
     // May the window be closed by File > Close and Window > Close All?
     virtual bool closableByCommand() const { return true; }
 
+    // Unsaved work. A window whose content differs from its saved file says so here; the main
+    // window asks "Save changes to ...?" before that content could be lost.
+    virtual bool isModified() const;
+    // Saves the window's entry (asking for a file name when it has none yet); false when the
+    // user cancelled or the save failed. The default saves the entry fileNumber() names.
+    virtual bool save();
+    // Throws the unsaved changes away (the user answered Discard on closing the window). The
+    // default reloads a saved module or leaves the entry as it is.
+    virtual void discardChanges() {}
+    // Shows isModified() as the '*' of the title (Qt's [*] mark) and in the explorer. Call it
+    // whenever the modified state may have changed.
+    void updateModifiedMark();
+
     MainWindow* mainWindow() const { return main_; }
     // The sub-window frame around this child, when it has one.
     QMdiSubWindow* frame() const;
+    // The title without the modified mark.
     QString caption() const;
     void setCaption(const QString& caption);
 

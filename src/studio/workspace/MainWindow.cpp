@@ -14,8 +14,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextStream>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -83,8 +85,6 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
 
     createActions();
-    createMenus();
-    createToolBar();
     createStatusBar();
     runner_.setBuildFunction(DefaultBuildFunction());
     connect(&runner_, &BuildRunner::finished, this, &MainWindow::onBuildFinished);
@@ -113,216 +113,17 @@ Workspace MainWindow::workspace() {
     return Workspace{*ui_, *hooks_, ProjectsFolder(options_)};
 }
 
+void MainWindow::echo(const QString& line) const {
+    if (!echo_) return;
+    QTextStream out(stdout);
+    out << line << '\n';
+    out.flush();
+}
+
 void MainWindow::status(int panel, const QString& text) { (panel == 1 ? panel1_ : panel2_)->setText(text); }
 QString MainWindow::statusText(int panel) const { return (panel == 1 ? panel1_ : panel2_)->text(); }
 
 // ---- Construction ----
-
-QAction* MainWindow::makeAction(const char* name, const QString& text, const QKeySequence& key) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) a->setShortcut(key);
-    return a;
-}
-
-QAction* MainWindow::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
-
-void MainWindow::createActions() {
-    QStyle* s = style();
-    auto connectTo = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, fn); };
-    connectTo(makeAction("mnuNewProject", tr("Project")), &MainWindow::newProject);
-    connectTo(makeAction("mnuNewModule", tr("Module"), QKeySequence(Qt::CTRL | Qt::Key_N)), &MainWindow::newModule);
-    QAction* open = makeAction("mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    open->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    connectTo(open, &MainWindow::fileOpen);
-    connectTo(makeAction("mnuFileClose", tr("&Close")), &MainWindow::closeActive);
-    QAction* save = makeAction("mnuFileSaveProject", tr("Save Project"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    save->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    connectTo(save, &MainWindow::saveProject);
-    connectTo(makeAction("mnuFileSaveProjectAs", tr("Save Project as...")), &MainWindow::saveProjectAs);
-    connectTo(makeAction("mnuFileSaveFile", tr("Save File")), &MainWindow::saveFile);
-    connectTo(makeAction("mnuFileSaveFileAs", tr("Save File &As...")), &MainWindow::saveFileAs);
-    connectTo(makeAction("mnuFileProperties", tr("Propert&ies")), &MainWindow::properties);
-    makeAction("mnuFilePageSetup", tr("Page Set&up..."))->setEnabled(false);
-    makeAction("mnuFilePrint", tr("&Print..."))->setEnabled(false);
-    connectTo(makeAction("mnuFileExit", tr("E&xit")), &QWidget::close);
-
-    auto edit = [&](const char* name, const QString& text, const QKeySequence& key, auto fn) {
-        QAction* a = makeAction(name, text, key);
-        connect(a, &QAction::triggered, this, fn);
-        return a;
-    };
-    edit("mnuEditUndo", tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-         [this] { routeEdit(EditCommand::Undo, true); })
-        ->setIcon(s->standardIcon(QStyle::SP_ArrowBack));
-    edit("mnuEditRedo", tr("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
-         [this] { routeEdit(EditCommand::Redo, true); })
-        ->setIcon(s->standardIcon(QStyle::SP_ArrowForward));
-    edit("mnuEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-         [this] { routeEdit(EditCommand::Cut, false); });
-    edit("mnuEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-         [this] { routeEdit(EditCommand::Copy, false); });
-    edit("mnuEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-         [this] { routeEdit(EditCommand::Paste, false); });
-    edit("mnuEditSelectAll", tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A),
-         [this] { routeEdit(EditCommand::SelectAll, false); });
-    edit("mnuEditFind", tr("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        if (auto* m = qobject_cast<ModuleEditor*>(activeChild())) m->Find();
-    })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    edit("mnuEditReplace", tr("Replace"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
-        if (auto* m = qobject_cast<ModuleEditor*>(activeChild())) m->Replace();
-    });
-    // The toolbar's Cut, Copy and Paste icons.
-    action("mnuEditCut")->setIcon(QIcon::fromTheme(QStringLiteral("edit-cut")));
-    action("mnuEditCopy")->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
-    action("mnuEditPaste")->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
-
-    QAction* tb = makeAction("mnuViewToolbar", tr("&Toolbar"));
-    tb->setCheckable(true);
-    tb->setChecked(true);
-    QAction* sb = makeAction("mnuViewStatusBar", tr("Status &Bar"));
-    sb->setCheckable(true);
-    sb->setChecked(true);
-    connect(tb, &QAction::toggled, this, [this](bool on) { toolBar_->setVisible(on); });
-    connect(sb, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
-    connectTo(makeAction("mnuViewExplorer", tr("Project Explorer")), [this] {
-        explorer_->frame()->show();
-        activateChild(explorer_);
-    });
-    connectTo(makeAction("mnuViewRefresh", tr("&Refresh")), [] {});
-
-    connectTo(makeAction("mnuToolsOptions", tr("&Options...")), &MainWindow::optionsDialog);
-
-    QAction* startA = makeAction("mnuRunStart", tr("Start"), QKeySequence(Qt::Key_F9));
-    startA->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
-    connectTo(startA, &MainWindow::start);
-    QAction* compileA = makeAction("mnuRunCompile", tr("Compile"), QKeySequence(Qt::Key_F8));
-    compileA->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
-    connectTo(compileA, &MainWindow::compile);
-
-    connectTo(makeAction("mnuWindowCloseAll", tr("Close All")), &MainWindow::closeAllChildren);
-    connectTo(makeAction("mnuWindowCascade", tr("&Cascade")), [this] { mdi_->cascadeSubWindows(); });
-    connectTo(makeAction("mnuWindowTileH", tr("Tile &Horizontal")), [this] {
-        // Windows stacked one above the other, each as wide as the area.
-        const auto list = mdi_->subWindowList(QMdiArea::CreationOrder);
-        int visible = 0;
-        for (auto* w : list) visible += w->isVisible() ? 1 : 0;
-        int y = 0;
-        const int h = visible ? mdi_->viewport()->height() / visible : 0;
-        for (auto* w : list)
-            if (w->isVisible()) {
-                w->showNormal();
-                w->setGeometry(0, y, mdi_->viewport()->width(), h);
-                y += h;
-            }
-    });
-    connectTo(makeAction("mnuWindowTileV", tr("Tile &Vertical")), [this] { mdi_->tileSubWindows(); });
-    connectTo(makeAction("mnuWindowArrange", tr("&Arrange Icons")), [this] {
-        int x = 0;
-        for (auto* w : mdi_->subWindowList(QMdiArea::CreationOrder))
-            if (w->isMinimized()) {
-                w->move(x, mdi_->viewport()->height() - w->height());
-                x += w->width();
-            }
-    });
-
-    connectTo(makeAction("mnuHelpDocumentation", tr("&Documentation")),
-              [this] { showDocumentation(QStringLiteral("index.md")); });
-    connectTo(makeAction("mnuHelpNews", tr("News from official website")),
-              [this] { showDocumentation(QStringLiteral("news.md")); });
-    connectTo(makeAction("mnuHelpVersion", tr("&Version")), &MainWindow::showVersion);
-
-    connectTo(makeAction("mnuProjectProperties", tr("Project properties")), &MainWindow::properties);
-    connectTo(makeAction("mnuAddFile", tr("Add file")), &MainWindow::fileOpen);
-    connectTo(makeAction("mnuRemoveFile", tr("Remove file")), [this] { explorer_->removeSelected(); });
-    connectTo(makeAction("mnuRenameFile", tr("Rename file")), [this] { explorer_->renameSelected(); });
-}
-
-void MainWindow::createMenus() {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    QMenu* newMenu = file->addMenu(tr("&New"));
-    newMenu->setObjectName(QStringLiteral("mnuFileNew"));
-    newMenu->addAction(action("mnuNewProject"));
-    newMenu->addAction(action("mnuNewModule"));
-    for (const char* n : {"mnuFileOpen", "mnuFileClose"}) file->addAction(action(n));
-    file->addSeparator();
-    for (const char* n : {"mnuFileSaveProject", "mnuFileSaveProjectAs", "mnuFileSaveFile", "mnuFileSaveFileAs"})
-        file->addAction(action(n));
-    file->addSeparator();
-    file->addAction(action("mnuFileProperties"));
-    file->addSeparator();
-    file->addAction(action("mnuFilePageSetup"));
-    file->addAction(action("mnuFilePrint"));
-    file->addSeparator();
-    file->addAction(action("mnuFileExit"));
-
-    editMenu_ = menuBar()->addMenu(tr("&Edit"));
-    editMenu_->setObjectName(QStringLiteral("mnuEdit"));
-    for (const char* n : {"mnuEditUndo", "mnuEditRedo"}) editMenu_->addAction(action(n));
-    editMenu_->addSeparator();
-    for (const char* n : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditSelectAll"})
-        editMenu_->addAction(action(n));
-    editMenu_->addSeparator();
-    for (const char* n : {"mnuEditFind", "mnuEditReplace"}) editMenu_->addAction(action(n));
-
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    for (const char* n : {"mnuViewToolbar", "mnuViewStatusBar", "mnuViewExplorer", "mnuViewRefresh"})
-        view->addAction(action(n));
-    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
-    tools->addAction(action("mnuToolsOptions"));
-    QMenu* run = menuBar()->addMenu(tr("Run"));
-    run->addAction(action("mnuRunStart"));
-    run->addAction(action("mnuRunCompile"));
-    windowMenu_ = menuBar()->addMenu(tr("&Window"));
-    connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
-    fillWindowMenu();
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    for (const char* n : {"mnuHelpDocumentation", "mnuHelpNews", "mnuHelpVersion"}) help->addAction(action(n));
-
-    explorerMenu_ = new QMenu(this);
-    explorerMenu_->setObjectName(QStringLiteral("mnuExplorer"));
-    for (const char* n : {"mnuProjectProperties", "mnuAddFile", "mnuRemoveFile", "mnuRenameFile"})
-        explorerMenu_->addAction(action(n));
-}
-
-void MainWindow::fillWindowMenu() {
-    windowMenu_->clear();
-    for (const char* n : {"mnuWindowCloseAll", "mnuWindowCascade", "mnuWindowTileH", "mnuWindowTileV",
-                          "mnuWindowArrange"})
-        windowMenu_->addAction(action(n));
-    windowMenu_->addSeparator();
-    int i = 0;
-    for (ChildWindow* w : childWindows()) {
-        if (!w->frame() || !w->frame()->isVisible()) continue;
-        QAction* a = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(++i).arg(w->caption()));
-        a->setCheckable(true);
-        a->setChecked(w == activeChild());
-        connect(a, &QAction::triggered, this, [this, p = QPointer<ChildWindow>(w)] {
-            if (p) activateChild(p);
-        });
-    }
-}
-
-void MainWindow::createToolBar() {
-    toolBar_ = addToolBar(tr("Tool bar"));
-    toolBar_->setObjectName(QStringLiteral("Toolbar1"));
-    newButton_ = new QToolButton(this);
-    newButton_->setObjectName(QStringLiteral("New"));
-    newButton_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    newButton_->setToolTip(tr("New module"));
-    newButton_->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* drop = new QMenu(newButton_);
-    drop->addAction(action("mnuNewModule"));
-    newButton_->setMenu(drop);
-    connect(newButton_, &QToolButton::clicked, this, &MainWindow::newModule);
-    toolBar_->addWidget(newButton_);
-    for (const char* n : {"mnuFileOpen", "mnuFileSaveProject"}) toolBar_->addAction(action(n));
-    toolBar_->addSeparator();
-    for (const char* n : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditUndo", "mnuEditRedo", "mnuEditFind"})
-        toolBar_->addAction(action(n));
-    toolBar_->addSeparator();
-    for (const char* n : {"mnuRunCompile", "mnuRunStart"}) toolBar_->addAction(action(n));
-}
 
 void MainWindow::createStatusBar() {
     statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
@@ -344,6 +145,11 @@ void MainWindow::loadSettings() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    if (!skipAsking_ && !askToSaveProject()) {
+        e->ignore();
+        return;
+    }
+    skipAsking_ = true;
     closing_ = true;
     runner_.wait();
     // Children first, so a module window closed now is the last closed one.
@@ -358,6 +164,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
             StoreModuleEditorSize(*store_, moduleSize_.width() * TwipsPerPixel,
                                   moduleSize_.height() * TwipsPerPixel);
         options_.DefaultTileSize = project_.Settings.DefaultTileSize;
+        if (!project_.Settings.ProjectPath.empty()) options_.LastProject = project_.Settings.ProjectPath;
         StoreStudioOptions(*store_, options_);
     }
     e->accept();
@@ -368,10 +175,38 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 QMdiSubWindow* MainWindow::addChild(ChildWindow* child, const QString& caption) {
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(this);
     child->setCaption(caption);
     sub->resize(child->size().expandedTo(QSize(200, 120)));
     sub->show();
+    keepInside(sub);
     return sub;
+}
+
+// A modified window asks before it closes, unless a project-wide question covered it already.
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Close && !skipAsking_ && !closing_) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        auto* child = sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
+        if (child && child->isModified() && !askToSaveWindow(child)) {
+            e->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// A window placed (or cascaded) partly outside the area is moved, then shrunk, to lie inside it.
+void MainWindow::keepInside(QMdiSubWindow* sub) const {
+    const QRect area = mdi_->viewport()->rect();
+    if (area.width() < 50 || area.height() < 50) return;  // not laid out yet
+    QRect g = sub->geometry();
+    g.setSize(g.size().boundedTo(area.size()));
+    if (g.right() > area.right()) g.moveRight(area.right());
+    if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
+    if (g.left() < area.left()) g.moveLeft(area.left());
+    if (g.top() < area.top()) g.moveTop(area.top());
+    if (g != sub->geometry()) sub->setGeometry(g);
 }
 
 void MainWindow::activateChild(ChildWindow* child) {
@@ -398,6 +233,7 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
     if (now == active_) return;
     if (active_) active_->deactivated();
     active_ = now;
+    DisableEditButtons();
     if (now) now->activated();
 }
 
@@ -457,10 +293,16 @@ void MainWindow::openEditor(int fileNumber) {
 
 void MainWindow::renameWindows(const QString& oldCaption, const QString& newCaption) {
     for (ChildWindow* w : childWindows())
-        if (w != explorer_ && w->caption() == oldCaption) w->setCaption(newCaption);
+        if (w != explorer_ && w->caption() == oldCaption) {
+            w->setCaption(newCaption);
+            // The status bar names the active window: it follows the new name.
+            if (w == activeChild()) w->activated();
+        }
 }
 
 void MainWindow::closeWindowsCaptioned(const QString& caption) {
+    // The caller (removing a member) has asked about its changes already.
+    const QScopedValueRollback<bool> asked(skipAsking_, true);
     const auto list = childWindows();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (*it != explorer_ && (*it)->caption() == caption && (*it)->frame()) (*it)->frame()->close();

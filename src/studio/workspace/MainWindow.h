@@ -4,15 +4,20 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/project/Project.h"
+#include "core/project/ProjectEdits.h"
+#include "core/project/ProjectIO.h"
 #include "core/project/UserInterface.h"
 #include "core/project/WorkspaceHooks.h"
 #include "studio/app/StudioSettings.h"
 #include "studio/workspace/ChildWindow.h"
 #include "studio/workspace/BuildRunner.h"
-#include "studio/workspace/TipTable.h"
+#include "core/editing/TipTable.h"
 #include "studio/workspace/HelpBrowser.h"
 #include "studio/workspace/BuildOutputPane.h"
 
@@ -27,6 +32,7 @@ class QToolButton;
 namespace qor::studio {
 
 class ChildWindow;
+struct CommandRow;
 class BuildOutputPane;
 class ModuleEditor;
 class ProjectExplorer;
@@ -42,7 +48,7 @@ public:
     ~MainWindow() override;
 
     Project& project() { return project_; }
-    TipTable& tips() { return tips_; }
+    editing::TipTable& tips() { return tips_; }
     UserInterface& userInterface() { return *ui_; }
     // Tests script the message boxes through their own UserInterface.
     void setUserInterface(UserInterface* ui);
@@ -50,6 +56,10 @@ public:
     void setOptions(const StudioOptions& o) { options_ = o; }
     BuildRunner& buildRunner() { return runner_; }
     Workspace workspace();
+
+    // --print-output: every build output line and simulator status also goes to standard output.
+    void setEchoToStdout(bool on) { echo_ = on; }
+    void echo(const QString& line) const;
 
     // Status bar panels 1 and 2.
     void status(int panel, const QString& text);
@@ -65,6 +75,8 @@ public:
     QList<ChildWindow*> childWindows() const;
     QMdiSubWindow* addChild(ChildWindow* child, const QString& caption);
     void activateChild(ChildWindow* child);
+    // Moves and, when needed, shrinks a sub-window so that its frame lies inside the visible area.
+    void keepInside(QMdiSubWindow* sub) const;
     // OpenNewModuleWindow: a new module editor with a caption no file uses.
     ModuleEditor* OpenNewModuleWindow();
     // Opens or activates the editor of an entry.
@@ -81,7 +93,14 @@ public:
     bool projectHasKind(std::string_view kind) const;
 
     // ---- Commands ----
+    // Asks to save unsaved work, then for the new project's name, folder and calculators, and
+    // saves the new project (with a first module "Main") at once.
     void newProject();
+    // Asks to save unsaved work, then leaves an empty project.
+    void closeProject();
+    // Tests answer the New project dialog here; the default shows it.
+    using NewProjectAsker = std::function<std::optional<NewProjectRequest>()>;
+    void setNewProjectAsker(NewProjectAsker asker) { newProjectAsker_ = std::move(asker); }
     void newModule();
     void fileOpen();
     // Open without the dialog: path is the chosen file.
@@ -91,7 +110,7 @@ public:
     void saveProjectAs();
     void saveFile();
     void saveFileAs();
-    void saveOneFile(int fileNumber);
+    SaveOutcome saveOneFile(int fileNumber);
     void properties();
     void optionsDialog();
     void compile();
@@ -100,6 +119,21 @@ public:
     void showVersion();
     // Jumps to a line of a module named by an output line.
     bool gotoSource(const QString& module, int line);
+
+    // ---- Unsaved work ----
+    // True when an entry or an open window holds changes that are not on disk.
+    bool projectModified();
+    // "Save changes to PROJECT?" when projectModified(): true when the caller may go on (saved or
+    // discarded), false when the user cancelled or the save failed.
+    bool askToSaveProject();
+    // "Save changes to CAPTION?" for one window being closed; true when it may close.
+    bool askToSaveWindow(ChildWindow* child);
+    // A child's modified state may have changed: the explorer's marks follow.
+    void modifiedStateChanged();
+    // Every window's [*] mark and the explorer's marks, after a save.
+    void refreshModifiedMarks();
+    // Closes the main window without asking (scripted runs that end on their own).
+    void closeWithoutAsking();
 
     // ---- Enabling ----
     void DisableEditButtons();
@@ -110,6 +144,10 @@ public:
     QMenu* editMenu() const { return editMenu_; }
     void showExplorerMenu(const QPoint& globalPos, bool onFile);
     QAction* action(const QString& objectName) const;
+    // An editor's own command: a new action named name in the menu at menuPath ("&Tile" or
+    // "&Tile/&Transform"; a new top menu goes before Window), with its shortcuts ("Ctrl+T; F4").
+    QAction* addCommand(const char* name, const QString& menuPath, const QString& text,
+                        const QString& keys, std::function<void()> run);
 
     QSize moduleWindowSize() const { return moduleSize_; }
     void setModuleWindowSize(QSize s) { moduleSize_ = s; }
@@ -121,13 +159,17 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    static const std::vector<CommandRow>& commandRows();
     void createActions();
-    void createMenus();
-    void createToolBar();
+    void createNewButton();
+    void connectViewToggles();
     void createStatusBar();
-    QAction* makeAction(const char* name, const QString& text, const QKeySequence& key = {});
+    QAction* makeAction(const char* name, const QString& text, const QString& keys);
+    // The menu at "&File/&New"-style path, made when missing.
+    QMenu* menuAt(const QString& path);
     void onSubWindowActivated(QMdiSubWindow* sub);
     void fillWindowMenu();
     void routeEdit(EditCommand command, bool thenRefresh);
@@ -137,7 +179,7 @@ private:
     std::string buildFolder();
 
     Project project_;
-    TipTable tips_;
+    editing::TipTable tips_;
     std::unique_ptr<QtUserInterface> qtUi_;
     UserInterface* ui_;
     std::unique_ptr<WorkspaceHooks> hooks_;
@@ -147,6 +189,10 @@ private:
     BuildRunner runner_;
     bool runAfterBuild_ = false;
     bool closing_ = false;
+    // Set while windows close after the project-wide question was answered.
+    bool skipAsking_ = false;
+    bool echo_ = false;
+    NewProjectAsker newProjectAsker_;
     QSize moduleSize_;
     QString lastOpenFolder_;
 

@@ -1,4 +1,6 @@
 // The main window's file, project, help and build commands.
+#include <Qsci/qsciscintilla.h>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include "studio/workspace/BuildOutputPane.h"
 #include "studio/workspace/MainWindow.h"
 #include "studio/workspace/ModuleEditor.h"
+#include "studio/workspace/NewProjectDialog.h"
 #include "studio/workspace/OptionsDialog.h"
 #include "studio/workspace/ProjectExplorer.h"
 #include "studio/workspace/ProjectPropertiesDialog.h"
@@ -31,10 +34,97 @@ QString SamePathKey(const QString& path) {
 }  // namespace
 
 void MainWindow::newProject() {
+    if (!askToSaveProject()) return;
+    std::optional<NewProjectRequest> request;
+    if (newProjectAsker_) {
+        request = newProjectAsker_();
+    } else {
+        NewProjectDialog dlg(ToQ(ProjectsFolder(options_)), this);
+        if (dlg.exec() == QDialog::Accepted) request = dlg.request();
+    }
+    if (!request) return;
+    Project fresh;
+    fresh.Settings.DefaultTileSize = project_.Settings.DefaultTileSize;
+    Workspace ws(*ui_, WorkspaceHooks::None(), ProjectsFolder(options_));
+    // The request is checked on a scratch project first, so a refusal leaves the open one whole.
+    const Status made = CreateProject(fresh, ws, *request, kStartText);
+    if (!made) {
+        ui_->MsgBox(made.Message(), MessageIcon::Warning, "QOR");
+        return;
+    }
+    skipAsking_ = true;
+    closeAllChildren();
+    skipAsking_ = false;
+    project_.Reset();
+    project_.Settings = fresh.Settings;
+    project_.File(1) = fresh.File(fresh.FindByName("Main"));
+    explorer_->Update();
+    openEditor(1);
+    status(1, tr("Project %1 created in %2").arg(ToQ(request->name), ToQ(project_.Settings.ProjectFolder())));
+}
+
+void MainWindow::closeProject() {
+    if (!askToSaveProject()) return;
+    skipAsking_ = true;
     project_.Reset();
     closeAllChildren();
+    skipAsking_ = false;
     explorer_->Update();
     project_.Settings.ProjectPath.clear();
+}
+
+// ---- Unsaved work ----
+
+bool MainWindow::projectModified() {
+    for (ChildWindow* w : childWindows()) {
+        if (auto* m = qobject_cast<ModuleEditor*>(w)) m->Dogrula();
+        if (w->isModified()) return true;
+    }
+    const Project& view = project_;
+    for (int i = 1; i <= MaxFiles; ++i)
+        if (!view.File(i).IsFree() && view.File(i).Modified) return true;
+    return false;
+}
+
+bool MainWindow::askToSaveProject() {
+    if (!projectModified()) return true;
+    switch (ui_->AskSave("Save changes to " + project_.Settings.ProjectName + "?")) {
+    case Answer::Yes: {
+        saveProject();
+        // A save cancelled or failed part-way keeps the work open.
+        return !projectModified();
+    }
+    case Answer::No: return true;
+    case Answer::Cancel: break;
+    }
+    return false;
+}
+
+bool MainWindow::askToSaveWindow(ChildWindow* child) {
+    switch (ui_->AskSave("Save changes to " + FromQ(child->caption()) + "?")) {
+    case Answer::Yes: {
+        const bool saved = child->save();
+        refreshModifiedMarks();
+        return saved;
+    }
+    case Answer::No: child->discardChanges(); return true;
+    case Answer::Cancel: break;
+    }
+    return false;
+}
+
+void MainWindow::modifiedStateChanged() {
+    if (explorer_) explorer_->refreshMarks();
+}
+
+void MainWindow::refreshModifiedMarks() {
+    for (ChildWindow* w : childWindows()) w->updateModifiedMark();
+    modifiedStateChanged();
+}
+
+void MainWindow::closeWithoutAsking() {
+    skipAsking_ = true;
+    close();
 }
 
 void MainWindow::newModule() {
@@ -89,9 +179,12 @@ void MainWindow::openPath(const QString& path) {
     if (project_.FindByName(fileName) != 0)
         ui_->MsgBox("There is another file named " + fileName + " in the project", MessageIcon::None, "QOR");
     Workspace ws = workspace();
-    if (path.endsWith(QLatin1String(".qpr")))
+    if (path.endsWith(QLatin1String(".qpr"))) {
+        if (!askToSaveProject()) return;
+        skipAsking_ = true;
         OpenProject(project_, ws, FromQ(path), fileName);
-    else
+        skipAsking_ = false;
+    } else
         AddOneFile(project_, ws, FromQ(path), fileName);
     explorer_->Update();
 }
@@ -102,20 +195,28 @@ void MainWindow::closeActive() {
 }
 
 void MainWindow::saveProject() {
+    if (project_.UsedCount() == 0) {
+        status(1, tr("The project is empty: there is nothing to save yet."));
+        return;
+    }
     Workspace ws = workspace();
     SaveProject(project_, ws);
     explorer_->Update();
+    refreshModifiedMarks();
 }
 
 void MainWindow::saveProjectAs() {
     Workspace ws = workspace();
     SaveProjectAs(project_, ws);
     explorer_->Update();
+    refreshModifiedMarks();
 }
 
-void MainWindow::saveOneFile(int fileNumber) {
+SaveOutcome MainWindow::saveOneFile(int fileNumber) {
     Workspace ws = workspace();
-    SaveOneFile(project_, ws, fileNumber);
+    const SaveOutcome outcome = SaveOneFile(project_, ws, fileNumber);
+    refreshModifiedMarks();
+    return outcome;
 }
 
 void MainWindow::saveFile() {
@@ -157,6 +258,8 @@ void MainWindow::optionsDialog() {
     if (dlg.exec() == QDialog::Accepted) {
         options_ = dlg.options();
         project_.Settings.DefaultTileSize = static_cast<int16_t>(options_.DefaultTileSize);
+        for (ChildWindow* w : childWindows())
+            if (auto* m = qobject_cast<ModuleEditor*>(w)) m->rtb()->setAutoIndent(options_.AutoIndent);
     }
 }
 

@@ -24,10 +24,18 @@ void MainWindow::startBuild(bool thenRun) {
         return;
     }
     // The program files go into the project's folder, so a never-saved project is saved first.
+    if (project_.UsedCount() == 0) {
+        status(1, tr("The project is empty: add a module (File > New > Module) before building it."));
+        return;
+    }
     if (project_.Settings.ProjectPath.empty()) {
         status(1, tr("Save the project before building it."));
         saveProject();
-        if (project_.Settings.ProjectPath.empty()) return;
+        if (project_.Settings.ProjectPath.empty()) {
+            status(1, tr("Not built: the project was not saved."));
+            status(2, QString());
+            return;
+        }
     }
     for (ChildWindow* w : childWindows())
         if (auto* m = qobject_cast<ModuleEditor*>(w)) {
@@ -47,6 +55,8 @@ void MainWindow::startBuild(bool thenRun) {
 void MainWindow::onBuildFinished(const BuildResult& result) {
     action("mnuRunCompile")->setEnabled(true);
     action("mnuRunStart")->setEnabled(true);
+    // A failed build shows why: its output comes in front of the editors.
+    if (!result.ok && debug_ && !closing_) activateChild(debug_);
     // Lines queued by the build arrive before this slot runs: both go through the event queue.
     emit buildFinished(result.ok);
     if (runAfterBuild_ && !closing_) runProgram(result);

@@ -11,11 +11,13 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "core/project/FileIO.h"
 #include "core/project/Project.h"
+#include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/FindReplaceDialog.h"
 #include "studio/workspace/QorLexer.h"
-#include "studio/workspace/TipTable.h"
+#include "core/editing/TipTable.h"
 #include "studio/workspace/MainWindow.h"
 
 namespace qor::studio {
@@ -31,6 +33,9 @@ ModuleEditor::ModuleEditor(MainWindow* main) : ChildWindow(main) {
     rtb_->setMarginLineNumbers(0, true);
     rtb_->setEdgeMode(QsciScintilla::EdgeLine);
     rtb_->setTabWidth(4);
+    rtb_->setAutoIndent(main->options().AutoIndent);
+    // Activating the window puts the caret in the text.
+    setFocusProxy(rtb_);
     rtb_->setContextMenuPolicy(Qt::NoContextMenu);
     rtb_->installEventFilter(this);
     rtb_->viewport()->installEventFilter(this);
@@ -97,6 +102,11 @@ void ModuleEditor::Find() {
     find_->showMode(false);
 }
 
+void ModuleEditor::FindNext() {
+    if (!find_ || find_->findText()->text().isEmpty()) return Find();
+    find_->findNext();
+}
+
 void ModuleEditor::Replace() {
     if (!find_) find_ = new FindReplaceDialog(rtb_, this);
     find_->showMode(true);
@@ -123,7 +133,21 @@ void ModuleEditor::Dogrula() {
     if (f.Text != t) {
         f.Text = t;
         f.Modified = true;
+        updateModifiedMark();
     }
+}
+
+void ModuleEditor::discardChanges() {
+    Project& p = mainWindow()->project();
+    if (fileNumber_ < 1 || fileNumber_ > MaxFiles || p.File(fileNumber_).IsFree()) return;
+    ProjectFile& f = p.File(fileNumber_);
+    if (!f.Saved || f.FullPath.empty()) return;
+    auto bytes = ReadWholeFile(f.FullPath);
+    if (!bytes) return;
+    f.Text = ReadModule(*bytes);
+    f.Modified = false;
+    Yukle(f.Text);
+    updateModifiedMark();
 }
 
 void ModuleEditor::IncludePreviews() { mainWindow()->tips().IncludePreviews(); }
@@ -155,8 +179,11 @@ void ModuleEditor::onTextChanged() {
     if (loading_) return;
     Project& p = mainWindow()->project();
     if (fileNumber_ >= 1 && fileNumber_ <= MaxFiles && !p.File(fileNumber_).IsFree()) {
-        p.File(fileNumber_).Text = text();
-        p.File(fileNumber_).Modified = true;
+        ProjectFile& f = p.File(fileNumber_);
+        const bool wasModified = f.Modified;
+        f.Text = text();
+        f.Modified = true;
+        if (!wasModified) updateModifiedMark();
     }
     updateUndoRedo();
     QTimer::singleShot(0, this, &ModuleEditor::showTip);
@@ -180,8 +207,8 @@ void ModuleEditor::rebuildTips(const QString& line, bool force) {
         hideTip();
         return;
     }
-    if (!force && !LineMayDeclare(FromQ(line))) return;
-    TipTable& tips = mainWindow()->tips();
+    if (!force && !editing::LineMayDeclare(FromQ(line))) return;
+    editing::TipTable& tips = mainWindow()->tips();
     tips.Clear();
     tips.IncludePreviews();
     tips.CollectFromProject(mainWindow()->project());
@@ -201,7 +228,7 @@ void ModuleEditor::showTip() {
         hideTip();
         return;
     }
-    const std::string sig = TipForCaret(mainWindow()->tips(), FromQ(rtb_->text(line)), col);
+    const std::string sig = editing::TipForCaret(mainWindow()->tips(), FromQ(rtb_->text(line)), col);
     if (sig.empty()) {
         hideTip();
         return;
@@ -221,7 +248,10 @@ void ModuleEditor::activated() {
     mainWindow()->status(2, QString());
 }
 
-void ModuleEditor::deactivated() { mainWindow()->setModuleEditActions(false); }
+void ModuleEditor::deactivated() {
+    hideTip();
+    mainWindow()->setModuleEditActions(false);
+}
 
 void ModuleEditor::resizeEvent(QResizeEvent* e) {
     ChildWindow::resizeEvent(e);
@@ -242,7 +272,31 @@ void ModuleEditor::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+bool ModuleEditor::showCompletions() {
+    int line = 0, col = 0;
+    rtb_->getCursorPosition(&line, &col);
+    const QString before = rtb_->text(line).left(col);
+    int start = static_cast<int>(before.size());
+    while (start > 0 && (before[start - 1].isLetterOrNumber() || before[start - 1] == '_')) --start;
+    rebuildTips(QString(), true);
+    const std::vector<std::string> words =
+        editing::Completions(mainWindow()->tips(), mainWindow()->project(), FromQ(before.mid(start)));
+    if (words.empty()) return false;
+    std::string list;
+    for (const std::string& w : words) list += (list.empty() ? "" : " ") + w;
+    rtb_->SendScintilla(QsciScintilla::SCI_AUTOCSETIGNORECASE, 1UL);
+    rtb_->SendScintilla(QsciScintilla::SCI_AUTOCSHOW, static_cast<unsigned long>(before.size() - start), list.c_str());
+    return true;
+}
+
 bool ModuleEditor::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
+            showCompletions();
+            return true;
+        }
+    }
     if (e->type() == QEvent::ContextMenu) {
         mainWindow()->editMenu()->exec(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;

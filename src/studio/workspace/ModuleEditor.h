@@ -34,7 +34,11 @@ public:
     void Undo() override;
     void Redo() override;
     void SelectAll() override;
+    // A saved module goes back to its file; a never-saved one keeps its text in the project.
+    void discardChanges() override;
     void Find();
+    // The next match of the last search (F3); opens Find when nothing was searched yet.
+    void FindNext();
     void Replace();
 
     void CaretKaydet();
@@ -57,6 +61,9 @@ public:
 
     // Rebuilds the shared tip table when line may declare something (or always when force).
     void rebuildTips(const QString& line, bool force);
+    // Ctrl+Space: the keywords, built-ins and project names that start with the word before the
+    // caret, in Scintilla's list; false when nothing matches.
+    bool showCompletions();
     void showTip();
 
 protected:

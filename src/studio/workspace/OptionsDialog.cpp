@@ -36,6 +36,8 @@ OptionsDialog::OptionsDialog(const StudioOptions& options, QWidget* parent) : QD
     AskRemovCheck->setChecked(options.AskRemovingFiles);
     SplashWindow->setChecked(options.ShowSplashWindow);
     TipOfDay->setChecked(options.ShowTipOfDay);
+    AutoIndent->setChecked(options.AutoIndent);
+    (options.OpenLastProject ? StartLast : StartEmpty)->setChecked(true);
     switch (options.DefaultTileSize) {
         case 0: TileSizeOptAuto->setChecked(true); break;
         case 8: TileSizeOpt8->setChecked(true); break;
@@ -64,25 +66,13 @@ QWidget* OptionsDialog::generalPage() {
 
     auto* startup = new QGroupBox(QStringLiteral("Startup"), page);
     auto* sl = new QVBoxLayout(startup);
-    auto* empty = new QRadioButton(QStringLiteral("Empty project"), startup);
-    empty->setChecked(true);
-    auto* last = new QRadioButton(QStringLiteral("Last project"), startup);
-    auto* specified = new QRadioButton(QStringLiteral("Specified project"), startup);
-    last->setEnabled(false);
-    specified->setEnabled(false);
-    auto* pathRow = new QHBoxLayout;
-    auto* path = new QLineEdit(startup);
-    path->setEnabled(false);
-    auto* browse = new QPushButton(QStringLiteral("..."), startup);
-    browse->setEnabled(false);
-    pathRow->addWidget(path);
-    pathRow->addWidget(browse);
+    StartEmpty = new QRadioButton(QStringLiteral("Empty project"), startup);
+    StartLast = new QRadioButton(QStringLiteral("Last project"), startup);
     SplashWindow = new QCheckBox(QStringLiteral("Show splash window"), startup);
+    // Kept in the settings for other versions; this one has no tips of the day to show.
     TipOfDay = new QCheckBox(QStringLiteral("Show Tip of the day"), startup);
-    for (QWidget* w : std::initializer_list<QWidget*>{empty, last, specified}) sl->addWidget(w);
-    sl->addLayout(pathRow);
-    sl->addWidget(SplashWindow);
-    sl->addWidget(TipOfDay);
+    TipOfDay->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{StartEmpty, StartLast, SplashWindow}) sl->addWidget(w);
 
     AskRemovCheck = new QCheckBox(QStringLiteral("Ask confirmation when removing files"), page);
     auto* run = new QGroupBox(tr("Running"), page);
@@ -105,32 +95,9 @@ QWidget* OptionsDialog::generalPage() {
 QWidget* OptionsDialog::editorPage() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    auto* size = new QGroupBox(QStringLiteral("Size changing"), page);
-    auto* zl = new QVBoxLayout(size);
-    auto* keep = new QRadioButton(QStringLiteral("Keep same resolution"), size);
-    keep->setEnabled(false);
-    auto* dont = new QRadioButton(QStringLiteral("Don't keep same resolution"), size);
-    dont->setChecked(true);
-    zl->addWidget(keep);
-    zl->addWidget(dont);
-    layout->addWidget(size);
-    for (const char* text : {"Auto Indent", "Allow implicit declaration of variables",
-                             "Suggest constant for never modified variables", "Don't compile a never-called function"})
-        layout->addWidget(new QCheckBox(QString::fromLatin1(text), page));
-    auto* replaceRow = new QHBoxLayout;
-    replaceRow->addWidget(new QCheckBox(QStringLiteral("Replace function call when it is called less than"), page));
-    auto* times = new QSpinBox(page);
-    times->setValue(1);
-    replaceRow->addWidget(times);
-    replaceRow->addWidget(new QLabel(QStringLiteral("times"), page));
-    layout->addLayout(replaceRow);
-    auto* lenRow = new QHBoxLayout;
-    lenRow->addWidget(new QLabel(QStringLiteral("Default lenght of no-initialised strings:"), page));
-    auto* len = new QSpinBox(page);
-    len->setRange(1, 255);
-    len->setValue(50);
-    lenRow->addWidget(len);
-    layout->addLayout(lenRow);
+    // Only what this version does: the compiler options of older versions had no effect.
+    AutoIndent = new QCheckBox(QStringLiteral("Auto Indent"), page);
+    layout->addWidget(AutoIndent);
     layout->addStretch();
     return page;
 }
@@ -144,6 +111,8 @@ StudioOptions OptionsDialog::options() const {
     o.AskRemovingFiles = AskRemovCheck->isChecked();
     o.ShowSplashWindow = SplashWindow->isChecked();
     o.ShowTipOfDay = TipOfDay->isChecked();
+    o.AutoIndent = AutoIndent->isChecked();
+    o.OpenLastProject = StartLast->isChecked();
     o.EmulatorCommand = FromQ(EmulatorCommand->text().trimmed());
     o.ProjectsFolder = FromQ(ProjectsFolder->text().trimmed());
     return o;

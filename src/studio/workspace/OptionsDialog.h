@@ -26,6 +26,9 @@ public:
     QCheckBox* AskRemovCheck;
     QCheckBox* SplashWindow;
     QCheckBox* TipOfDay;
+    QCheckBox* AutoIndent;
+    QRadioButton* StartEmpty;
+    QRadioButton* StartLast;
     QLineEdit* EmulatorCommand;
     QLineEdit* ProjectsFolder;
 

@@ -4,13 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
 #include <QTreeWidget>
 
 #include "core/project/Project.h"
-#include "studio/workspace/ProjectEdits.h"
+#include "core/project/ProjectEdits.h"
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/MainWindow.h"
 
@@ -46,12 +47,15 @@ ProjectExplorer::ProjectExplorer(MainWindow* main) : ChildWindow(main) {
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("TreeView1"));
     tree_->header()->hide();
+    // Column 1 holds the '*' of a modified member, so the name itself stays editable.
+    tree_->setColumnCount(2);
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { openNode(item); });
-    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (item && item->data(0, TypeRole).toInt() == ProjectNode) mainWindow()->properties();
-    });
+    tree_->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemChanged, this, &ProjectExplorer::onItemChanged);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item && item->data(0, TypeRole).toInt() == FileNode) EditedLabel = item->text(0);
@@ -93,6 +97,22 @@ void ProjectExplorer::Update() {
     }
     tree_->scrollToItem(last);
     updating_ = false;
+    refreshMarks();
+}
+
+void ProjectExplorer::refreshMarks() {
+    const Project& p = mainWindow()->project();
+    QList<ChildWindow*> windows = mainWindow()->childWindows();
+    updating_ = true;
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+        if ((*it)->data(0, TypeRole).toInt() != FileNode) continue;
+        const int n = p.FindByName(FromQ((*it)->data(0, KeyRole).toString()));
+        bool modified = n != 0 && p.File(n).Modified;
+        for (ChildWindow* w : windows) modified = modified || (n != 0 && w->fileNumber() == n && w->isModified());
+        const QString mark = modified ? QStringLiteral("*") : QString();
+        if ((*it)->text(1) != mark) (*it)->setText(1, mark);
+    }
+    updating_ = false;
 }
 
 QTreeWidgetItem* ProjectExplorer::findNode(const QString& text) const {
@@ -104,6 +124,10 @@ QTreeWidgetItem* ProjectExplorer::findNode(const QString& text) const {
 void ProjectExplorer::openNode(QTreeWidgetItem* item) {
     if (!item) return;
     const int type = item->data(0, TypeRole).toInt();
+    if (type == ProjectNode) {
+        mainWindow()->properties();
+        return;
+    }
     if (type == GroupNode) {
         const QString key = item->data(0, KeyRole).toString();
         if (key == QLatin1String("Mo") && !mainWindow()->projectHasKind(kinds::Module))
@@ -199,6 +223,18 @@ void ProjectExplorer::activated() {
     mainWindow()->clearToolboxTarget();
     mainWindow()->status(1, QStringLiteral("Project Explorer"));
     mainWindow()->status(2, QStringLiteral("Double click a file to edit it"));
+}
+
+bool ProjectExplorer::eventFilter(QObject* o, QEvent* e) {
+    // Enter opens the current node as a double click does (F2 renames, as before).
+    if (o == tree_ && e->type() == QEvent::KeyPress && tree_->state() != QAbstractItemView::EditingState) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openNode(tree_->currentItem());
+            return true;
+        }
+    }
+    return ChildWindow::eventFilter(o, e);
 }
 
 void ProjectExplorer::resizeEvent(QResizeEvent* e) {

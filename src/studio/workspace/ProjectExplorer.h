@@ -20,6 +20,8 @@ public:
 
     // Rebuilds the tree from the file table and sets the main window's caption.
     void Update();
+    // The '*' beside every member that holds unsaved changes.
+    void refreshMarks();
     // Removes the selected file from the project (asks as needed).
     void removeSelected();
     // Starts editing the selected node's label, when it is a file node.
@@ -36,6 +38,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -81,18 +82,25 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     model_->addItems({QStringLiteral("TI-89"), QStringLiteral("TI-92 Plus")});
     model_->setFocusPolicy(Qt::NoFocus);
     scale_ = new QComboBox(this);
-    scale_->addItems({QStringLiteral("2x"), QStringLiteral("3x")});
+    // "Fit": the largest whole scale the window holds, so pixels stay square and sharp.
+    scale_->addItems({tr("Fit"), QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x"), QStringLiteral("4x")});
     scale_->setFocusPolicy(Qt::NoFocus);
     pause_ = new QPushButton(tr("Pause"), this);
     pause_->setCheckable(true);
     pause_->setFocusPolicy(Qt::NoFocus);
     auto* resetButton = new QPushButton(tr("Reset"), this);
     resetButton->setFocusPolicy(Qt::NoFocus);
+    auto* shotButton = new QPushButton(tr("Screenshot..."), this);
+    shotButton->setObjectName(QStringLiteral("Screenshot"));
+    shotButton->setFocusPolicy(Qt::NoFocus);
+    screen_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    screen_->setMinimumSize(160 + 12, 100 + 12);
     auto* bar = new QHBoxLayout;
     bar->addWidget(model_);
     bar->addWidget(scale_);
     bar->addWidget(pause_);
     bar->addWidget(resetButton);
+    bar->addWidget(shotButton);
     bar->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -100,11 +108,13 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     layout->addWidget(state_);
     connect(pause_, &QPushButton::toggled, this, &SimulatorWindow::setPaused);
     connect(resetButton, &QPushButton::clicked, this, &SimulatorWindow::reset);
+    connect(shotButton, &QPushButton::clicked, this, &SimulatorWindow::saveScreenshot);
     connect(scale_, &QComboBox::currentIndexChanged, this, [this] { showPicture(); });
     connect(model_, &QComboBox::currentIndexChanged, this, [this](int i) { startModel(i == 0); });
     timer_.setInterval(SliceMs);
     connect(&timer_, &QTimer::timeout, this, &SimulatorWindow::tick);
-    resize(3 * 240 + 40, 3 * 128 + 90);
+    // The whole TI-92 Plus screen at twice its size, the button row and the status line.
+    resize(2 * 240 + 40, 2 * 128 + 100);
 }
 
 SimulatorWindow::~SimulatorWindow() { timer_.stop(); }
@@ -138,7 +148,7 @@ bool SimulatorWindow::startModel(bool model89) {
     calc_.reset();
     const std::string& program = model89 ? build_.program89 : build_.program92;
     if (program.empty()) {
-        state_->setText(tr("No %1 program was built: see Compile for in the project properties.")
+        setState(tr("No %1 program was built: see Compile for in the project properties.")
                             .arg(model89 ? QStringLiteral("TI-89") : QStringLiteral("TI-92 Plus")));
         screen_->clear();
         return false;
@@ -157,27 +167,36 @@ bool SimulatorWindow::startModel(bool model89) {
     }
     if (!error.isEmpty()) {
         calc_.reset();
-        state_->setText(error);
+        setState(error);
         return false;
     }
-    state_->setText(tr("Running %1").arg(ToQ(program)));
+    setState(tr("Running %1").arg(ToQ(program)));
     showPicture();
     if (!paused_) timer_.start();
     return true;
 }
 
 void SimulatorWindow::setPaused(bool paused) {
+    const bool was = paused_;
     paused_ = paused;
     if (pause_->isChecked() != paused) pause_->setChecked(paused);
-    if (paused) timer_.stop();
-    else if (calc_ && isRunningProgram()) timer_.start();
+    if (paused) {
+        timer_.stop();
+        if (!was && isRunningProgram()) {
+            runningText_ = state_->text();
+            setState(tr("Paused"));
+        }
+    } else if (calc_ && isRunningProgram()) {
+        if (was && state_->text() == tr("Paused")) setState(runningText_);
+        timer_.start();
+    }
 }
 
 void SimulatorWindow::reset() {
     if (!calc_) return;
     releaseAll();
     calc_->Reset();
-    state_->setText(tr("Reset"));
+    setState(tr("Reset"));
     showPicture();
     if (!paused_) timer_.start();
 }
@@ -190,16 +209,21 @@ bool SimulatorWindow::isRunningProgram() const {
 
 QString SimulatorWindow::stateText() const { return state_->text(); }
 
+void SimulatorWindow::setState(const QString& text) {
+    state_->setText(text);
+    mainWindow()->echo(QStringLiteral("Simulator: ") + text);
+}
+
 void SimulatorWindow::tick() {
     if (!calc_) return;
     const sim::RunState s = calc_->Run(SliceMs);
     if (s == sim::RunState::Returned) {
         timer_.stop();
         calc_->Settle();
-        state_->setText(tr("The program has ended."));
+        setState(tr("The program has ended."));
     } else if (s == sim::RunState::Crashed) {
         timer_.stop();
-        state_->setText(tr("The program crashed: %1").arg(ToQ(calc_->LastFault().Describe())));
+        setState(tr("The program crashed: %1").arg(ToQ(calc_->LastFault().Describe())));
     }
     showPicture();
 }
@@ -212,8 +236,37 @@ QImage SimulatorWindow::screenImage() const {
     if (static_cast<int>(grey.size()) < w * h) return {};
     QImage img(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y) std::copy_n(grey.data() + y * w, w, img.scanLine(y));
-    const int factor = scale_->currentIndex() == 0 ? 2 : 3;
+    const int factor = scaleFactor();
     return img.scaled(w * factor, h * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+int SimulatorWindow::scaleFactor() const {
+    if (scale_->currentIndex() > 0) return scale_->currentIndex();
+    if (!calc_) return 1;
+    const QRect room = screen_->contentsRect();
+    return std::max(1, std::min(room.width() / calc_->ScreenWidth(), room.height() / calc_->ScreenHeight()));
+}
+
+bool SimulatorWindow::saveScreenshot() {
+    const QImage img = screenImage();
+    if (img.isNull()) return false;
+    const std::string folder = mainWindow()->project().Settings.ProjectFolder();
+    const auto path = mainWindow()->userInterface().SaveDialog("Save screenshot", "PNG picture (*.png)|*.png",
+                                                               "screen.png", folder);
+    if (!path) return false;
+    QString file = ToQ(*path);
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".png");
+    if (!img.save(file, "PNG")) {
+        mainWindow()->userInterface().MsgBox("Can't save the screenshot " + FromQ(file), MessageIcon::Error, "QOR");
+        return false;
+    }
+    mainWindow()->status(2, tr("Screenshot saved: %1").arg(file));
+    return true;
+}
+
+void SimulatorWindow::resizeEvent(QResizeEvent* e) {
+    ChildWindow::resizeEvent(e);
+    showPicture();
 }
 
 void SimulatorWindow::showPicture() {

@@ -39,15 +39,22 @@ public:
     // The screen as shown (scaled).
     QImage screenImage() const;
     QString stateText() const;
+    // Asks where, then writes the screen as shown to a PNG file; false when cancelled or failed.
+    bool saveScreenshot();
+    // Pixels per calculator pixel: the chosen scale, or the largest whole one that fits.
+    int scaleFactor() const;
     sim::Calculator* calculator() const { return calc_.get(); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void tick();
+    // The status line under the screen.
+    void setState(const QString& text);
     void showPicture();
     bool startModel(bool model89);
     std::vector<sim::KeyPosition> matrixKeys(int qtKey) const;
@@ -62,6 +69,7 @@ private:
     QComboBox* scale_;
     QPushButton* pause_;
     bool paused_ = false;
+    QString runningText_;  // the status line to show again when a pause ends
     std::vector<std::pair<int, std::vector<sim::KeyPosition>>> held_;
 };
 

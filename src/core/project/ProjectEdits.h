@@ -1,12 +1,15 @@
-// Model edits behind the explorer: renaming a member (carried into sprites and maps) and removal.
-// No Qt here, so the rules can be tested without windows.
+// Model edits behind the explorer: a new project, renaming a member (carried into sprites and
+// maps) and removal. No Qt here, so the rules can be tested without windows.
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "core/Result.h"
 #include "core/project/Project.h"
+#include "core/project/WorkspaceHooks.h"
 
-namespace qor::studio {
+namespace qor {
 
 struct RenameCheck {
     std::string message;  // empty = the new name is accepted
@@ -32,7 +35,20 @@ std::string FirstSpriteUsingTile(const Project& project, const std::string& tile
 // Frees the entry, its pool slots and takes its frames out of every sprite when it is a tile.
 void RemoveMember(Project& project, int fileNumber);
 
+// What the New project dialog asks.
+struct NewProjectRequest {
+    std::string name;    // the project's name and its file's name (NAME.qpr)
+    std::string folder;  // the folder below the projects folder
+    bool for89 = true;
+    bool for92 = true;
+};
+// Empties the project, then makes FOLDER below ws.projectsFolder and saves there at once a
+// project holding one module "Main" with firstModuleText. Nothing changes when the request is
+// refused (the message says why); the project file of another project is never overwritten.
+Status CreateProject(Project& project, Workspace& ws, const NewProjectRequest& request,
+                     const std::string& firstModuleText);
+
 // Renames the sprite-file line of every placement in one map description; returns the count.
 int RenameSpriteInMapText(std::string& text, const std::string& oldName, const std::string& newName);
 
-}  // namespace qor::studio
+}  // namespace qor

@@ -10,7 +10,7 @@ namespace qor {
 class Project;
 }
 
-namespace qor::studio {
+namespace qor::editing {
 
 struct TipEntry {
     std::string name;
@@ -49,6 +49,10 @@ std::string TipForCaret(const TipTable& table, std::string_view line, int col);
 // "function", "procedure" or "type" somewhere, in any case.
 bool LineMayDeclare(std::string_view line);
 
+// Completion (Ctrl+Space): the language's keywords and built-ins and the project's procedures,
+// functions and types that start with prefix (case ignored), sorted, each once.
+std::vector<std::string> Completions(const TipTable& table, const Project& project, std::string_view prefix);
+
 // Scanner helpers shared with the compiler's rules: 0-based positions, npos-free (size() = none).
 std::size_t SkipBlanks(std::string_view text, std::size_t start);
 std::size_t WordEnd(std::string_view text, std::size_t start);
@@ -56,4 +60,4 @@ std::size_t NameEnd(std::string_view text, std::size_t start);
 // The statement of a line: leading blanks and tabs skipped, cut at a quote-mark comment.
 std::string_view StatementOf(std::string_view line);
 
-}  // namespace qor::studio
+}  // namespace qor::editing

@@ -1,9 +1,14 @@
 // Rename and remove rules of the project explorer.
-#include "studio/workspace/ProjectEdits.h"
+#include "core/project/ProjectEdits.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
-namespace qor::studio {
+#include "core/project/ProjectIO.h"
+#include "core/project/SettingsStore.h"
+
+namespace qor {
 
 namespace {
 
@@ -30,6 +35,39 @@ std::vector<std::string> SplitLines(const std::string& text) {
 FixedText<20> FrameName(const std::string& name) { return FixedText<20>(name); }
 
 }  // namespace
+
+Status CreateProject(Project& project, Workspace& ws, const NewProjectRequest& request,
+                     const std::string& firstModuleText) {
+    namespace fs = std::filesystem;
+    if (TrimRight(request.name).empty()) return Error{"Enter a name for the project"};
+    if (auto ok = CheckMemberFileName(request.name); !ok) return ok;
+    if (auto ok = CheckMemberFileName(request.folder); !ok) return ok;
+    if (!request.for89 && !request.for92) return Error{"Choose at least one calculator to build for"};
+    const fs::path base = ws.projectsFolder.empty() ? fs::path(DefaultProjectsFolder()) : fs::path(ws.projectsFolder);
+    const fs::path folder = base / request.folder;
+    const fs::path file = folder / (request.name + ".qpr");
+    std::error_code ec;
+    if (fs::exists(file, ec)) return Error{"There is a project " + file.string() + " already"};
+    fs::create_directories(folder, ec);
+    if (ec) return Error{"Can't create the folder " + folder.string() + ": " + ec.message()};
+
+    project.Reset();
+    project.Settings.ProjectName = request.name;
+    project.Settings.OnCalcName = CalculatorNameFor(request.name);
+    project.Settings.CompFor89 = request.for89 ? 1 : 0;
+    project.Settings.CompFor92 = request.for92 ? 1 : 0;
+    project.Settings.ProjectPath = file.string();
+    ProjectFile& main = project.File(project.FreeEntry());
+    main.Name = "Main";
+    main.Kind = std::string(kinds::Module);
+    main.Text = firstModuleText;
+    main.FileName = "Main.qor";
+    main.FullPath = (folder / main.FileName).string();
+    main.Saved = true;  // its place is known: the save writes it without asking
+    main.Modified = true;
+    if (SaveProject(project, ws) != SaveOutcome::Saved) return Error{"The new project could not be saved"};
+    return Status::Success();
+}
 
 RenameCheck CheckRename(const Project& project, const std::string& oldName, const std::string& newName) {
     RenameCheck check;
@@ -139,4 +177,4 @@ void RemoveMember(Project& project, int fileNumber) {
     entry.IsOpen = false;
 }
 
-}  // namespace qor::studio
+}  // namespace qor

@@ -1,12 +1,13 @@
 // Tip table and the caret walk of the module editor's tip line.
-#include "studio/workspace/TipTable.h"
+#include "core/editing/TipTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
 #include "core/project/Project.h"
 
-namespace qor::studio {
+namespace qor::editing {
 
 namespace {
 
@@ -212,4 +213,30 @@ std::string TipForCaret(const TipTable& table, std::string_view line, int col) {
     return {};
 }
 
-}  // namespace qor::studio
+std::vector<std::string> Completions(const TipTable& table, const Project& project, std::string_view prefix) {
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string want = lower(prefix);
+    std::vector<std::string> words;
+    auto offer = [&](std::string_view word) {
+        if (!word.empty() && word.size() >= want.size() && lower(word.substr(0, want.size())) == want)
+            words.emplace_back(word);
+    };
+    for (const std::string& w : project.ReservedWords()) offer(w);
+    for (const TipEntry& e : table.Entries()) offer(e.name);
+    for (const std::string& t : table.Types()) offer(t);
+    std::sort(words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
+        const std::string la = lower(a), lb = lower(b);
+        return la != lb ? la < lb : a < b;
+    });
+    // The same word from two sources (a built-in is also a reserved word) is offered once.
+    words.erase(std::unique(words.begin(), words.end(),
+                            [&](const std::string& a, const std::string& b) { return lower(a) == lower(b); }),
+                words.end());
+    return words;
+}
+
+}  // namespace qor::editing
