@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "studio/editors/frmTile.h"
+
 namespace qor::studio {
 namespace {
 
@@ -20,8 +22,9 @@ const EditorOpener* FindEditor(std::string_view kind) {
     return it == Openers().end() ? nullptr : &it->second;
 }
 
-void RegisterEditors(frmMain& /*main*/) {
-    // One line per editor, e.g. RegisterTileEditor(main); each editor's file defines its own.
+void RegisterEditors(frmMain& main) {
+    // One line per editor; each editor's file defines its own.
+    RegisterTileEditor(main);
 }
 
 }  // namespace qor::studio
