@@ -10,9 +10,9 @@
 
 #include "StudioFixture.h"
 #include "studio/editors/TileControl.h"
-#include "studio/editors/ToolBoxForm.h"
-#include "studio/editors/frmOmbre.h"
-#include "studio/editors/frmTile.h"
+#include "studio/editors/ToolBox.h"
+#include "studio/editors/ShadeDialog.h"
+#include "studio/editors/TileEditor.h"
 
 namespace qor::studio::test {
 namespace {
@@ -28,7 +28,7 @@ protected:
         ASSERT_NE(editor, nullptr);
         editor->frame()->resize(420, 480);
         QApplication::processEvents();
-        box = ToolBoxForm::existing(*main);
+        box = ToolBox::existing(*main);
         ASSERT_NE(box, nullptr);
     }
     ProjectFile& entry() { return project().File(editor->fileNumber()); }
@@ -46,14 +46,14 @@ protected:
         return n;
     }
     // Runs fn on the next modal dialog that opens.
-    void onDialog(std::function<void(frmOmbre&)> fn) {
+    void onDialog(std::function<void(ShadeDialog&)> fn) {
         QTimer::singleShot(0, [fn] {
-            if (auto* d = qobject_cast<frmOmbre*>(QApplication::activeModalWidget())) fn(*d);
+            if (auto* d = qobject_cast<ShadeDialog*>(QApplication::activeModalWidget())) fn(*d);
         });
     }
 
-    frmTile* editor = nullptr;
-    ToolBoxForm* box = nullptr;
+    TileEditor* editor = nullptr;
+    ToolBox* box = nullptr;
 };
 
 TEST_F(TileEditorTest, NewTileOpensAnEntryWithTheToolboxOnABlackPencil) {
@@ -168,7 +168,7 @@ TEST_F(TileEditorTest, CopyPasteClearAndDuplicate) {
     EXPECT_EQ(editor->model().HistoryPosition(), 4);
 
     main->action("mnuTileDuplicate")->trigger();
-    auto* copy = qobject_cast<frmTile*>(main->activeChild());
+    auto* copy = qobject_cast<TileEditor*>(main->activeChild());
     ASSERT_NE(copy, editor);
     ASSERT_NE(copy, nullptr);
     const ProjectFile& dup = project().File(copy->fileNumber());
@@ -184,7 +184,7 @@ TEST_F(TileEditorTest, ShadeCancelChangesNothingAndApplyIsOneStep) {
     release(cell(3, 3));
     const TileData before = entry().Tile;
     entry().Modified = false;
-    onDialog([](frmOmbre& d) {
+    onDialog([](ShadeDialog& d) {
         EXPECT_EQ(d.presets()->currentText(), "Ombre");
         EXPECT_EQ(d.after()->tile().At(3, 3), ColorDarkGrey);
         d.findChild<QPushButton*>("Cancel")->click();
@@ -194,7 +194,7 @@ TEST_F(TileEditorTest, ShadeCancelChangesNothingAndApplyIsOneStep) {
     EXPECT_FALSE(entry().Modified);
     EXPECT_EQ(editor->model().HistoryPosition(), 2);
 
-    onDialog([](frmOmbre& d) {
+    onDialog([](ShadeDialog& d) {
         d.choosePreset("Contour");
         d.neighbour(0)->click();  // top-left off: a manual change
         EXPECT_EQ(d.presets()->currentText(), "User");
@@ -215,7 +215,7 @@ TEST_F(TileEditorTest, OpeningATileEntryAndClosingTheLastEditorHidesTheToolbox) 
     project().File(n).Tile.size = 16;
     project().File(n).Tile.At(15, 15) = ColorDarkGrey;
     main->openEditor(n);
-    auto* brick = qobject_cast<frmTile*>(main->activeChild());
+    auto* brick = qobject_cast<TileEditor*>(main->activeChild());
     ASSERT_NE(brick, nullptr);
     EXPECT_EQ(brick->control()->Size(), 16);
     EXPECT_EQ(brick->control()->tile().At(15, 15), ColorDarkGrey);

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "studio/editors/frmTile.h"
+#include "studio/editors/TileEditor.h"
 
 namespace qor::studio {
 namespace {
@@ -22,7 +22,7 @@ const EditorOpener* FindEditor(std::string_view kind) {
     return it == Openers().end() ? nullptr : &it->second;
 }
 
-void RegisterEditors(frmMain& main) {
+void RegisterEditors(MainWindow& main) {
     // One line per editor; each editor's file defines its own.
     RegisterTileEditor(main);
 }
