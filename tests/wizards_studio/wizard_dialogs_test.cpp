@@ -100,7 +100,7 @@ TEST_F(WizardDialogs, LoopWizardRefusesATakenNameThenOpensTheModuleAtTheGameplay
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const int module = project().FindByName("Game");
     ASSERT_NE(module, 0);
-    frmModule* editor = main->moduleEditorFor(module);
+    ModuleEditor* editor = main->moduleEditorFor(module);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->caption(), "Game");
     EXPECT_EQ(editor->text(), project().File(module).Text);

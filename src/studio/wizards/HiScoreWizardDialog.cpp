@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmMain.h"
-#include "studio/workspace/frmModule.h"
+#include "studio/workspace/MainWindow.h"
+#include "studio/workspace/ModuleEditor.h"
 
 namespace qor::studio {
 
-HiScoreWizardDialog::HiScoreWizardDialog(frmMain& main, QWidget* parent) : QDialog(parent), main_(main) {
+HiScoreWizardDialog::HiScoreWizardDialog(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main) {
     setObjectName(QStringLiteral("frmHiScore"));
     setWindowTitle(tr("High-Score Wizard"));
     setModal(true);
@@ -93,7 +93,7 @@ void HiScoreWizardDialog::create() {
     if (r.outcome == wizards::HiScoreOutcome::Refused) return;
     accept();
     if (r.outcome != wizards::HiScoreOutcome::Created) return;
-    frmModule* editor = main_.OpenNewModuleWindow();
+    ModuleEditor* editor = main_.OpenNewModuleWindow();
     ProjectFile& entry = main_.project().File(r.moduleEntry);
     editor->setCaption(ToQ(entry.Name));
     entry.IsOpen = true;
@@ -103,7 +103,7 @@ void HiScoreWizardDialog::create() {
     ui.MsgBox(wizards::HiScoreCreatedMessage, MessageIcon::Information, "QOR");
 }
 
-void runHiScoreWizard(frmMain& main) {
+void runHiScoreWizard(MainWindow& main) {
     HiScoreWizardDialog dialog(main, &main);
     dialog.exec();
 }

@@ -11,19 +11,19 @@ class QLineEdit;
 
 namespace qor::studio {
 
-class frmMain;
+class MainWindow;
 
 class HiScoreWizardDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit HiScoreWizardDialog(frmMain& main, QWidget* parent = nullptr);
+    explicit HiScoreWizardDialog(MainWindow& main, QWidget* parent = nullptr);
 
     wizards::HiScoreSettings settings() const;
     // Create!!: adds the HIScore module and opens it; the window closes unless refused.
     void create();
 
 private:
-    frmMain& main_;
+    MainWindow& main_;
     QLineEdit* itemNum_;
     QCheckBox* check1_;
     QLineEdit* text1_;
@@ -36,6 +36,6 @@ private:
 };
 
 // Tools > HI-Scores Wizard.
-void runHiScoreWizard(frmMain& main);
+void runHiScoreWizard(MainWindow& main);
 
 }  // namespace qor::studio

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmMain.h"
-#include "studio/workspace/frmModule.h"
+#include "studio/workspace/MainWindow.h"
+#include "studio/workspace/ModuleEditor.h"
 
 namespace qor::studio {
 
@@ -44,7 +44,7 @@ QLabel* WrappedLabel(const QString& text) {
 
 }  // namespace
 
-LoopWizardDialog::LoopWizardDialog(frmMain& main, QWidget* parent) : QDialog(parent), main_(main) {
+LoopWizardDialog::LoopWizardDialog(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main) {
     setObjectName(QStringLiteral("frmLoopWizard"));
     setWindowTitle(tr("Loop Wizard"));
     setModal(true);
@@ -187,7 +187,7 @@ void LoopWizardDialog::generate() {
     if (!out.closeWindow) return;
     accept();
     if (out.done) {
-        frmModule* editor = main_.OpenNewModuleWindow();
+        ModuleEditor* editor = main_.OpenNewModuleWindow();
         ProjectFile& entry = main_.project().File(out.moduleEntry);
         editor->setCaption(ToQ(entry.Name));
         entry.IsOpen = true;
@@ -199,7 +199,7 @@ void LoopWizardDialog::generate() {
     main_.workspace().hooks.RefreshExplorer();
 }
 
-void runLoopWizard(frmMain& main) {
+void runLoopWizard(MainWindow& main) {
     if (!main.projectHasKind(kinds::Map)) {
         if (main.userInterface().Question(wizards::NoMapQuestion, "QOR") == Answer::Yes) {
             if (QAction* newMap = main.action(QStringLiteral("mnuNewMap"))) newMap->trigger();

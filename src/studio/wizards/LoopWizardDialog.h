@@ -15,12 +15,12 @@ class QTabWidget;
 
 namespace qor::studio {
 
-class frmMain;
+class MainWindow;
 
 class LoopWizardDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit LoopWizardDialog(frmMain& main, QWidget* parent = nullptr);
+    explicit LoopWizardDialog(MainWindow& main, QWidget* parent = nullptr);
 
     // The settings the controls hold now.
     wizards::LoopWizardSettings settings() const;
@@ -35,7 +35,7 @@ private:
     QWidget* makeSpritePage();
     void loopConditionChosen(int index);
 
-    frmMain& main_;
+    MainWindow& main_;
     QTabWidget* tabs_;
     QComboBox* mapCombo_;
     QLineEdit* funcText_;
@@ -51,6 +51,6 @@ private:
 };
 
 // Tools > Loop Wizard: the wizard, or the question about adding a map when the project has none.
-void runLoopWizard(frmMain& main);
+void runLoopWizard(MainWindow& main);
 
 }  // namespace qor::studio

@@ -7,13 +7,13 @@
 
 #include "studio/wizards/HiScoreWizardDialog.h"
 #include "studio/wizards/LoopWizardDialog.h"
-#include "studio/workspace/frmMain.h"
+#include "studio/workspace/MainWindow.h"
 
 namespace qor::studio {
 
 namespace {
 
-QMenu* ToolsMenu(frmMain& main) {
+QMenu* ToolsMenu(MainWindow& main) {
     for (QAction* a : main.menuBar()->actions())
         if (a->menu() && a->text().remove(QLatin1Char('&')) == QLatin1String("Tools")) return a->menu();
     return nullptr;
@@ -21,7 +21,7 @@ QMenu* ToolsMenu(frmMain& main) {
 
 }  // namespace
 
-void RegisterWizards(frmMain& main) {
+void RegisterWizards(MainWindow& main) {
     QMenu* tools = ToolsMenu(main);
     if (!tools) return;
     auto add = [&](const char* name, const QString& text, auto run) {

@@ -3,8 +3,8 @@
 
 namespace qor::studio {
 
-class frmMain;
+class MainWindow;
 
-void RegisterWizards(frmMain& main);
+void RegisterWizards(MainWindow& main);
 
 }  // namespace qor::studio
