@@ -4,6 +4,7 @@
 #include <map>
 
 #include "studio/editors/TileEditor.h"
+#include "studio/wizards/RegisterWizards.h"
 
 namespace qor::studio {
 namespace {
@@ -25,6 +26,7 @@ const EditorOpener* FindEditor(std::string_view kind) {
 void RegisterEditors(MainWindow& main) {
     // One line per editor; each editor's file defines its own.
     RegisterTileEditor(main);
+    RegisterWizards(main);
 }
 
 }  // namespace qor::studio
