@@ -20,7 +20,7 @@ const EditorOpener* FindEditor(std::string_view kind) {
     return it == Openers().end() ? nullptr : &it->second;
 }
 
-void RegisterEditors(frmMain& /*main*/) {
+void RegisterEditors(MainWindow& /*main*/) {
     // One line per editor, e.g. RegisterTileEditor(main); each editor's file defines its own.
 }
 

@@ -13,10 +13,11 @@ class QCheckBox;
 
 namespace qor::studio {
 
-class proProp : public QDialog {
+// Form proProp.
+class ProjectPropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    proProp(Project& project, UserInterface* ui, QWidget* parent = nullptr);
+    ProjectPropertiesDialog(Project& project, UserInterface* ui, QWidget* parent = nullptr);
 
     QLineEdit* pn_text() const { return pn_; }
     QLineEdit* fn_text() const { return fn_; }

@@ -21,13 +21,14 @@ struct KeyPosition;
 
 namespace qor::studio {
 
-class frmSimulator : public ChildWindow {
+// Form frmSimulator.
+class SimulatorWindow : public ChildWindow {
     Q_OBJECT
 public:
     // Opens (or reuses) the window on the programs of a build; model89 picks the TI-89 first.
-    static frmSimulator* open(frmMain* main, const BuildResult& build, bool model89);
-    explicit frmSimulator(frmMain* main);
-    ~frmSimulator() override;
+    static SimulatorWindow* open(MainWindow* main, const BuildResult& build, bool model89);
+    explicit SimulatorWindow(MainWindow* main);
+    ~SimulatorWindow() override;
 
     // Loads the program of the chosen model and starts it; false with a message in the window
     // when there is none or it cannot be loaded.

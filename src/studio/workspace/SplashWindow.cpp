@@ -1,5 +1,5 @@
 // Splash window.
-#include "studio/workspace/frmSplash.h"
+#include "studio/workspace/SplashWindow.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -7,11 +7,11 @@
 
 namespace qor::studio {
 
-QString frmSplash::versionText() {
+QString SplashWindow::versionText() {
     return QStringLiteral("%1.%2.%3").arg(QOR_VERSION_MAJOR).arg(QOR_VERSION_MINOR).arg(QOR_VERSION_PATCH);
 }
 
-frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+SplashWindow::SplashWindow(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setModal(true);
     setStyleSheet(QStringLiteral("QDialog { background: #202840; } QLabel { color: white; }"));
@@ -43,9 +43,9 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::F
     timer_.start();
 }
 
-void frmSplash::mousePressEvent(QMouseEvent*) { accept(); }
+void SplashWindow::mousePressEvent(QMouseEvent*) { accept(); }
 
-bool frmSplash::eventFilter(QObject* o, QEvent* e) {
+bool SplashWindow::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::MouseButtonPress) {
         accept();
         return true;

@@ -8,14 +8,15 @@ class QTreeWidgetItem;
 
 namespace qor::studio {
 
-class proForm : public ChildWindow {
+// Form proForm.
+class ProjectExplorer : public ChildWindow {
     Q_OBJECT
 public:
     enum NodeType { ProjectNode = 1, GroupNode = 2, FileNode = 3 };
     static constexpr int KeyRole = Qt::UserRole;
     static constexpr int TypeRole = Qt::UserRole + 1;
 
-    explicit proForm(frmMain* main);
+    explicit ProjectExplorer(MainWindow* main);
 
     // Rebuilds the tree from the file table and sets the main window's caption.
     void Update();

@@ -1,5 +1,5 @@
 // Project properties: the 8-character limit of the calculator name is checked on OK.
-#include "studio/workspace/proProp.h"
+#include "studio/workspace/ProjectPropertiesDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -17,7 +17,7 @@
 
 namespace qor::studio {
 
-proProp::proProp(Project& project, UserInterface* ui, QWidget* parent)
+ProjectPropertiesDialog::ProjectPropertiesDialog(Project& project, UserInterface* ui, QWidget* parent)
     : QDialog(parent), project_(project), ui_(ui) {
     setObjectName(QStringLiteral("proProp"));
     setWindowTitle(QStringLiteral("Project properties"));
@@ -54,7 +54,7 @@ proProp::proProp(Project& project, UserInterface* ui, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-bool proProp::ok() {
+bool ProjectPropertiesDialog::ok() {
     const std::string onCalc = FromQ(fn_->text());
     if (onCalc.size() >= 9) {
         ui_->MsgBox("No more than 8 characters for file name on calculator", MessageIcon::Information, "QOR");

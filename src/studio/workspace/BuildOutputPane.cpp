@@ -1,5 +1,5 @@
 // Output window and the thread-safe adapter that feeds it.
-#include "studio/workspace/frmDebug.h"
+#include "studio/workspace/BuildOutputPane.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmMain.h"
+#include "studio/workspace/MainWindow.h"
 
 namespace qor::studio {
 
@@ -18,7 +18,7 @@ constexpr int LineRole = Qt::UserRole + 1;
 constexpr int KindRole = Qt::UserRole + 2;
 }  // namespace
 
-frmDebug::frmDebug(frmMain* main) : ChildWindow(main) {
+BuildOutputPane::BuildOutputPane(MainWindow* main) : ChildWindow(main) {
     setWindowTitle(QStringLiteral("Debug"));
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("WarningList"));
@@ -38,11 +38,11 @@ frmDebug::frmDebug(frmMain* main) : ChildWindow(main) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, &frmDebug::onDoubleClicked);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, &BuildOutputPane::onDoubleClicked);
     resize(640, 220);
 }
 
-void frmDebug::Ekle(const QString& text, int kind, const SourceRef& where) {
+void BuildOutputPane::Ekle(const QString& text, int kind, const SourceRef& where) {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(0, text);
     if (!where.module.empty()) {
@@ -55,20 +55,20 @@ void frmDebug::Ekle(const QString& text, int kind, const SourceRef& where) {
     list_->scrollToItem(item);
 }
 
-void frmDebug::Clear() {
+void BuildOutputPane::Clear() {
     list_->clear();
     debug_->clear();
 }
 
-QStringList frmDebug::lines() const {
+QStringList BuildOutputPane::lines() const {
     QStringList out;
     for (int i = 0; i < list_->topLevelItemCount(); ++i) out << list_->topLevelItem(i)->text(0);
     return out;
 }
 
-void frmDebug::activated() { mainWindow()->clearToolboxTarget(); }
+void BuildOutputPane::activated() { mainWindow()->clearToolboxTarget(); }
 
-void frmDebug::onDoubleClicked(QTreeWidgetItem* item) {
+void BuildOutputPane::onDoubleClicked(QTreeWidgetItem* item) {
     const QString module = item->data(0, ModuleRole).toString();
     const int line = item->data(0, LineRole).toInt();
     if (!module.isEmpty() && line > 0) emit sourceRequested(module, line);

@@ -1,5 +1,5 @@
 // Simulator window: runs the calculator in 20 ms slices on a timer and shows what the eye sees.
-#include "studio/workspace/frmSimulator.h"
+#include "studio/workspace/SimulatorWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include "sim/Calculator.h"
 #include "sim/Keyboard.h"
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmMain.h"
+#include "studio/workspace/MainWindow.h"
 
 namespace qor::studio {
 
@@ -69,7 +69,7 @@ const char* ModifierName(int key, bool ti89) {
 
 }  // namespace
 
-frmSimulator::frmSimulator(frmMain* main) : ChildWindow(main) {
+SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     setWindowTitle(QStringLiteral("Simulator"));
     setFocusPolicy(Qt::StrongFocus);
     screen_ = new QLabel(this);
@@ -98,23 +98,23 @@ frmSimulator::frmSimulator(frmMain* main) : ChildWindow(main) {
     layout->addLayout(bar);
     layout->addWidget(screen_, 1);
     layout->addWidget(state_);
-    connect(pause_, &QPushButton::toggled, this, &frmSimulator::setPaused);
-    connect(resetButton, &QPushButton::clicked, this, &frmSimulator::reset);
+    connect(pause_, &QPushButton::toggled, this, &SimulatorWindow::setPaused);
+    connect(resetButton, &QPushButton::clicked, this, &SimulatorWindow::reset);
     connect(scale_, &QComboBox::currentIndexChanged, this, [this] { showPicture(); });
     connect(model_, &QComboBox::currentIndexChanged, this, [this](int i) { startModel(i == 0); });
     timer_.setInterval(SliceMs);
-    connect(&timer_, &QTimer::timeout, this, &frmSimulator::tick);
+    connect(&timer_, &QTimer::timeout, this, &SimulatorWindow::tick);
     resize(3 * 240 + 40, 3 * 128 + 90);
 }
 
-frmSimulator::~frmSimulator() { timer_.stop(); }
+SimulatorWindow::~SimulatorWindow() { timer_.stop(); }
 
-frmSimulator* frmSimulator::open(frmMain* main, const BuildResult& build, bool model89) {
-    frmSimulator* w = nullptr;
+SimulatorWindow* SimulatorWindow::open(MainWindow* main, const BuildResult& build, bool model89) {
+    SimulatorWindow* w = nullptr;
     for (ChildWindow* c : main->childWindows())
-        if (auto* s = qobject_cast<frmSimulator*>(c)) w = s;
+        if (auto* s = qobject_cast<SimulatorWindow*>(c)) w = s;
     if (!w) {
-        w = new frmSimulator(main);
+        w = new SimulatorWindow(main);
         main->addChild(w, QStringLiteral("Simulator"));
     }
     main->activateChild(w);
@@ -123,7 +123,7 @@ frmSimulator* frmSimulator::open(frmMain* main, const BuildResult& build, bool m
     return w;
 }
 
-bool frmSimulator::load(const BuildResult& build, bool model89) {
+bool SimulatorWindow::load(const BuildResult& build, bool model89) {
     build_ = build;
     if (model89 && build.program89.empty()) model89 = false;
     if (!model89 && build.program92.empty()) model89 = true;
@@ -132,7 +132,7 @@ bool frmSimulator::load(const BuildResult& build, bool model89) {
     return startModel(model89);
 }
 
-bool frmSimulator::startModel(bool model89) {
+bool SimulatorWindow::startModel(bool model89) {
     timer_.stop();
     releaseAll();
     calc_.reset();
@@ -166,14 +166,14 @@ bool frmSimulator::startModel(bool model89) {
     return true;
 }
 
-void frmSimulator::setPaused(bool paused) {
+void SimulatorWindow::setPaused(bool paused) {
     paused_ = paused;
     if (pause_->isChecked() != paused) pause_->setChecked(paused);
     if (paused) timer_.stop();
     else if (calc_ && isRunningProgram()) timer_.start();
 }
 
-void frmSimulator::reset() {
+void SimulatorWindow::reset() {
     if (!calc_) return;
     releaseAll();
     calc_->Reset();
@@ -182,15 +182,15 @@ void frmSimulator::reset() {
     if (!paused_) timer_.start();
 }
 
-bool frmSimulator::isRunningProgram() const {
+bool SimulatorWindow::isRunningProgram() const {
     if (!calc_) return false;
     const sim::RunState s = calc_->State();
     return s == sim::RunState::Running || s == sim::RunState::WaitingForKey;
 }
 
-QString frmSimulator::stateText() const { return state_->text(); }
+QString SimulatorWindow::stateText() const { return state_->text(); }
 
-void frmSimulator::tick() {
+void SimulatorWindow::tick() {
     if (!calc_) return;
     const sim::RunState s = calc_->Run(SliceMs);
     if (s == sim::RunState::Returned) {
@@ -204,7 +204,7 @@ void frmSimulator::tick() {
     showPicture();
 }
 
-QImage frmSimulator::screenImage() const {
+QImage SimulatorWindow::screenImage() const {
     if (!calc_) return {};
     const std::vector<uint8_t> grey = calc_->Picture();
     const int w = calc_->ScreenWidth();
@@ -216,12 +216,12 @@ QImage frmSimulator::screenImage() const {
     return img.scaled(w * factor, h * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-void frmSimulator::showPicture() {
+void SimulatorWindow::showPicture() {
     const QImage img = screenImage();
     if (!img.isNull()) screen_->setPixmap(QPixmap::fromImage(img));
 }
 
-std::vector<sim::KeyPosition> frmSimulator::matrixKeys(int qtKey) const {
+std::vector<sim::KeyPosition> SimulatorWindow::matrixKeys(int qtKey) const {
     const bool ti89 = calc_->GetModel() == sim::Model::Ti89;
     if (const char* name = ModifierName(qtKey, ti89)) {
         if (const auto k = sim::MatrixKeyByName(name)) return {k->position};
@@ -229,7 +229,7 @@ std::vector<sim::KeyPosition> frmSimulator::matrixKeys(int qtKey) const {
     return {};
 }
 
-void frmSimulator::keyPressEvent(QKeyEvent* e) {
+void SimulatorWindow::keyPressEvent(QKeyEvent* e) {
     if (!calc_) return ChildWindow::keyPressEvent(e);
     std::optional<sim::ScriptedKey> key;
     if (const char* token = KeyToken(e->key())) key = sim::ScriptedKeyByName(token, calc_->GetModel());
@@ -245,7 +245,7 @@ void frmSimulator::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
-void frmSimulator::keyReleaseEvent(QKeyEvent* e) {
+void SimulatorWindow::keyReleaseEvent(QKeyEvent* e) {
     if (!calc_ || e->isAutoRepeat()) return ChildWindow::keyReleaseEvent(e);
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->first != e->key()) continue;
@@ -257,13 +257,13 @@ void frmSimulator::keyReleaseEvent(QKeyEvent* e) {
     ChildWindow::keyReleaseEvent(e);
 }
 
-void frmSimulator::focusOutEvent(QFocusEvent* e) {
+void SimulatorWindow::focusOutEvent(QFocusEvent* e) {
     // A key released while another window had the focus must not stay held.
     releaseAll();
     ChildWindow::focusOutEvent(e);
 }
 
-void frmSimulator::releaseAll() {
+void SimulatorWindow::releaseAll() {
     if (calc_)
         for (const auto& [key, positions] : held_)
             for (const auto& p : positions) calc_->KeyUp(p);

@@ -6,10 +6,11 @@
 
 namespace qor::studio {
 
-class frmSplash : public QDialog {
+// Form frmSplash.
+class SplashWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSplash(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
     static constexpr int TickMs = 700;
     static constexpr int TicksToClose = 3;
     QTimer* timer() { return &timer_; }

@@ -11,10 +11,11 @@ class QLineEdit;
 
 namespace qor::studio {
 
-class frmOptions : public QDialog {
+// Form frmOptions.
+class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    frmOptions(const StudioOptions& options, QWidget* parent = nullptr);
+    OptionsDialog(const StudioOptions& options, QWidget* parent = nullptr);
     // The options as the controls show them; a tile size without a selected choice is kept.
     StudioOptions options() const;
 

@@ -7,10 +7,11 @@ class QTextBrowser;
 
 namespace qor::studio {
 
-class frmBrowser : public ChildWindow {
+// Form frmBrowser.
+class HelpBrowser : public ChildWindow {
     Q_OBJECT
 public:
-    explicit frmBrowser(frmMain* main);
+    explicit HelpBrowser(MainWindow* main);
     // Shows a local file (Markdown or HTML); outside links open in the user's browser.
     void gotoUrl(const QString& address);
     QTextBrowser* Wb() const { return wb_; }

@@ -1,5 +1,5 @@
 // Options dialog. The controls with no option behind them are shown as the original tool had them.
-#include "studio/workspace/frmOptions.h"
+#include "studio/workspace/OptionsDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 
 namespace qor::studio {
 
-frmOptions::frmOptions(const StudioOptions& options, QWidget* parent) : QDialog(parent), start_(options) {
+OptionsDialog::OptionsDialog(const StudioOptions& options, QWidget* parent) : QDialog(parent), start_(options) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     auto* tabs = new QTabWidget(this);
@@ -47,7 +47,7 @@ frmOptions::frmOptions(const StudioOptions& options, QWidget* parent) : QDialog(
     ProjectsFolder->setText(ToQ(options.ProjectsFolder));
 }
 
-QWidget* frmOptions::generalPage() {
+QWidget* OptionsDialog::generalPage() {
     auto* page = new QWidget(this);
     auto* tile = new QGroupBox(QStringLiteral("Tile size"), page);
     TileSizeOptAuto = new QRadioButton(QStringLiteral("Automatic: A new tile will be sized as the last edited one"), tile);
@@ -102,7 +102,7 @@ QWidget* frmOptions::generalPage() {
     return page;
 }
 
-QWidget* frmOptions::editorPage() {
+QWidget* OptionsDialog::editorPage() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* size = new QGroupBox(QStringLiteral("Size changing"), page);
@@ -135,7 +135,7 @@ QWidget* frmOptions::editorPage() {
     return page;
 }
 
-StudioOptions frmOptions::options() const {
+StudioOptions OptionsDialog::options() const {
     StudioOptions o = start_;
     if (TileSizeOptAuto->isChecked()) o.DefaultTileSize = 0;
     else if (TileSizeOpt8->isChecked()) o.DefaultTileSize = 8;

@@ -1,23 +1,23 @@
-// Compile and Start: the build runs off the user-interface thread, its lines stream into frmDebug.
+// Compile and Start: the build runs off the user-interface thread, its lines stream into BuildOutputPane.
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QProcess>
 
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmDebug.h"
-#include "studio/workspace/frmMain.h"
-#include "studio/workspace/frmModule.h"
-#include "studio/workspace/frmSimulator.h"
+#include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/MainWindow.h"
+#include "studio/workspace/ModuleEditor.h"
+#include "studio/workspace/SimulatorWindow.h"
 
 namespace qor::studio {
 
-void frmMain::compile() { startBuild(false); }
-void frmMain::start() { startBuild(true); }
+void MainWindow::compile() { startBuild(false); }
+void MainWindow::start() { startBuild(true); }
 
-std::string frmMain::buildFolder() { return project_.Settings.ProjectFolder(); }
+std::string MainWindow::buildFolder() { return project_.Settings.ProjectFolder(); }
 
-void frmMain::startBuild(bool thenRun) {
+void MainWindow::startBuild(bool thenRun) {
     if (runner_.Compiling()) return;
     if (!runner_.hasBuildFunction()) {
         status(1, tr("Compile is not available in this version of the studio."));
@@ -30,7 +30,7 @@ void frmMain::startBuild(bool thenRun) {
         if (project_.Settings.ProjectPath.empty()) return;
     }
     for (ChildWindow* w : childWindows())
-        if (auto* m = qobject_cast<frmModule*>(w)) {
+        if (auto* m = qobject_cast<ModuleEditor*>(w)) {
             m->CaretKaydet();
             m->Dogrula();
             m->CaretRestore();
@@ -44,7 +44,7 @@ void frmMain::startBuild(bool thenRun) {
     runner_.start(SnapshotProject(project_), buildFolder(), std::make_shared<DebugOutput>(this));
 }
 
-void frmMain::onBuildFinished(const BuildResult& result) {
+void MainWindow::onBuildFinished(const BuildResult& result) {
     action("mnuRunCompile")->setEnabled(true);
     action("mnuRunStart")->setEnabled(true);
     // Lines queued by the build arrive before this slot runs: both go through the event queue.
@@ -53,7 +53,7 @@ void frmMain::onBuildFinished(const BuildResult& result) {
     runAfterBuild_ = false;
 }
 
-void frmMain::runProgram(const BuildResult& result) {
+void MainWindow::runProgram(const BuildResult& result) {
     const std::string program = !result.program89.empty() ? result.program89 : result.program92;
     if (!options_.EmulatorCommand.empty()) {
         QStringList args = QProcess::splitCommand(ToQ(options_.EmulatorCommand));
@@ -67,7 +67,7 @@ void frmMain::runProgram(const BuildResult& result) {
         status(1, tr("Nothing to run: the build wrote no program file."));
         return;
     }
-    frmSimulator::open(this, result, project_.Settings.CompFor89 != 0);
+    SimulatorWindow::open(this, result, project_.Settings.CompFor89 != 0);
 }
 
 }  // namespace qor::studio

@@ -1,5 +1,5 @@
 // Module editor window: keeps its entry's Text current and shows the signature tip line.
-#include "studio/workspace/frmModule.h"
+#include "studio/workspace/ModuleEditor.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -16,11 +16,11 @@
 #include "studio/workspace/FindReplaceDialog.h"
 #include "studio/workspace/QorLexer.h"
 #include "studio/workspace/TipTable.h"
-#include "studio/workspace/frmMain.h"
+#include "studio/workspace/MainWindow.h"
 
 namespace qor::studio {
 
-frmModule::frmModule(frmMain* main) : ChildWindow(main) {
+ModuleEditor::ModuleEditor(MainWindow* main) : ChildWindow(main) {
     rtb_ = new QsciScintilla(this);
     rtb_->setObjectName(QStringLiteral("rtb"));
     rtb_->setUtf8(false);
@@ -42,9 +42,9 @@ frmModule::frmModule(frmMain* main) : ChildWindow(main) {
     aide_->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffe1; color: #804000; }"));
     aide_->hide();
 
-    connect(rtb_, &QsciScintilla::textChanged, this, &frmModule::onTextChanged);
-    connect(rtb_, &QsciScintilla::cursorPositionChanged, this, &frmModule::onCursorMoved);
-    connect(rtb_, &QsciScintilla::selectionChanged, this, &frmModule::showTip);
+    connect(rtb_, &QsciScintilla::textChanged, this, &ModuleEditor::onTextChanged);
+    connect(rtb_, &QsciScintilla::cursorPositionChanged, this, &ModuleEditor::onCursorMoved);
+    connect(rtb_, &QsciScintilla::selectionChanged, this, &ModuleEditor::showTip);
     // A typed character has moved the caret by now; other changes are looked at once they settle.
     connect(rtb_, &QsciScintilla::SCN_CHARADDED, this, [this](int ch) {
         int line = 0, col = 0;
@@ -69,12 +69,12 @@ frmModule::frmModule(frmMain* main) : ChildWindow(main) {
     Yukle(std::string());
 }
 
-frmModule::~frmModule() {
+ModuleEditor::~ModuleEditor() {
     // The editor outlives this part of the window while QWidget deletes its children.
     rtb_->disconnect(this);
 }
 
-void frmModule::Yukle(const std::string& text) {
+void ModuleEditor::Yukle(const std::string& text) {
     loading_ = true;
     rtb_->setText(ToQ(text));
     loading_ = false;
@@ -83,38 +83,38 @@ void frmModule::Yukle(const std::string& text) {
     updateUndoRedo();
 }
 
-std::string frmModule::text() const { return FromQ(rtb_->text()); }
+std::string ModuleEditor::text() const { return FromQ(rtb_->text()); }
 
-void frmModule::Cut() { rtb_->cut(); }
-void frmModule::Copy() { rtb_->copy(); }
-void frmModule::Paste() { rtb_->paste(); }
-void frmModule::Undo() { rtb_->undo(); }
-void frmModule::Redo() { rtb_->redo(); }
-void frmModule::SelectAll() { rtb_->setSelection(0, 0, 1000000, 1000000); }
+void ModuleEditor::Cut() { rtb_->cut(); }
+void ModuleEditor::Copy() { rtb_->copy(); }
+void ModuleEditor::Paste() { rtb_->paste(); }
+void ModuleEditor::Undo() { rtb_->undo(); }
+void ModuleEditor::Redo() { rtb_->redo(); }
+void ModuleEditor::SelectAll() { rtb_->setSelection(0, 0, 1000000, 1000000); }
 
-void frmModule::Find() {
+void ModuleEditor::Find() {
     if (!find_) find_ = new FindReplaceDialog(rtb_, this);
     find_->showMode(false);
 }
 
-void frmModule::Replace() {
+void ModuleEditor::Replace() {
     if (!find_) find_ = new FindReplaceDialog(rtb_, this);
     find_->showMode(true);
 }
 
-void frmModule::CaretKaydet() {
+void ModuleEditor::CaretKaydet() {
     rtb_->getCursorPosition(&savedLine_, &savedCol_);
     savedFirstLine_ = rtb_->firstVisibleLine();
     savedFirstCol_ = static_cast<int>(rtb_->SendScintilla(QsciScintilla::SCI_GETXOFFSET));
 }
 
-void frmModule::CaretRestore() {
+void ModuleEditor::CaretRestore() {
     rtb_->setCursorPosition(savedLine_, savedCol_);
     rtb_->setFirstVisibleLine(savedFirstLine_);
     rtb_->SendScintilla(QsciScintilla::SCI_SETXOFFSET, static_cast<unsigned long>(savedFirstCol_));
 }
 
-void frmModule::Dogrula() {
+void ModuleEditor::Dogrula() {
     Project& p = mainWindow()->project();
     if (fileNumber_ < 1 || fileNumber_ > MaxFiles) return;
     ProjectFile& f = p.File(fileNumber_);
@@ -126,21 +126,21 @@ void frmModule::Dogrula() {
     }
 }
 
-void frmModule::IncludePreviews() { mainWindow()->tips().IncludePreviews(); }
+void ModuleEditor::IncludePreviews() { mainWindow()->tips().IncludePreviews(); }
 
-int frmModule::caretLine() const {
+int ModuleEditor::caretLine() const {
     int line = 0, col = 0;
     rtb_->getCursorPosition(&line, &col);
     return line;
 }
 
-int frmModule::caretColumn() const {
+int ModuleEditor::caretColumn() const {
     int line = 0, col = 0;
     rtb_->getCursorPosition(&line, &col);
     return col;
 }
 
-bool frmModule::goToLine(int line) {
+bool ModuleEditor::goToLine(int line) {
     if (line < 1 || line > rtb_->lines()) return false;
     rtb_->setCursorPosition(line - 1, 0);
     rtb_->ensureLineVisible(line - 1);
@@ -151,7 +151,7 @@ bool frmModule::goToLine(int line) {
     return true;
 }
 
-void frmModule::onTextChanged() {
+void ModuleEditor::onTextChanged() {
     if (loading_) return;
     Project& p = mainWindow()->project();
     if (fileNumber_ >= 1 && fileNumber_ <= MaxFiles && !p.File(fileNumber_).IsFree()) {
@@ -159,10 +159,10 @@ void frmModule::onTextChanged() {
         p.File(fileNumber_).Modified = true;
     }
     updateUndoRedo();
-    QTimer::singleShot(0, this, &frmModule::showTip);
+    QTimer::singleShot(0, this, &ModuleEditor::showTip);
 }
 
-void frmModule::onCursorMoved(int line, int /*col*/) {
+void ModuleEditor::onCursorMoved(int line, int /*col*/) {
     // Leaving a line (Enter included) is when a finished header line gets into the tip table.
     if (lastLine_ >= 0 && line != lastLine_ && lastLine_ < rtb_->lines())
         rebuildTips(rtb_->text(lastLine_), false);
@@ -170,12 +170,12 @@ void frmModule::onCursorMoved(int line, int /*col*/) {
     showTip();
 }
 
-void frmModule::updateUndoRedo() {
+void ModuleEditor::updateUndoRedo() {
     if (mainWindow()->activeChild() == this)
         mainWindow()->setUndoRedoEnabled(rtb_->isUndoAvailable(), rtb_->isRedoAvailable());
 }
 
-void frmModule::rebuildTips(const QString& line, bool force) {
+void ModuleEditor::rebuildTips(const QString& line, bool force) {
     if (rtb_->hasSelectedText()) {
         hideTip();
         return;
@@ -189,12 +189,12 @@ void frmModule::rebuildTips(const QString& line, bool force) {
     if (fileNumber_ == 0) tips.CollectFromText(text());
 }
 
-void frmModule::hideTip() {
+void ModuleEditor::hideTip() {
     aide_->clear();
     aide_->hide();
 }
 
-void frmModule::showTip() {
+void ModuleEditor::showTip() {
     int line = 0, col = 0;
     rtb_->getCursorPosition(&line, &col);
     if (rtb_->hasSelectedText() || line < 0 || col == 0) {
@@ -214,23 +214,23 @@ void frmModule::showTip() {
     aide_->raise();
 }
 
-void frmModule::activated() {
+void ModuleEditor::activated() {
     mainWindow()->setModuleEditActions(true);
     updateUndoRedo();
     mainWindow()->status(1, QStringLiteral("Editing ") + caption());
     mainWindow()->status(2, QString());
 }
 
-void frmModule::deactivated() { mainWindow()->setModuleEditActions(false); }
+void ModuleEditor::deactivated() { mainWindow()->setModuleEditActions(false); }
 
-void frmModule::resizeEvent(QResizeEvent* e) {
+void ModuleEditor::resizeEvent(QResizeEvent* e) {
     ChildWindow::resizeEvent(e);
     rtb_->setGeometry(rect());
     rtb_->setEdgeColumn(std::max(10, (width() - 400 / TwipsPerPixel) /
                                          std::max(1, rtb_->fontMetrics().horizontalAdvance('M'))));
 }
 
-void frmModule::closeEvent(QCloseEvent* e) {
+void ModuleEditor::closeEvent(QCloseEvent* e) {
     Dogrula();
     mainWindow()->setUndoRedoEnabled(false, false);
     mainWindow()->setScreenPreviewEnabled(false);
@@ -242,7 +242,7 @@ void frmModule::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-bool frmModule::eventFilter(QObject* o, QEvent* e) {
+bool ModuleEditor::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::ContextMenu) {
         mainWindow()->editMenu()->exec(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;

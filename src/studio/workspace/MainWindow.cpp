@@ -1,5 +1,5 @@
 // Main window: construction, windows, and the command dispatch of the menus and the tool bar.
-#include "studio/workspace/frmMain.h"
+#include "studio/workspace/MainWindow.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -23,13 +23,13 @@
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/ChildWindow.h"
 #include "studio/workspace/EditorRegistry.h"
-#include "studio/workspace/frmBrowser.h"
-#include "studio/workspace/frmDebug.h"
-#include "studio/workspace/frmModule.h"
+#include "studio/workspace/HelpBrowser.h"
+#include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/ModuleEditor.h"
 #include "studio/workspace/ProjectBuild.h"
-#include "studio/workspace/frmOptions.h"
-#include "studio/workspace/proForm.h"
-#include "studio/workspace/proProp.h"
+#include "studio/workspace/OptionsDialog.h"
+#include "studio/workspace/ProjectExplorer.h"
+#include "studio/workspace/ProjectPropertiesDialog.h"
 
 namespace qor::studio {
 
@@ -38,12 +38,12 @@ namespace {
 // Window side effects of the core's project operations.
 class StudioHooks : public WorkspaceHooks {
 public:
-    explicit StudioHooks(frmMain* main) : main_(main) {}
+    explicit StudioHooks(MainWindow* main) : main_(main) {}
     void CloseAllChildWindows() override { main_->closeAllChildren(); }
     void RefreshExplorer() override { main_->explorer()->Update(); }
     void RefreshTileLists() override { main_->refreshTileLists(); }
     void OpenModuleEditor(int fileNumber) override {
-        frmModule* w = main_->OpenNewModuleWindow();
+        ModuleEditor* w = main_->OpenNewModuleWindow();
         const ProjectFile& f = main_->project().File(fileNumber);
         w->setFileNumber(fileNumber);
         w->Yukle(f.Text);
@@ -60,13 +60,13 @@ public:
     }
 
 private:
-    frmMain* main_;
+    MainWindow* main_;
 };
 
 
 }  // namespace
 
-frmMain::frmMain(SettingsStore* settings, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     qtUi_ = std::make_unique<QtUserInterface>(
         this, [this](int panel, const std::string& text) { status(panel, ToQ(text)); });
@@ -80,17 +80,17 @@ frmMain::frmMain(SettingsStore* settings, QWidget* parent) : QMainWindow(parent)
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
-    connect(mdi_, &QMdiArea::subWindowActivated, this, &frmMain::onSubWindowActivated);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
 
     createActions();
     createMenus();
     createToolBar();
     createStatusBar();
     runner_.setBuildFunction(DefaultBuildFunction());
-    connect(&runner_, &BuildRunner::finished, this, &frmMain::onBuildFinished);
+    connect(&runner_, &BuildRunner::finished, this, &MainWindow::onBuildFinished);
 
     RegisterEditors(*this);
-    explorer_ = new proForm(this);
+    explorer_ = new ProjectExplorer(this);
     QMdiSubWindow* sub = addChild(explorer_, QStringLiteral("Project Explorer"));
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     loadSettings();
@@ -98,7 +98,7 @@ frmMain::frmMain(SettingsStore* settings, QWidget* parent) : QMainWindow(parent)
     DisableEditButtons();
 }
 
-frmMain::~frmMain() {
+MainWindow::~MainWindow() {
     closing_ = true;
     runner_.wait();
     // The children go while this window is still whole: their signals may reach it on the way.
@@ -107,42 +107,42 @@ frmMain::~frmMain() {
     delete mdi_;
 }
 
-void frmMain::setUserInterface(UserInterface* ui) { ui_ = ui ? ui : qtUi_.get(); }
+void MainWindow::setUserInterface(UserInterface* ui) { ui_ = ui ? ui : qtUi_.get(); }
 
-Workspace frmMain::workspace() {
+Workspace MainWindow::workspace() {
     return Workspace{*ui_, *hooks_, ProjectsFolder(options_)};
 }
 
-void frmMain::status(int panel, const QString& text) { (panel == 1 ? panel1_ : panel2_)->setText(text); }
-QString frmMain::statusText(int panel) const { return (panel == 1 ? panel1_ : panel2_)->text(); }
+void MainWindow::status(int panel, const QString& text) { (panel == 1 ? panel1_ : panel2_)->setText(text); }
+QString MainWindow::statusText(int panel) const { return (panel == 1 ? panel1_ : panel2_)->text(); }
 
 // ---- Construction ----
 
-QAction* frmMain::makeAction(const char* name, const QString& text, const QKeySequence& key) {
+QAction* MainWindow::makeAction(const char* name, const QString& text, const QKeySequence& key) {
     auto* a = new QAction(text, this);
     a->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty()) a->setShortcut(key);
     return a;
 }
 
-QAction* frmMain::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+QAction* MainWindow::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
 
-void frmMain::createActions() {
+void MainWindow::createActions() {
     QStyle* s = style();
     auto connectTo = [this](QAction* a, auto fn) { connect(a, &QAction::triggered, this, fn); };
-    connectTo(makeAction("mnuNewProject", tr("Project")), &frmMain::newProject);
-    connectTo(makeAction("mnuNewModule", tr("Module"), QKeySequence(Qt::CTRL | Qt::Key_N)), &frmMain::newModule);
+    connectTo(makeAction("mnuNewProject", tr("Project")), &MainWindow::newProject);
+    connectTo(makeAction("mnuNewModule", tr("Module"), QKeySequence(Qt::CTRL | Qt::Key_N)), &MainWindow::newModule);
     QAction* open = makeAction("mnuFileOpen", tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     open->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    connectTo(open, &frmMain::fileOpen);
-    connectTo(makeAction("mnuFileClose", tr("&Close")), &frmMain::closeActive);
+    connectTo(open, &MainWindow::fileOpen);
+    connectTo(makeAction("mnuFileClose", tr("&Close")), &MainWindow::closeActive);
     QAction* save = makeAction("mnuFileSaveProject", tr("Save Project"), QKeySequence(Qt::CTRL | Qt::Key_S));
     save->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    connectTo(save, &frmMain::saveProject);
-    connectTo(makeAction("mnuFileSaveProjectAs", tr("Save Project as...")), &frmMain::saveProjectAs);
-    connectTo(makeAction("mnuFileSaveFile", tr("Save File")), &frmMain::saveFile);
-    connectTo(makeAction("mnuFileSaveFileAs", tr("Save File &As...")), &frmMain::saveFileAs);
-    connectTo(makeAction("mnuFileProperties", tr("Propert&ies")), &frmMain::properties);
+    connectTo(save, &MainWindow::saveProject);
+    connectTo(makeAction("mnuFileSaveProjectAs", tr("Save Project as...")), &MainWindow::saveProjectAs);
+    connectTo(makeAction("mnuFileSaveFile", tr("Save File")), &MainWindow::saveFile);
+    connectTo(makeAction("mnuFileSaveFileAs", tr("Save File &As...")), &MainWindow::saveFileAs);
+    connectTo(makeAction("mnuFileProperties", tr("Propert&ies")), &MainWindow::properties);
     makeAction("mnuFilePageSetup", tr("Page Set&up..."))->setEnabled(false);
     makeAction("mnuFilePrint", tr("&Print..."))->setEnabled(false);
     connectTo(makeAction("mnuFileExit", tr("E&xit")), &QWidget::close);
@@ -167,10 +167,10 @@ void frmMain::createActions() {
     edit("mnuEditSelectAll", tr("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A),
          [this] { routeEdit(EditCommand::SelectAll, false); });
     edit("mnuEditFind", tr("Find"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        if (auto* m = qobject_cast<frmModule*>(activeChild())) m->Find();
+        if (auto* m = qobject_cast<ModuleEditor*>(activeChild())) m->Find();
     })->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     edit("mnuEditReplace", tr("Replace"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
-        if (auto* m = qobject_cast<frmModule*>(activeChild())) m->Replace();
+        if (auto* m = qobject_cast<ModuleEditor*>(activeChild())) m->Replace();
     });
     // The toolbar's Cut, Copy and Paste icons.
     action("mnuEditCut")->setIcon(QIcon::fromTheme(QStringLiteral("edit-cut")));
@@ -191,16 +191,16 @@ void frmMain::createActions() {
     });
     connectTo(makeAction("mnuViewRefresh", tr("&Refresh")), [] {});
 
-    connectTo(makeAction("mnuToolsOptions", tr("&Options...")), &frmMain::optionsDialog);
+    connectTo(makeAction("mnuToolsOptions", tr("&Options...")), &MainWindow::optionsDialog);
 
     QAction* startA = makeAction("mnuRunStart", tr("Start"), QKeySequence(Qt::Key_F9));
     startA->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
-    connectTo(startA, &frmMain::start);
+    connectTo(startA, &MainWindow::start);
     QAction* compileA = makeAction("mnuRunCompile", tr("Compile"), QKeySequence(Qt::Key_F8));
     compileA->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
-    connectTo(compileA, &frmMain::compile);
+    connectTo(compileA, &MainWindow::compile);
 
-    connectTo(makeAction("mnuWindowCloseAll", tr("Close All")), &frmMain::closeAllChildren);
+    connectTo(makeAction("mnuWindowCloseAll", tr("Close All")), &MainWindow::closeAllChildren);
     connectTo(makeAction("mnuWindowCascade", tr("&Cascade")), [this] { mdi_->cascadeSubWindows(); });
     connectTo(makeAction("mnuWindowTileH", tr("Tile &Horizontal")), [this] {
         // Windows stacked one above the other, each as wide as the area.
@@ -230,15 +230,15 @@ void frmMain::createActions() {
               [this] { showDocumentation(QStringLiteral("index.md")); });
     connectTo(makeAction("mnuHelpNews", tr("News from official website")),
               [this] { showDocumentation(QStringLiteral("news.md")); });
-    connectTo(makeAction("mnuHelpVersion", tr("&Version")), &frmMain::showVersion);
+    connectTo(makeAction("mnuHelpVersion", tr("&Version")), &MainWindow::showVersion);
 
-    connectTo(makeAction("mnuProjectProperties", tr("Project properties")), &frmMain::properties);
-    connectTo(makeAction("mnuAddFile", tr("Add file")), &frmMain::fileOpen);
+    connectTo(makeAction("mnuProjectProperties", tr("Project properties")), &MainWindow::properties);
+    connectTo(makeAction("mnuAddFile", tr("Add file")), &MainWindow::fileOpen);
     connectTo(makeAction("mnuRemoveFile", tr("Remove file")), [this] { explorer_->removeSelected(); });
     connectTo(makeAction("mnuRenameFile", tr("Rename file")), [this] { explorer_->renameSelected(); });
 }
 
-void frmMain::createMenus() {
+void MainWindow::createMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     QMenu* newMenu = file->addMenu(tr("&New"));
     newMenu->setObjectName(QStringLiteral("mnuFileNew"));
@@ -274,7 +274,7 @@ void frmMain::createMenus() {
     run->addAction(action("mnuRunStart"));
     run->addAction(action("mnuRunCompile"));
     windowMenu_ = menuBar()->addMenu(tr("&Window"));
-    connect(windowMenu_, &QMenu::aboutToShow, this, &frmMain::fillWindowMenu);
+    connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
     fillWindowMenu();
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     for (const char* n : {"mnuHelpDocumentation", "mnuHelpNews", "mnuHelpVersion"}) help->addAction(action(n));
@@ -285,7 +285,7 @@ void frmMain::createMenus() {
         explorerMenu_->addAction(action(n));
 }
 
-void frmMain::fillWindowMenu() {
+void MainWindow::fillWindowMenu() {
     windowMenu_->clear();
     for (const char* n : {"mnuWindowCloseAll", "mnuWindowCascade", "mnuWindowTileH", "mnuWindowTileV",
                           "mnuWindowArrange"})
@@ -303,7 +303,7 @@ void frmMain::fillWindowMenu() {
     }
 }
 
-void frmMain::createToolBar() {
+void MainWindow::createToolBar() {
     toolBar_ = addToolBar(tr("Tool bar"));
     toolBar_->setObjectName(QStringLiteral("Toolbar1"));
     newButton_ = new QToolButton(this);
@@ -314,7 +314,7 @@ void frmMain::createToolBar() {
     auto* drop = new QMenu(newButton_);
     drop->addAction(action("mnuNewModule"));
     newButton_->setMenu(drop);
-    connect(newButton_, &QToolButton::clicked, this, &frmMain::newModule);
+    connect(newButton_, &QToolButton::clicked, this, &MainWindow::newModule);
     toolBar_->addWidget(newButton_);
     for (const char* n : {"mnuFileOpen", "mnuFileSaveProject"}) toolBar_->addAction(action(n));
     toolBar_->addSeparator();
@@ -324,7 +324,7 @@ void frmMain::createToolBar() {
     for (const char* n : {"mnuRunCompile", "mnuRunStart"}) toolBar_->addAction(action(n));
 }
 
-void frmMain::createStatusBar() {
+void MainWindow::createStatusBar() {
     statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
     panel1_ = new QLabel(this);
     panel1_->setObjectName(QStringLiteral("Panel1"));
@@ -334,7 +334,7 @@ void frmMain::createStatusBar() {
     statusBar()->addWidget(panel2_, 2);
 }
 
-void frmMain::loadSettings() {
+void MainWindow::loadSettings() {
     const MainPlacement p = LoadMainPlacement(*store_);
     setGeometry(static_cast<int>(p.Left / TwipsPerPixel), static_cast<int>(p.Top / TwipsPerPixel),
                 static_cast<int>(p.Width / TwipsPerPixel), static_cast<int>(p.Height / TwipsPerPixel));
@@ -343,7 +343,7 @@ void frmMain::loadSettings() {
         project_.Settings.DefaultTileSize = static_cast<int16_t>(options_.DefaultTileSize);
 }
 
-void frmMain::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     closing_ = true;
     runner_.wait();
     // Children first, so a module window closed now is the last closed one.
@@ -365,7 +365,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
 
 // ---- Windows ----
 
-QMdiSubWindow* frmMain::addChild(ChildWindow* child, const QString& caption) {
+QMdiSubWindow* MainWindow::addChild(ChildWindow* child, const QString& caption) {
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     child->setCaption(caption);
@@ -374,26 +374,26 @@ QMdiSubWindow* frmMain::addChild(ChildWindow* child, const QString& caption) {
     return sub;
 }
 
-void frmMain::activateChild(ChildWindow* child) {
+void MainWindow::activateChild(ChildWindow* child) {
     if (QMdiSubWindow* f = child->frame()) {
         f->show();
         mdi_->setActiveSubWindow(f);
     }
 }
 
-QList<ChildWindow*> frmMain::childWindows() const {
+QList<ChildWindow*> MainWindow::childWindows() const {
     QList<ChildWindow*> out;
     for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
         if (auto* c = qobject_cast<ChildWindow*>(sub->widget())) out << c;
     return out;
 }
 
-ChildWindow* frmMain::activeChild() const {
+ChildWindow* MainWindow::activeChild() const {
     QMdiSubWindow* sub = mdi_->currentSubWindow();
     return sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
 }
 
-void frmMain::onSubWindowActivated(QMdiSubWindow* sub) {
+void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
     ChildWindow* now = sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
     if (now == active_) return;
     if (active_) active_->deactivated();
@@ -401,11 +401,11 @@ void frmMain::onSubWindowActivated(QMdiSubWindow* sub) {
     if (now) now->activated();
 }
 
-frmDebug* frmMain::debugWindow() {
+BuildOutputPane* MainWindow::debugWindow() {
     if (!debug_) {
-        debug_ = new frmDebug(this);
+        debug_ = new BuildOutputPane(this);
         QMdiSubWindow* sub = addChild(debug_, QStringLiteral("Debug"));
-        connect(debug_, &frmDebug::sourceRequested, this, [this](const QString& m, int l) { gotoSource(m, l); });
+        connect(debug_, &BuildOutputPane::sourceRequested, this, [this](const QString& m, int l) { gotoSource(m, l); });
         const QSize area = mdi_->viewport()->size();
         sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 3));
     } else if (debug_->frame() && !debug_->frame()->isVisible()) {
@@ -414,19 +414,19 @@ frmDebug* frmMain::debugWindow() {
     return debug_;
 }
 
-frmModule* frmMain::OpenNewModuleWindow() {
-    auto* w = new frmModule(this);
+ModuleEditor* MainWindow::OpenNewModuleWindow() {
+    auto* w = new ModuleEditor(this);
     addChild(w, ToQ(project_.NewName(NameKind::Module)));
     return w;
 }
 
-frmModule* frmMain::moduleEditorFor(int fileNumber) const {
+ModuleEditor* MainWindow::moduleEditorFor(int fileNumber) const {
     for (ChildWindow* w : childWindows())
-        if (auto* m = qobject_cast<frmModule*>(w); m && m->fileNumber() == fileNumber) return m;
+        if (auto* m = qobject_cast<ModuleEditor*>(w); m && m->fileNumber() == fileNumber) return m;
     return nullptr;
 }
 
-void frmMain::openEditor(int fileNumber) {
+void MainWindow::openEditor(int fileNumber) {
     ProjectFile& f = project_.File(fileNumber);
     if (f.IsOpen) {
         for (ChildWindow* w : childWindows())
@@ -436,7 +436,7 @@ void frmMain::openEditor(int fileNumber) {
             }
     }
     if (f.Kind == kinds::Module) {
-        auto* w = new frmModule(this);
+        auto* w = new ModuleEditor(this);
         w->setFileNumber(fileNumber);
         addChild(w, ToQ(f.Name));
         w->Yukle(f.Text);
@@ -455,40 +455,40 @@ void frmMain::openEditor(int fileNumber) {
         status(2, ToQ(f.Name) + tr(" has no editor in this version of the studio yet."));
 }
 
-void frmMain::renameWindows(const QString& oldCaption, const QString& newCaption) {
+void MainWindow::renameWindows(const QString& oldCaption, const QString& newCaption) {
     for (ChildWindow* w : childWindows())
         if (w != explorer_ && w->caption() == oldCaption) w->setCaption(newCaption);
 }
 
-void frmMain::closeWindowsCaptioned(const QString& caption) {
+void MainWindow::closeWindowsCaptioned(const QString& caption) {
     const auto list = childWindows();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (*it != explorer_ && (*it)->caption() == caption && (*it)->frame()) (*it)->frame()->close();
 }
 
-void frmMain::closeAllChildren() {
+void MainWindow::closeAllChildren() {
     const auto list = childWindows();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if ((*it)->closableByCommand() && (*it)->frame()) (*it)->frame()->close();
 }
 
-void frmMain::refreshTileLists() {
+void MainWindow::refreshTileLists() {
     // Sprite and map editors join this list when they arrive; nothing else shows tile lists.
 }
 
-void frmMain::refreshSpriteLists() {}
+void MainWindow::refreshSpriteLists() {}
 
-void frmMain::storeEditorText(int fileNumber) {
-    if (frmModule* m = moduleEditorFor(fileNumber)) m->Dogrula();
+void MainWindow::storeEditorText(int fileNumber) {
+    if (ModuleEditor* m = moduleEditorFor(fileNumber)) m->Dogrula();
 }
 
-bool frmMain::projectHasKind(std::string_view kind) const {
+bool MainWindow::projectHasKind(std::string_view kind) const {
     for (int i = 1; i <= MaxFiles; ++i)
         if (!project_.File(i).IsFree() && project_.File(i).Kind == kind) return true;
     return false;
 }
 
-void frmMain::showExplorerMenu(const QPoint& globalPos, bool onFile) {
+void MainWindow::showExplorerMenu(const QPoint& globalPos, bool onFile) {
     action("mnuRemoveFile")->setEnabled(onFile);
     action("mnuRenameFile")->setEnabled(onFile);
     explorerMenu_->exec(globalPos);
@@ -498,29 +498,29 @@ void frmMain::showExplorerMenu(const QPoint& globalPos, bool onFile) {
 
 // ---- Enabling ----
 
-void frmMain::DisableEditButtons() {
+void MainWindow::DisableEditButtons() {
     for (const char* n : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditUndo", "mnuEditRedo",
                           "mnuEditSelectAll", "mnuEditFind", "mnuEditReplace"})
         action(n)->setEnabled(false);
 }
 
-void frmMain::setModuleEditActions(bool on) {
+void MainWindow::setModuleEditActions(bool on) {
     for (const char* n : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditFind", "mnuEditReplace",
                           "mnuEditSelectAll"})
         action(n)->setEnabled(on);
     setScreenPreviewEnabled(on);
 }
 
-void frmMain::setUndoRedoEnabled(bool undo, bool redo) {
+void MainWindow::setUndoRedoEnabled(bool undo, bool redo) {
     action("mnuEditUndo")->setEnabled(undo);
     action("mnuEditRedo")->setEnabled(redo);
 }
 
-void frmMain::setScreenPreviewEnabled(bool /*on*/) {
+void MainWindow::setScreenPreviewEnabled(bool /*on*/) {
     // Tools > Screen Preview arrives with the screen design window.
 }
 
-void frmMain::routeEdit(EditCommand command, bool thenRefresh) {
+void MainWindow::routeEdit(EditCommand command, bool thenRefresh) {
     ChildWindow* w = activeChild();
     if (!w || !w->handles(command)) return;
     switch (command) {

@@ -1,5 +1,5 @@
 // Documentation browser on QTextBrowser.
-#include "studio/workspace/frmBrowser.h"
+#include "studio/workspace/HelpBrowser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,11 +7,11 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "studio/workspace/frmMain.h"
+#include "studio/workspace/MainWindow.h"
 
 namespace qor::studio {
 
-frmBrowser::frmBrowser(frmMain* main) : ChildWindow(main) {
+HelpBrowser::HelpBrowser(MainWindow* main) : ChildWindow(main) {
     setWindowTitle(QStringLiteral("Browser"));
     wb_ = new QTextBrowser(this);
     wb_->setObjectName(QStringLiteral("Wb"));
@@ -19,14 +19,14 @@ frmBrowser::frmBrowser(frmMain* main) : ChildWindow(main) {
     resize(720, 520);
 }
 
-QString frmBrowser::DocsFolder() {
+QString HelpBrowser::DocsFolder() {
     // Next to an installed program first, then the source tree it was built from.
     const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/qor-studio/docs");
     if (QFileInfo::exists(installed + QStringLiteral("/index.md"))) return QDir::cleanPath(installed);
     return QStringLiteral(QOR_DOCS_DIR);
 }
 
-void frmBrowser::gotoUrl(const QString& address) {
+void HelpBrowser::gotoUrl(const QString& address) {
     const QUrl url = QUrl::fromUserInput(address, QDir::currentPath(), QUrl::AssumeLocalFile);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
         wb_->setPlainText(tr("The documentation page %1 is missing from this installation.").arg(address));
@@ -38,9 +38,9 @@ void frmBrowser::gotoUrl(const QString& address) {
     wb_->setSource(url, type);
 }
 
-void frmBrowser::activated() { mainWindow()->clearToolboxTarget(); }
+void HelpBrowser::activated() { mainWindow()->clearToolboxTarget(); }
 
-void frmBrowser::resizeEvent(QResizeEvent* e) {
+void HelpBrowser::resizeEvent(QResizeEvent* e) {
     ChildWindow::resizeEvent(e);
     wb_->setGeometry(rect());
 }

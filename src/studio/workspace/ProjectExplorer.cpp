@@ -1,5 +1,5 @@
 // Project explorer: tree rebuild, opening, renaming carried into sprites and maps, removal.
-#include "studio/workspace/proForm.h"
+#include "studio/workspace/ProjectExplorer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +12,7 @@
 #include "core/project/Project.h"
 #include "studio/workspace/ProjectEdits.h"
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmMain.h"
+#include "studio/workspace/MainWindow.h"
 
 namespace qor::studio {
 
@@ -41,7 +41,7 @@ QIcon KindIcon(std::string_view kind) {
 
 }  // namespace
 
-proForm::proForm(frmMain* main) : ChildWindow(main) {
+ProjectExplorer::ProjectExplorer(MainWindow* main) : ChildWindow(main) {
     setWindowTitle(QStringLiteral("Project Explorer"));
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("TreeView1"));
@@ -52,15 +52,15 @@ proForm::proForm(frmMain* main) : ChildWindow(main) {
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item && item->data(0, TypeRole).toInt() == ProjectNode) mainWindow()->properties();
     });
-    connect(tree_, &QTreeWidget::itemChanged, this, &proForm::onItemChanged);
+    connect(tree_, &QTreeWidget::itemChanged, this, &ProjectExplorer::onItemChanged);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item && item->data(0, TypeRole).toInt() == FileNode) EditedLabel = item->text(0);
     });
-    connect(tree_, &QTreeWidget::customContextMenuRequested, this, &proForm::onContextMenu);
+    connect(tree_, &QTreeWidget::customContextMenuRequested, this, &ProjectExplorer::onContextMenu);
     resize(3000 / TwipsPerPixel, 5000 / TwipsPerPixel);
 }
 
-void proForm::Update() {
+void ProjectExplorer::Update() {
     updating_ = true;
     const Project& p = mainWindow()->project();
     mainWindow()->setWindowTitle(ToQ(p.Settings.ProjectName) + QStringLiteral(" - QOR Studio"));
@@ -95,13 +95,13 @@ void proForm::Update() {
     updating_ = false;
 }
 
-QTreeWidgetItem* proForm::findNode(const QString& text) const {
+QTreeWidgetItem* ProjectExplorer::findNode(const QString& text) const {
     for (QTreeWidgetItemIterator it(tree_); *it; ++it)
         if ((*it)->data(0, TypeRole).toInt() == FileNode && (*it)->text(0) == text) return *it;
     return nullptr;
 }
 
-void proForm::openNode(QTreeWidgetItem* item) {
+void ProjectExplorer::openNode(QTreeWidgetItem* item) {
     if (!item) return;
     const int type = item->data(0, TypeRole).toInt();
     if (type == GroupNode) {
@@ -116,21 +116,21 @@ void proForm::openNode(QTreeWidgetItem* item) {
     if (n != 0) mainWindow()->openEditor(n);
 }
 
-void proForm::renameSelected() {
+void ProjectExplorer::renameSelected() {
     QTreeWidgetItem* item = tree_->currentItem();
     if (!item || item->data(0, TypeRole).toInt() != FileNode) return;
     EditedLabel = item->text(0);
     tree_->editItem(item, 0);
 }
 
-void proForm::onItemChanged(QTreeWidgetItem* item, int column) {
+void ProjectExplorer::onItemChanged(QTreeWidgetItem* item, int column) {
     if (updating_ || column != 0 || item->data(0, TypeRole).toInt() != FileNode) return;
     const QString newText = item->text(0);
     if (newText == item->data(0, KeyRole).toString()) return;
     renameNode(item, newText);
 }
 
-bool proForm::renameNode(QTreeWidgetItem* item, const QString& newText) {
+bool ProjectExplorer::renameNode(QTreeWidgetItem* item, const QString& newText) {
     Project& p = mainWindow()->project();
     const QString old = item->data(0, KeyRole).toString();
     auto putBack = [&] {
@@ -158,7 +158,7 @@ bool proForm::renameNode(QTreeWidgetItem* item, const QString& newText) {
     return true;
 }
 
-void proForm::removeSelected() {
+void ProjectExplorer::removeSelected() {
     QTreeWidgetItem* item = tree_->currentItem();
     Project& p = mainWindow()->project();
     const int n = item && item->data(0, TypeRole).toInt() == FileNode
@@ -188,25 +188,25 @@ void proForm::removeSelected() {
     mainWindow()->refreshTileLists();
 }
 
-void proForm::onContextMenu(const QPoint& pos) {
+void ProjectExplorer::onContextMenu(const QPoint& pos) {
     QTreeWidgetItem* item = tree_->itemAt(pos);
     if (item) tree_->setCurrentItem(item);
     const bool onFile = item && item->data(0, TypeRole).toInt() == FileNode;
     mainWindow()->showExplorerMenu(tree_->viewport()->mapToGlobal(pos), onFile);
 }
 
-void proForm::activated() {
+void ProjectExplorer::activated() {
     mainWindow()->clearToolboxTarget();
     mainWindow()->status(1, QStringLiteral("Project Explorer"));
     mainWindow()->status(2, QStringLiteral("Double click a file to edit it"));
 }
 
-void proForm::resizeEvent(QResizeEvent* e) {
+void ProjectExplorer::resizeEvent(QResizeEvent* e) {
     ChildWindow::resizeEvent(e);
     tree_->setGeometry(rect());
 }
 
-void proForm::closeEvent(QCloseEvent* e) {
+void ProjectExplorer::closeEvent(QCloseEvent* e) {
     // The explorer lives for the whole run; closing its frame only hides it.
     if (mainWindow()->isClosing()) {
         e->accept();

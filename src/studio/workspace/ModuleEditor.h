@@ -11,11 +11,12 @@ namespace qor::studio {
 class QorLexer;
 class FindReplaceDialog;
 
-class frmModule : public ChildWindow {
+// Form frmModule.
+class ModuleEditor : public ChildWindow {
     Q_OBJECT
 public:
-    explicit frmModule(frmMain* main);
-    ~frmModule() override;
+    explicit ModuleEditor(MainWindow* main);
+    ~ModuleEditor() override;
 
     int fileNumber() const override { return fileNumber_; }
     void setFileNumber(int n) { fileNumber_ = n; }

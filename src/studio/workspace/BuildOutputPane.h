@@ -10,10 +10,11 @@ class QListWidget;
 
 namespace qor::studio {
 
-class frmDebug : public ChildWindow {
+// Form frmDebug.
+class BuildOutputPane : public ChildWindow {
     Q_OBJECT
 public:
-    explicit frmDebug(frmMain* main);
+    explicit BuildOutputPane(MainWindow* main);
 
     // Appends a line; where names the module and line when known.
     void Ekle(const QString& text, int kind, const SourceRef& where = {});
@@ -38,13 +39,13 @@ private:
 // thread, so lines arrive in order and widgets are only touched there.
 class DebugOutput : public BuildOutput {
 public:
-    explicit DebugOutput(frmMain* main) : main_(main) {}
+    explicit DebugOutput(MainWindow* main) : main_(main) {}
     void Clear() override;
     void Ekle(const std::string& text, int kind, const SourceRef& where) override;
     void Status(int panel, const std::string& text) override;
 
 private:
-    frmMain* main_;  // outlives every build: it waits for a running one when it closes
+    MainWindow* main_;  // outlives every build: it waits for a running one when it closes
 };
 
 }  // namespace qor::studio

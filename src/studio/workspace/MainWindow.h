@@ -13,8 +13,8 @@
 #include "studio/workspace/ChildWindow.h"
 #include "studio/workspace/BuildRunner.h"
 #include "studio/workspace/TipTable.h"
-#include "studio/workspace/frmBrowser.h"
-#include "studio/workspace/frmDebug.h"
+#include "studio/workspace/HelpBrowser.h"
+#include "studio/workspace/BuildOutputPane.h"
 
 class QAction;
 class QLabel;
@@ -27,18 +27,19 @@ class QToolButton;
 namespace qor::studio {
 
 class ChildWindow;
-class frmDebug;
-class frmModule;
-class proForm;
+class BuildOutputPane;
+class ModuleEditor;
+class ProjectExplorer;
 class QtUserInterface;
-class frmBrowser;
+class HelpBrowser;
 
-class frmMain : public QMainWindow {
+// Form frmMain.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // settings may be null: then the per-user store is used.
-    explicit frmMain(SettingsStore* settings = nullptr, QWidget* parent = nullptr);
-    ~frmMain() override;
+    explicit MainWindow(SettingsStore* settings = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     Project& project() { return project_; }
     TipTable& tips() { return tips_; }
@@ -56,19 +57,19 @@ public:
 
     // ---- Windows ----
     QMdiArea* mdiArea() const { return mdi_; }
-    proForm* explorer() const { return explorer_; }
-    frmDebug* debugWindow();  // creates and shows it when needed
-    frmDebug* existingDebugWindow() const { return debug_; }
+    ProjectExplorer* explorer() const { return explorer_; }
+    BuildOutputPane* debugWindow();  // creates and shows it when needed
+    BuildOutputPane* existingDebugWindow() const { return debug_; }
     ChildWindow* activeChild() const;
     // Child windows in the order they were opened.
     QList<ChildWindow*> childWindows() const;
     QMdiSubWindow* addChild(ChildWindow* child, const QString& caption);
     void activateChild(ChildWindow* child);
     // OpenNewModuleWindow: a new module editor with a caption no file uses.
-    frmModule* OpenNewModuleWindow();
+    ModuleEditor* OpenNewModuleWindow();
     // Opens or activates the editor of an entry.
     void openEditor(int fileNumber);
-    frmModule* moduleEditorFor(int fileNumber) const;
+    ModuleEditor* moduleEditorFor(int fileNumber) const;
     void renameWindows(const QString& oldCaption, const QString& newCaption);
     void closeWindowsCaptioned(const QString& caption);
     // Every child except the explorer, last opened first.
@@ -150,9 +151,9 @@ private:
     QString lastOpenFolder_;
 
     QMdiArea* mdi_;
-    proForm* explorer_;
-    QPointer<frmDebug> debug_;
-    QPointer<frmBrowser> browser_;
+    ProjectExplorer* explorer_;
+    QPointer<BuildOutputPane> debug_;
+    QPointer<HelpBrowser> browser_;
     QPointer<ChildWindow> active_;
     QLabel* panel1_;
     QLabel* panel2_;

@@ -7,13 +7,13 @@
 
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmBrowser.h"
-#include "studio/workspace/frmDebug.h"
-#include "studio/workspace/frmMain.h"
-#include "studio/workspace/frmModule.h"
-#include "studio/workspace/frmOptions.h"
-#include "studio/workspace/proForm.h"
-#include "studio/workspace/proProp.h"
+#include "studio/workspace/HelpBrowser.h"
+#include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/MainWindow.h"
+#include "studio/workspace/ModuleEditor.h"
+#include "studio/workspace/OptionsDialog.h"
+#include "studio/workspace/ProjectExplorer.h"
+#include "studio/workspace/ProjectPropertiesDialog.h"
 
 namespace qor::studio {
 
@@ -30,16 +30,16 @@ QString SamePathKey(const QString& path) {
 }
 }  // namespace
 
-void frmMain::newProject() {
+void MainWindow::newProject() {
     project_.Reset();
     closeAllChildren();
     explorer_->Update();
     project_.Settings.ProjectPath.clear();
 }
 
-void frmMain::newModule() {
+void MainWindow::newModule() {
     const bool first = !projectHasKind(kinds::Module);
-    frmModule* w = OpenNewModuleWindow();
+    ModuleEditor* w = OpenNewModuleWindow();
     const QString caption = w->caption();
     const int n = project_.FreeEntry();
     if (n == 0) {
@@ -66,7 +66,7 @@ void frmMain::newModule() {
     activateChild(w);
 }
 
-void frmMain::fileOpen() {
+void MainWindow::fileOpen() {
     if (lastOpenFolder_.isEmpty()) lastOpenFolder_ = QDir::currentPath();
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Open"), lastOpenFolder_, QtFilter(kOpenFilter));
@@ -75,7 +75,7 @@ void frmMain::fileOpen() {
     openPath(path);
 }
 
-void frmMain::openPath(const QString& path) {
+void MainWindow::openPath(const QString& path) {
     if (path.isEmpty()) return;
     const QString key = SamePathKey(path);
     for (int i = 1; i <= MaxFiles; ++i) {
@@ -96,29 +96,29 @@ void frmMain::openPath(const QString& path) {
     explorer_->Update();
 }
 
-void frmMain::closeActive() {
+void MainWindow::closeActive() {
     ChildWindow* w = activeChild();
     if (w && w->closableByCommand() && w->frame()) w->frame()->close();
 }
 
-void frmMain::saveProject() {
+void MainWindow::saveProject() {
     Workspace ws = workspace();
     SaveProject(project_, ws);
     explorer_->Update();
 }
 
-void frmMain::saveProjectAs() {
+void MainWindow::saveProjectAs() {
     Workspace ws = workspace();
     SaveProjectAs(project_, ws);
     explorer_->Update();
 }
 
-void frmMain::saveOneFile(int fileNumber) {
+void MainWindow::saveOneFile(int fileNumber) {
     Workspace ws = workspace();
     SaveOneFile(project_, ws, fileNumber);
 }
 
-void frmMain::saveFile() {
+void MainWindow::saveFile() {
     ChildWindow* w = activeChild();
     if (!w) return;
     if (!w->isFileEditor()) {
@@ -132,7 +132,7 @@ void frmMain::saveFile() {
     saveOneFile(w->fileNumber());
 }
 
-void frmMain::saveFileAs() {
+void MainWindow::saveFileAs() {
     ChildWindow* w = activeChild();
     if (!w) return;
     if (!w->isFileEditor()) {
@@ -144,45 +144,45 @@ void frmMain::saveFileAs() {
     saveOneFile(w->fileNumber());
 }
 
-void frmMain::properties() {
-    proProp dlg(project_, ui_, this);
+void MainWindow::properties() {
+    ProjectPropertiesDialog dlg(project_, ui_, this);
     dlg.exec();
     explorer_->Update();
 }
 
-void frmMain::optionsDialog() {
+void MainWindow::optionsDialog() {
     StudioOptions o = options_;
     o.DefaultTileSize = project_.Settings.DefaultTileSize;
-    frmOptions dlg(o, this);
+    OptionsDialog dlg(o, this);
     if (dlg.exec() == QDialog::Accepted) {
         options_ = dlg.options();
         project_.Settings.DefaultTileSize = static_cast<int16_t>(options_.DefaultTileSize);
     }
 }
 
-void frmMain::showVersion() {
+void MainWindow::showVersion() {
     ui_->MsgBox("Version " + std::to_string(QOR_VERSION_MAJOR) + "." + std::to_string(QOR_VERSION_MINOR) + "." +
                     std::to_string(QOR_VERSION_PATCH),
                 MessageIcon::None, "QOR");
 }
 
-void frmMain::showDocumentation(const QString& page) {
+void MainWindow::showDocumentation(const QString& page) {
     if (!browser_) {
-        browser_ = new frmBrowser(this);
+        browser_ = new HelpBrowser(this);
         addChild(browser_, QStringLiteral("Browser"));
     }
     activateChild(browser_);
-    browser_->gotoUrl(frmBrowser::DocsFolder() + '/' + page);
+    browser_->gotoUrl(HelpBrowser::DocsFolder() + '/' + page);
 }
 
-bool frmMain::gotoSource(const QString& module, int line) {
+bool MainWindow::gotoSource(const QString& module, int line) {
     const int n = project_.FindByName(FromQ(module));
     if (n == 0 || project_.File(n).Kind != kinds::Module) {
         status(2, tr("No module named %1 in the project.").arg(module));
         return false;
     }
     openEditor(n);
-    frmModule* m = moduleEditorFor(n);
+    ModuleEditor* m = moduleEditorFor(n);
     if (!m || !m->goToLine(line)) {
         status(2, tr("%1 has no line %2.").arg(module).arg(line));
         return false;
