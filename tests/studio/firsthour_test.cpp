@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -157,6 +159,36 @@ TEST_F(StudioFixture, NewProjectDialogSavesTheProjectAtOnce) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("There is a project"), std::string::npos);
     EXPECT_NE(main->moduleEditorFor(project().FindByName("Main")), nullptr);
+}
+
+TEST_F(StudioFixture, MenusAndToolBarComeFromTheTableAndEditorsAddTheirOwn) {
+    const QStringList table({"&File", "&Edit", "&View", "&Tools", "Run", "&Window", "&Help"});
+    QStringList menus;
+    for (QAction* m : main->menuBar()->actions())
+        if (table.contains(m->text())) menus << m->text();  // editors may add menus between
+    EXPECT_EQ(menus, table);
+    QStringList tools;
+    for (QAction* a : main->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions())
+        tools << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(tools.join(' ').simplified(),
+              " mnuFileOpen mnuFileSaveProject | mnuEditCut mnuEditCopy mnuEditPaste mnuEditUndo mnuEditRedo "
+              "mnuEditFind | mnuRunCompile mnuRunStart"
+                  .simplified()) << "the New button comes first, as a widget";
+
+    int runs = 0;
+    QAction* next = main->addCommand("mnuSpriteNext", QStringLiteral("&Sprite/&Frames"), QStringLiteral("Next frame"),
+                                     QStringLiteral("Ctrl+K"), [&runs] { ++runs; });
+    menus.clear();
+    for (QAction* m : main->menuBar()->actions()) menus << m->text();
+    EXPECT_EQ(menus.indexOf("&Sprite"), menus.indexOf("&Window") - 1);
+    EXPECT_EQ(main->action(QStringLiteral("mnuSpriteNext")), next);
+    EXPECT_EQ(next->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    next->trigger();
+    EXPECT_EQ(runs, 1);
+    // A second command finds the menus the first one made.
+    main->addCommand("mnuSpritePrevious", QStringLiteral("&Sprite/&Frames"), QStringLiteral("Previous frame"), {},
+                     [] {});
+    EXPECT_EQ(next->associatedObjects(), main->action(QStringLiteral("mnuSpritePrevious"))->associatedObjects());
 }
 
 TEST(StudioOptionsDialog, AutoIndentAndStartupAreStoredAndEveryControlDoesSomething) {

@@ -242,7 +242,9 @@ TEST(StudioProgram, FirstSessionTypedOnTheKeyboard) {
     keys.press("o", {"Control_L"});  // File > Open
     QTest::qWait(1500);
     keys.type(folder + "/Hello.qpr\n");
-    QTest::qWait(2000);
+    // The first Return may only pick the completer's entry; a second one opens it then.
+    if (!Eventually([&] { return saw("Status: Project open: Hello.qpr"); }, 3000)) keys.press("Return");
+    ASSERT_TRUE(Eventually([&] { return saw("Status: Project open: Hello.qpr"); }, 5000)) << output.toStdString();
 
     keys.press("F5");  // build and run: only the reopened project has anything to run
     ASSERT_TRUE(Eventually([&] { return saw("Simulator: Running"); }, 60000)) << output.toStdString();

@@ -86,7 +86,10 @@ TEST_F(UnsavedTest, EveryCommandThatLosesWorkAsksSaveDiscardOrCancel) {
          [](MainWindow& m, const QString&) {
              m.moduleEditorFor(m.project().FindByName("Main"))->frame()->close();
          },
-         [](MainWindow& m) { return m.moduleEditorFor(m.project().FindByName("Main")) == nullptr; }},
+         [](MainWindow& m) {
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed frame goes
+             return m.moduleEditorFor(m.project().FindByName("Main")) == nullptr;
+         }},
     };
     int round = 0;
     for (const Command& c : commands) {

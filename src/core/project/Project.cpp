@@ -169,18 +169,6 @@ void Project::Reset() {
     counters_ = {};
 }
 
-std::string CalculatorNameFor(std::string_view projectName) {
-    std::string name;
-    for (const char c : projectName) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-        const bool digit = u >= '0' && u <= '9';
-        if (name.empty() ? !letter : !(letter || digit || c == '_')) continue;
-        name += static_cast<char>(std::tolower(u));
-        if (name.size() == 8) break;
-    }
-    return name.empty() ? ProjectSettings{}.OnCalcName : name;
-}
 
 bool Project::IsReservedWord(std::string_view name) const {
     if (name.empty()) return false;

@@ -106,11 +106,7 @@ private:
     std::vector<std::unique_ptr<ProjectFile>> files_;
     std::vector<std::unique_ptr<TiBitmapData>> pool_;
     std::array<std::string, MaxReservedWords + 1> reserved_;
-    std::array<int, 5> counters_{};        // indexed by NameKind; reset by Reset
+    std::array<int, 5> counters_{};        // indexed by NameKind; never reset
 };
-
-// The calculator's program name for a project name: its letters, digits and '_' in lower case,
-// starting with a letter, at most 8; the default name when nothing is left.
-std::string CalculatorNameFor(std::string_view projectName);
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 // Rename and remove rules of the project explorer.
 #include "core/project/ProjectEdits.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -35,6 +36,19 @@ std::vector<std::string> SplitLines(const std::string& text) {
 FixedText<20> FrameName(const std::string& name) { return FixedText<20>(name); }
 
 }  // namespace
+
+std::string CalculatorNameFor(std::string_view projectName) {
+    std::string name;
+    for (const char c : projectName) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        const bool digit = u >= '0' && u <= '9';
+        if (name.empty() ? !letter : !(letter || digit || c == '_')) continue;
+        name += static_cast<char>(std::tolower(u));
+        if (name.size() == 8) break;
+    }
+    return name.empty() ? ProjectSettings{}.OnCalcName : name;
+}
 
 Status CreateProject(Project& project, Workspace& ws, const NewProjectRequest& request,
                      const std::string& firstModuleText) {

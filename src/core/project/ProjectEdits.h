@@ -35,6 +35,10 @@ std::string FirstSpriteUsingTile(const Project& project, const std::string& tile
 // Frees the entry, its pool slots and takes its frames out of every sprite when it is a tile.
 void RemoveMember(Project& project, int fileNumber);
 
+// The calculator's program name for a project name: its letters, digits and '_' in lower case,
+// starting with a letter, at most 8; the default name when nothing is left.
+std::string CalculatorNameFor(std::string_view projectName);
+
 // What the New project dialog asks.
 struct NewProjectRequest {
     std::string name;    // the project's name and its file's name (NAME.qpr)

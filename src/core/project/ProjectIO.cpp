@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/project/FileIO.h"
+#include "core/project/ProjectEdits.h"
 #include "core/project/SettingsStore.h"
 
 namespace qor {

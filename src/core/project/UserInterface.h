@@ -18,11 +18,6 @@ public:
     // withCancel adds a Cancel button; otherwise the answer is Yes or No.
     virtual Answer Question(const std::string& text, const std::string& title = "QOR",
                             bool withCancel = false) = 0;
-    // "Save changes to ...?" before unsaved work could be lost: Yes = save, No = discard,
-    // Cancel = keep working. Front ends may word the buttons Save / Discard / Cancel.
-    virtual Answer AskSave(const std::string& text, const std::string& title = "QOR") {
-        return Question(text, title, true);
-    }
     // nullopt when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& proposed) = 0;

@@ -18,7 +18,8 @@ public:
 
     void MsgBox(const std::string& text, MessageIcon icon, const std::string& title) override;
     Answer Question(const std::string& text, const std::string& title, bool withCancel) override;
-    Answer AskSave(const std::string& text, const std::string& title) override;
+    // "Save changes to ...?" with the buttons Save, Discard and Cancel (Yes, No, Cancel).
+    Answer AskSave(const std::string& text, const std::string& title);
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& proposed) override;
     std::optional<std::string> SaveDialog(const std::string& title, const std::string& filter,

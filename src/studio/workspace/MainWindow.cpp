@@ -120,7 +120,10 @@ void MainWindow::echo(const QString& line) const {
     out.flush();
 }
 
-void MainWindow::status(int panel, const QString& text) { (panel == 1 ? panel1_ : panel2_)->setText(text); }
+void MainWindow::status(int panel, const QString& text) {
+    (panel == 1 ? panel1_ : panel2_)->setText(text);
+    if (panel == 1 && !text.isEmpty()) echo(QStringLiteral("Status: ") + text);
+}
 QString MainWindow::statusText(int panel) const { return (panel == 1 ? panel1_ : panel2_)->text(); }
 
 // ---- Construction ----

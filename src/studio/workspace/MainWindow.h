@@ -128,6 +128,8 @@ public:
     bool askToSaveProject();
     // "Save changes to CAPTION?" for one window being closed; true when it may close.
     bool askToSaveWindow(ChildWindow* child);
+    // The question before unsaved work could be lost: Yes = save, No = discard, Cancel.
+    Answer askSave(const std::string& text);
     // A child's modified state may have changed: the explorer's marks follow.
     void modifiedStateChanged();
     // Every window's [*] mark and the explorer's marks, after a save.

@@ -169,7 +169,8 @@ QAction* MainWindow::addCommand(const char* name, const QString& menuPath, const
     QAction* a = makeAction(name, text, keys);
     connect(a, &QAction::triggered, this, std::move(run));
     // Menus an editor adds go before Window and Help, as in every IDE.
-    const bool exists = std::any_of(menuBar()->actions().begin(), menuBar()->actions().end(), [&](QAction* m) {
+    const QList<QAction*> top = menuBar()->actions();
+    const bool exists = std::any_of(top.begin(), top.end(), [&](QAction* m) {
         return m->menu() && m->menu()->title() == menuPath.section('/', 0, 0);
     });
     if (!exists && menuPath != QLatin1String(kExplorerMenu)) {

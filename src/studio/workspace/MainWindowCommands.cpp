@@ -88,7 +88,7 @@ bool MainWindow::projectModified() {
 
 bool MainWindow::askToSaveProject() {
     if (!projectModified()) return true;
-    switch (ui_->AskSave("Save changes to " + project_.Settings.ProjectName + "?")) {
+    switch (askSave("Save changes to " + project_.Settings.ProjectName + "?")) {
     case Answer::Yes: {
         saveProject();
         // A save cancelled or failed part-way keeps the work open.
@@ -101,7 +101,7 @@ bool MainWindow::askToSaveProject() {
 }
 
 bool MainWindow::askToSaveWindow(ChildWindow* child) {
-    switch (ui_->AskSave("Save changes to " + FromQ(child->caption()) + "?")) {
+    switch (askSave("Save changes to " + FromQ(child->caption()) + "?")) {
     case Answer::Yes: {
         const bool saved = child->save();
         refreshModifiedMarks();
@@ -111,6 +111,12 @@ bool MainWindow::askToSaveWindow(ChildWindow* child) {
     case Answer::Cancel: break;
     }
     return false;
+}
+
+Answer MainWindow::askSave(const std::string& text) {
+    // The Qt boxes word the buttons Save / Discard / Cancel; scripted answers come as a question.
+    if (ui_ == qtUi_.get()) return qtUi_->AskSave(text, "QOR");
+    return ui_->Question(text, "QOR", true);
 }
 
 void MainWindow::modifiedStateChanged() {

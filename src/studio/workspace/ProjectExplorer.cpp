@@ -226,8 +226,9 @@ void ProjectExplorer::activated() {
 }
 
 bool ProjectExplorer::eventFilter(QObject* o, QEvent* e) {
-    // Enter opens the current node as a double click does (F2 renames, as before).
-    if (o == tree_ && e->type() == QEvent::KeyPress && tree_->state() != QAbstractItemView::EditingState) {
+    // Enter opens the current node as a double click does (F2 renames; the label editor keeps
+    // its own keys).
+    if (o == tree_ && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             openNode(tree_->currentItem());
