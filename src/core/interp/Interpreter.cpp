@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/compiler/Scanning.h"
 #include "core/interp/Parser.h"
 #include "core/project/Project.h"
 
@@ -546,14 +547,33 @@ Result Run(const std::vector<Module>& modules, const std::vector<std::string>& s
 
 Result Interpret(const std::vector<Module>& modules, const Options& options) { return Run(modules, {}, options); }
 
+// The map display macros draw from map files and declare locals of their own in the routine
+// that calls them: a program that calls one is not modelled.
+bool CallsMapMacro(const std::vector<Module>& modules, const std::vector<std::string>& macros) {
+    for (const Module& m : modules) {
+        for (const auto& line : compiler::ScanStatements(m.text)) {
+            for (const std::string& macro : macros)
+                if (compiler::EqualsIgnoreCase(compiler::FirstWord(line.text), macro)) return true;
+        }
+    }
+    return false;
+}
+
 Result Interpret(const Project& project, const Options& options) {
     std::vector<Module> modules;
-    std::vector<std::string> sprites;
+    std::vector<std::string> sprites, macros;
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
         if (f.IsFree()) continue;
         if (f.Kind == kinds::Module) modules.push_back({f.Name, f.Text});
         if (f.Kind == kinds::Sprite) sprites.push_back(f.Name);
+        if (f.Kind == kinds::AutomationInit || f.Kind == kinds::AutomationRender) macros.push_back(f.Name);
+    }
+    if (CallsMapMacro(modules, macros)) {
+        Result r;
+        r.ending = Ending::NotModelled;
+        r.message = "map display macros are not modelled";
+        return r;
     }
     return Run(modules, sprites, options);
 }
