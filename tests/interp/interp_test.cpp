@@ -240,7 +240,7 @@ TEST(Interp, RefusesWhatTheLanguageRejects) {
         {{"Procedure MAIN", "Local a[2] as Integer", "a = 1"}, "ERROR:Array expected:a"},
         {{"Procedure MAIN", "Local a[2] as Integer", "a[1, 1] = 1"}, "ERROR:Dimension :a"},
         {{"Type N", "n as N", "EndType", "Procedure MAIN"}, "ERROR:Circular dependencies between types:N & N"},
-        {{"Procedure MAIN", "Local s as String", "s = 5 & s"}, "Multiple types in expression"},
+        {{"Procedure MAIN", "Local s as String", "s = \"a\"", "If 5 & s = s Then", "EndIf"}, "Multiple types in expression"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);

@@ -486,6 +486,7 @@ private:
     void ImplicitDeclaration(Statement& st, const std::string& name, const std::string& rhs) {
         ExprPtr value = ParseExpr(rhs);
         Type t = value->type;
+        if (t.base == Base::None && value->kind == Expr::Kind::Concat) Refuse("Multiple types in expression");
         if (t.base == Base::LI) t = {Base::Integer};
         if (t.base == Base::None) Refuse("Can't find type of expression: " + sc::Trim(rhs));
         AddLocal(name, t, 0);
@@ -640,6 +641,7 @@ private:
 
     ExprPtr StringExpr(const std::string& text) {
         ExprPtr e = ParseExpr(text);
+        if (e->kind == Expr::Kind::Concat) return e;
         if (e->type.base == Base::None) Refuse("Undeclared:" + sc::Trim(text));
         if (e->type.base == Base::Record || e->type.base == Base::Boolean)
             Refuse("Overloading not allowed there:" + sc::Trim(text));
@@ -681,11 +683,16 @@ private:
         e->kind = kind;
         e->op = op;
         bool first = true;
+        bool clash = false;
         for (const auto& a : args) {
             e->type = CombineTypes(e->type, a->type, first);
             first = false;
-            if (e->type.base == Base::None && a->type.base != Base::None) Refuse("Multiple types in expression");
+            clash = clash || (e->type.base == Base::None && a->type.base != Base::None);
         }
+        // A String expression is built piece by piece whatever its pieces' types; only where its
+        // type is asked for (comparisons, implicit declarations) does a clash count.
+        if (clash && kind == Expr::Kind::Concat) e->type = {};
+        else if (clash) Refuse("Multiple types in expression");
         e->args = std::move(args);
         return e;
     }
@@ -938,7 +945,7 @@ private:
 
     void ResolveComparison(Condition& c, ExprPtr left, const ExprPtr& right) {
         Type lt = left->type, rt = right->type;
-        if (lt.base == Base::None || rt.base == Base::None) Refuse("Undeclared:" + std::string(lt.base == Base::None ? "left" : "right"));
+        if (lt.base == Base::None || rt.base == Base::None) Refuse("Multiple types in expression");
         if (lt.base == Base::LI && rt.base == Base::LI) lt = rt = {Base::Integer};
         if (lt.base == Base::LI && (rt.base == Base::Integer || rt.base == Base::Long)) lt = rt;
         if (rt.base == Base::LI && (lt.base == Base::Integer || lt.base == Base::Long)) rt = lt;
