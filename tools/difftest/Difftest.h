@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -43,5 +44,26 @@ std::string Shrink(const std::string& source, const RunSettings& settings, int& 
 
 // The text of the report file: the program's verdict and both traces.
 std::string Report(const std::string& source, const Comparison& c);
+
+// A run of the driver: programs of seeds seed .. seed + count - 1, each compared; differences
+// shrunk (unless shrink is off), printed to `log` and written to the keep folder when one is given
+// as seed-N.qor (the reduced program), seed-N-original.qor and seed-N.txt (both traces of both).
+struct Campaign {
+    uint64_t seed = 1;
+    uint64_t count = 100;
+    std::string keep;
+    bool shrink = true;
+    RunSettings settings;
+};
+
+struct CampaignResult {
+    uint64_t agreed = 0;
+    uint64_t differed = 0;
+    uint64_t setAside = 0;  // generated programs the interpreter did not take as valid
+    std::vector<uint64_t> differingSeeds;
+    std::vector<std::string> reduced;  // the reduced program of each difference
+};
+
+CampaignResult RunCampaign(const Campaign& campaign, std::FILE* log);
 
 }  // namespace qor::difftest

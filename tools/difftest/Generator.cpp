@@ -376,7 +376,7 @@ private:
         if (kind == K::Str) {
             const bool mayReadTarget = f_.stringsReadingTheirTarget;
             avoid_ = mayReadTarget ? "" : v.name;
-            noUserCalls_ = !mayReadTarget && (v.isPublic || v.recordParam);
+            noUserCalls_ = !mayReadTarget && (v.isPublic || v.recordParam || v.kind == K::Tag);
             noAliases_ = !mayReadTarget;  // a record parameter's String field is its caller's
             const std::string value = StrExpr(c, o_.expressionDepth, false);
             avoid_.clear();

@@ -27,11 +27,6 @@ bool Number(const char* text, uint64_t& out) {
     return end != text && *end == 0;
 }
 
-void Write(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,40 +71,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const RunSettings settings;
+    Campaign campaign;
+    campaign.seed = seed;
+    campaign.count = count;
+    campaign.keep = keep;
+    campaign.shrink = shrink;
     const auto start = std::chrono::steady_clock::now();
-    uint64_t agreed = 0, differed = 0, rejected = 0;
-    for (uint64_t k = 0; k < count; ++k) {
-        const uint64_t s = seed + k;
-        // A program the interpreter does not accept is replaced by the next one of its seed.
-        Comparison c;
-        std::string source;
-        for (uint64_t attempt = 0; attempt < 20; ++attempt) {
-            source = GenerateProgram(s * 1000 + attempt);
-            c = Compare(source, settings);
-            if (c.verdict != Verdict::Invalid) break;
-            ++rejected;
-        }
-        if (c.verdict == Verdict::Agree) ++agreed;
-        if (c.verdict != Verdict::Differ) continue;
-        ++differed;
-        std::printf("seed %llu: %s\n", static_cast<unsigned long long>(s), c.why.substr(0, c.why.find('\n')).c_str());
-        std::string reduced = source;
-        int tries = 0;
-        if (shrink) reduced = Shrink(source, settings, tries);
-        const Comparison r = Compare(reduced, settings);
-        std::printf("%s\n", Report(reduced, r).c_str());
-        if (!keep.empty()) {
-            const std::string base = (std::filesystem::path(keep) / ("seed-" + std::to_string(s))).string();
-            Write(base + ".qor", reduced);
-            Write(base + "-original.qor", source);
-            Write(base + ".txt", Report(reduced, r) + "\n' original program\n" + Report(source, c));
-        }
-        std::fflush(stdout);
-    }
+    const CampaignResult r = RunCampaign(campaign, stdout);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%llu programs: %llu agree, %llu differ (%llu generated programs set aside as invalid), %.1f s\n",
-                static_cast<unsigned long long>(count), static_cast<unsigned long long>(agreed),
-                static_cast<unsigned long long>(differed), static_cast<unsigned long long>(rejected), seconds);
-    return differed == 0 ? 0 : 1;
+                static_cast<unsigned long long>(count), static_cast<unsigned long long>(r.agreed),
+                static_cast<unsigned long long>(r.differed), static_cast<unsigned long long>(r.setAside), seconds);
+    return r.differed == 0 ? 0 : 1;
 }
