@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "studio/wizards/RegisterWizards.h"
+
 namespace qor::studio {
 namespace {
 
@@ -20,8 +22,9 @@ const EditorOpener* FindEditor(std::string_view kind) {
     return it == Openers().end() ? nullptr : &it->second;
 }
 
-void RegisterEditors(frmMain& /*main*/) {
+void RegisterEditors(MainWindow& main) {
     // One line per editor, e.g. RegisterTileEditor(main); each editor's file defines its own.
+    RegisterWizards(main);
 }
 
 }  // namespace qor::studio
