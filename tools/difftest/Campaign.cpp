@@ -15,19 +15,24 @@ void Write(const std::filesystem::path& path, const std::string& text) {
 
 }  // namespace
 
+std::string ProgramOfSeed(uint64_t seed, const Campaign& campaign, Comparison& c, uint64_t& setAside) {
+    // A program the interpreter does not take as valid is replaced by the next one of its seed.
+    std::string source;
+    for (uint64_t attempt = 0; attempt < 20; ++attempt) {
+        source = GenerateProgram(seed * 1000 + attempt, campaign.generator);
+        c = Compare(source, campaign.settings);
+        if (c.verdict != Verdict::Invalid) break;
+        ++setAside;
+    }
+    return source;
+}
+
 CampaignResult RunCampaign(const Campaign& campaign, std::FILE* log) {
     CampaignResult result;
     for (uint64_t k = 0; k < campaign.count; ++k) {
         const uint64_t seed = campaign.seed + k;
-        // A program the interpreter does not take as valid is replaced by the next one of its seed.
         Comparison c;
-        std::string source;
-        for (uint64_t attempt = 0; attempt < 20; ++attempt) {
-            source = GenerateProgram(seed * 1000 + attempt);
-            c = Compare(source, campaign.settings);
-            if (c.verdict != Verdict::Invalid) break;
-            ++result.setAside;
-        }
+        const std::string source = ProgramOfSeed(seed, campaign, c, result.setAside);
         if (c.verdict == Verdict::Agree) ++result.agreed;
         if (c.verdict != Verdict::Differ) continue;
         ++result.differed;

@@ -53,7 +53,8 @@ struct Campaign {
     uint64_t count = 100;
     std::string keep;
     bool shrink = true;
-    RunSettings settings;
+    GeneratorOptions generator;
+    RunSettings settings;  // its avoidedNotes should follow generator.features
 };
 
 struct CampaignResult {
@@ -65,5 +66,9 @@ struct CampaignResult {
 };
 
 CampaignResult RunCampaign(const Campaign& campaign, std::FILE* log);
+
+// The program the driver compares for one seed (with its comparison); setAside counts the
+// generated programs passed over as invalid.
+std::string ProgramOfSeed(uint64_t seed, const Campaign& campaign, Comparison& c, uint64_t& setAside);
 
 }  // namespace qor::difftest

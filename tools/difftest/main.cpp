@@ -13,13 +13,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qor-difftest [--seed N] [--count N] [--keep DIR] [--no-shrink] [--show] [--file F]\n"
+    "usage: qor-difftest [--seed N] [--count N] [--keep DIR] [--no-shrink] [--show] [--file F] [--all]\n"
     "  --seed N     first program seed (default 1); program k uses seed N + k\n"
     "  --count N    programs to compare (default 100)\n"
     "  --keep DIR   write each difference there: the shrunk program, the original and both traces\n"
     "  --no-shrink  keep differences as generated\n"
     "  --show       print the program of seed N and stop\n"
-    "  --file F     compare the program in file F (a kept one, say) and print both traces\n";
+    "  --file F     compare the program in file F (a kept one, say) and print both traces\n"
+    "  --all        use every construct, also those the compiler is known to get wrong\n";
 
 bool Number(const char* text, uint64_t& out) {
     char* end = nullptr;
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     using namespace qor::difftest;
     uint64_t seed = 1, count = 100;
     std::string keep, file;
-    bool shrink = true, show = false;
+    bool shrink = true, show = false, all = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         else if (a == "--keep" && hasValue) keep = argv[++i];
         else if (a == "--file" && hasValue) file = argv[++i];
         else if (a == "--no-shrink") shrink = false;
+        else if (a == "--all") all = true;
         else if (a == "--show") show = true;
         else {
             std::fprintf(stderr, "%s", kUsage);
@@ -55,13 +57,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const Comparison c = Compare(source, RunSettings{});
+        RunSettings settings;
+        if (all) settings.avoidedNotes = AvoidedNotes(Features{});
+        const Comparison c = Compare(source, settings);
         std::printf("%s", Report(source, c).c_str());
         return c.verdict == Verdict::Differ ? 1 : 0;
-    }
-    if (show) {
-        std::printf("%s", GenerateProgram(seed).c_str());
-        return 0;
     }
     if (!keep.empty()) {
         std::error_code error;
@@ -76,6 +76,14 @@ int main(int argc, char** argv) {
     campaign.count = count;
     campaign.keep = keep;
     campaign.shrink = shrink;
+    if (all) campaign.generator.features = Features{};
+    campaign.settings.avoidedNotes = AvoidedNotes(campaign.generator.features);
+    if (show) {
+        Comparison c;
+        uint64_t setAside = 0;
+        std::printf("%s", ProgramOfSeed(seed, campaign, c, setAside).c_str());
+        return 0;
+    }
     const auto start = std::chrono::steady_clock::now();
     const CampaignResult r = RunCampaign(campaign, stdout);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
