@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "studio/editors/TileEditor.h"
 #include "studio/wizards/RegisterWizards.h"
 
 namespace qor::studio {
@@ -23,7 +24,8 @@ const EditorOpener* FindEditor(std::string_view kind) {
 }
 
 void RegisterEditors(MainWindow& main) {
-    // One line per editor, e.g. RegisterTileEditor(main); each editor's file defines its own.
+    // One line per editor; each editor's file defines its own.
+    RegisterTileEditor(main);
     RegisterWizards(main);
 }
 
