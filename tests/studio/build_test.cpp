@@ -9,6 +9,7 @@
 #include <future>
 
 #include "StudioFixture.h"
+#include "core/build/BuildProject.h"
 #include "sim/Calculator.h"
 #include "studio/workspace/ProjectBuild.h"
 #include "studio/workspace/BuildOutputPane.h"
@@ -154,6 +155,42 @@ TEST_F(StudioFixture, StartBuildsTheExampleAndRunsItInTheSimulator) {
     EXPECT_EQ(sim->calculator()->QueuedKeys(), queued + 2);
     sim->setPaused(false);
     EXPECT_EQ(sim->stateText(), running);
+}
+
+}  // namespace
+}  // namespace qor::studio::test
+
+namespace qor::studio::test {
+namespace {
+
+// A crash in the simulator names its module and source line in the build output.
+TEST_F(StudioFixture, ACrashIsReportedWithItsModuleAndLine) {
+    project().Settings.ProjectPath = dir.filePath("p.qpr").toStdString();
+    project().Settings.CompFor92 = 0;
+    const int n = addEntry("Main", kinds::Module);
+    project().File(n).Text = "Procedure MAIN:\r\n\tx = 1\r\n\ty = 2\r\n";
+    RecordingOutput out;
+    BuildOptions options;
+    options.OutputFolder = dir.path().toStdString();
+    BuildArtefacts built = BuildFromAssembly("\tnop\r\n\tillegal\r\n", project(), out, options);
+    ASSERT_EQ(built.WrittenPaths.size(), 1u) << out.All();
+    BuildResult result = Built(built.WrittenPaths[0]);
+    result.lines.Add({0, "Main", 3});
+    result.lines.SetCodeEnd(4);
+
+    SimulatorWindow* sim = SimulatorWindow::open(main.get(), result, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim->stateText().contains("crashed"); }, 5000))
+        << sim->stateText().toStdString();
+    EXPECT_TRUE(sim->stateText().endsWith(" in Main, line 3")) << sim->stateText().toStdString();
+    const QStringList lines = main->debugWindow()->lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().endsWith(" in Main, line 3"));
+    QTreeWidget* list = main->debugWindow()->WarningList();
+    ASSERT_NE(list, nullptr);
+    emit list->itemDoubleClicked(list->topLevelItem(list->topLevelItemCount() - 1), 0);
+    ModuleEditor* editor = main->moduleEditorFor(n);
+    ASSERT_NE(editor, nullptr) << "double-click opens the module";
+    EXPECT_EQ(editor->caretLine(), 2);  // 0-based: the third line
 }
 
 }  // namespace

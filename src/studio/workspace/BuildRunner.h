@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/build/LineTable.h"
 #include "core/project/Project.h"
 #include "core/project/Snapshot.h"
 #include "core/project/UserInterface.h"
@@ -21,6 +22,7 @@ struct BuildResult {
     std::string program92;
     std::vector<std::string> data89;  // map files written beside them, per model
     std::vector<std::string> data92;
+    LineTable lines;  // code addresses to module and source line, for crash reports
 };
 
 // The whole build: compile, assemble, write the calculator files into folder.

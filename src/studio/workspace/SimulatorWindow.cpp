@@ -223,7 +223,17 @@ void SimulatorWindow::tick() {
         setState(tr("The program has ended."));
     } else if (s == sim::RunState::Crashed) {
         timer_.stop();
-        setState(tr("The program crashed: %1").arg(ToQ(calc_->LastFault().Describe())));
+        const sim::Fault& fault = calc_->LastFault();
+        QString text = tr("The program crashed: %1").arg(ToQ(fault.Describe()));
+        // Where in the QOR-Basic source: a line of the build output, double-click jumps there.
+        SourceRef where;
+        if (const CodeLine* at = build_.lines.Find(fault.pc - calc_->ProgramStart())) {
+            where = SourceRef{at->module, at->line};
+            text += tr(" in %1, line %2").arg(ToQ(at->module)).arg(at->line);
+        }
+        setState(text);
+        mainWindow()->debugWindow()->Ekle(text, KindError, where);
+        if (!where.module.empty()) mainWindow()->activateChild(mainWindow()->debugWindow());
     }
     showPicture();
 }
