@@ -69,6 +69,7 @@ std::pair<int, int> PngSize(const std::string& path) {
 TEST(QorRun, PlainPressNamesAndScaledScreenshots) {
     const fs::path dir = fs::temp_directory_path() / ("qor-cli-test-" + std::to_string(getpid()));
     fs::remove_all(dir);
+    fs::create_directories(dir);
     fs::copy(fs::path(QOR_SOURCE_DIR) / "examples" / "demo", dir / "demo", fs::copy_options::recursive);
     const std::string project = (dir / "demo" / "demo.qpr").string();
     const std::string shot = (dir / "shot.png").string();

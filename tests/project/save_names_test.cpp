@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "core/project/ProjectEdits.h"
 
 namespace qor {
 namespace {

@@ -27,6 +27,7 @@ protected:
 };
 
 TEST_F(BuildTest, ASecondCompileWhileOneRunsDoesNothing) {
+    addEntry("Main", kinds::Module);
     std::atomic<int> calls{0};
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -176,7 +177,7 @@ TEST_F(StudioFixture, ACrashIsReportedWithItsModuleAndLine) {
     ASSERT_EQ(built.WrittenPaths.size(), 1u) << out.All();
     BuildResult result = Built(built.WrittenPaths[0]);
     result.lines.Add({0, "Main", 3});
-    result.lines.SetCodeEnd(4);
+    result.lines.SetCodeEnd(1u << 20);
 
     SimulatorWindow* sim = SimulatorWindow::open(main.get(), result, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim->stateText().contains("crashed"); }, 5000))

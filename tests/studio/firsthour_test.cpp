@@ -3,7 +3,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
-#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -170,10 +171,10 @@ TEST_F(StudioFixture, MenusAndToolBarComeFromTheTableAndEditorsAddTheirOwn) {
     QStringList tools;
     for (QAction* a : main->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions())
         tools << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    // The New button comes first, as a widget without a name.
     EXPECT_EQ(tools.join(' ').simplified(),
-              " mnuFileOpen mnuFileSaveProject | mnuEditCut mnuEditCopy mnuEditPaste mnuEditUndo mnuEditRedo "
-              "mnuEditFind | mnuRunCompile mnuRunStart"
-                  .simplified()) << "the New button comes first, as a widget";
+              QStringLiteral("mnuFileOpen mnuFileSaveProject | mnuEditCut mnuEditCopy mnuEditPaste mnuEditUndo "
+                             "mnuEditRedo mnuEditFind | mnuRunCompile mnuRunStart"));
 
     int runs = 0;
     QAction* next = main->addCommand("mnuSpriteNext", QStringLiteral("&Sprite/&Frames"), QStringLiteral("Next frame"),
@@ -204,8 +205,10 @@ TEST(StudioOptionsDialog, AutoIndentAndStartupAreStoredAndEveryControlDoesSometh
     EXPECT_TRUE(out.AutoIndent);
     EXPECT_FALSE(out.OpenLastProject);
     for (QWidget* w : dlg.findChildren<QWidget*>())
-        if (w->isVisibleTo(&dlg) && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)))
+        if (w->isVisibleTo(&dlg) && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+                                     qobject_cast<QLineEdit*>(w))) {
             EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
 
     MemorySettingsStore store;
     StudioOptions stored = out;

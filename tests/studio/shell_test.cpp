@@ -208,6 +208,7 @@ TEST(StudioOptionsDialog, ShowsAndReturnsTheOptions) {
 }
 
 TEST_F(StudioFixture, ExternalEmulatorThatCannotStartSaysVirtualTiIsNotRunning) {
+    addEntry("Main", kinds::Module);
     StudioOptions o = main->options();
     o.EmulatorCommand = "/nonexistent/emulator-program";
     main->setOptions(o);

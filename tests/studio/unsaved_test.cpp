@@ -113,7 +113,7 @@ TEST_F(UnsavedTest, EveryCommandThatLosesWorkAsksSaveDiscardOrCancel) {
 
 TEST_F(UnsavedTest, NothingModifiedMeansNoQuestion) {
     main->newModule();
-    main->action("mnuNewProject")->trigger();
+    main->action("mnuFileCloseProject")->trigger();
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_EQ(project().UsedCount(), 0);
 }

@@ -199,7 +199,7 @@ private:
     QString lastOpenFolder_;
 
     QMdiArea* mdi_;
-    ProjectExplorer* explorer_;
+    ProjectExplorer* explorer_ = nullptr;
     QPointer<BuildOutputPane> debug_;
     QPointer<HelpBrowser> browser_;
     QPointer<ChildWindow> active_;

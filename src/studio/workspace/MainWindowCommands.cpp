@@ -221,6 +221,7 @@ void MainWindow::saveProjectAs() {
 SaveOutcome MainWindow::saveOneFile(int fileNumber) {
     Workspace ws = workspace();
     const SaveOutcome outcome = SaveOneFile(project_, ws, fileNumber);
+    explorer_->Update();  // a first save may have given the member a new name
     refreshModifiedMarks();
     return outcome;
 }
