@@ -68,7 +68,8 @@ TEST(Expressions, ResultsOnTheProcessor) {
     const Case cases[] = {
         {"Long", 7, -3, "a*b", -21},   {"Long", -7, 2, "a/b", -3},   {"Long", 7, 2, "a/b", 3},
         {"Long", -7, -2, "a/b", 3},    {"Long", 6, 3, "a/b", 2},
-        {"Long", 7, 0, "a/b", 0},      {"Long", -7, 0, "a/b+1", 1},  // a zero divisor gives 0     {"Long", 0, 5, "a*b", 0},
+        {"Long", 7, 0, "a/b", 0},      {"Long", -7, 0, "a/b+1", 1},  // a zero divisor gives 0
+        {"Long", 0, 5, "a*b", 0},
         {"Long", 100000, 3, "a*b-1", 299999},  {"Long", 5, 3, "(a+b)*(a-b)", 16},
         {"Long", 1, 2, "a+b*3+40000", 40007},  {"Integer", 5, 3, "a+b*2", 11},
         {"Integer", 5, 3, "(a+b)*2", 16},      {"Integer", 5, 3, "-a+b", -2},

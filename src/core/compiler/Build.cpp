@@ -10,14 +10,6 @@ namespace qor::compiler {
 
 namespace {
 
-const char* const kRoutineLabels[7] = {"",
-                                       "GraySprite8_MASK",
-                                       "GraySprite16_MASK",
-                                       "GraySprite32_MASK_R",
-                                       "GraySprite8_MASKSpec",
-                                       "GraySprite16_MASKSpec",
-                                       "GraySprite32_MASK_RSpec"};
-
 // Aligns the next data line to an even address: tile and bitmap planes are read as words and
 // longs, whatever odd-sized data comes before them.
 constexpr const char* EvenLine = "\r\n\teven";
@@ -238,7 +230,5 @@ CompileResult CompileProject(const qor::Project& project, BuildOutput& output,
     Build build(project, output, options);
     return build.Run();
 }
-
-const char* SpriteRoutineLabel(int k) { return k >= 1 && k <= 6 ? kRoutineLabels[k] : ""; }
 
 }  // namespace qor::compiler

@@ -351,9 +351,6 @@ private:
     friend struct BuildAccess;  // private helpers in the compiler's .cpp files
 };
 
-// Label of drawing routine k (1..6): GraySprite8_MASK ... GraySprite32_MASK_RSpec.
-const char* SpriteRoutineLabel(int k);
-
 // The lines that end a build whose compiler or back end failed unexpectedly.
 void ReportInternalError(BuildOutput& output, const std::string& supportAddress);
 

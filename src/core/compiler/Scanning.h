@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Text.h"
+
 namespace qor::compiler {
 
 std::size_t SkipBlanks(std::string_view text, std::size_t start);
@@ -45,7 +47,7 @@ std::size_t FindWord(std::string_view text, std::string_view word, std::size_t s
 bool IsIdentChar(char c);
 bool IsBlank(char c);
 std::string ToLower(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+using qor::EqualsIgnoreCase;  // core/Text.h
 std::string Trim(std::string_view text);
 std::string TrimRight(std::string_view text);
 // Decimal integer in canonical form: digits only, no leading zero.

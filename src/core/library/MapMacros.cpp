@@ -206,7 +206,7 @@ std::string DrawFrame(Build& b, const ProjectFile* tile) {
         b.Locals.PushTemp(4, "_sys");
         const int flag = size == 8 ? 4 : 5;
         t += data + Ins("move.w", "#" + Num(size) + ",-(a7)") + Ins("add.w", "#32,d0") + Ins("move.w", "d1,-(a7)") +
-             Ins("move.w", "d0,-(a7)") + Ins("bsr", compiler::SpriteRoutineLabel(flag)) + Ins("add.l", "#30,a7");
+             Ins("move.w", "d0,-(a7)") + Ins("bsr", SpriteRoutineLabel(flag)) + Ins("add.l", "#30,a7");
         b.SpriteRoutineNeeded[flag] = true;
         b.Locals.PopTemp(2);
         return t;
@@ -215,7 +215,7 @@ std::string DrawFrame(Build& b, const ProjectFile* tile) {
         b.SpriteRoutineNeeded[6] = true;
         return Ins("move.l", Slot(b, "@dark") + ",a1") + Ins("add.l", "#" + Num(Row32) + ",a1") +
                Ins("move.l", Slot(b, "@light") + ",a0") + Ins("add.l", "#" + Num(Row32) + ",a0") + data +
-               Ins("add.w", "#32,d0") + Ins("move.w", "#32,d2") + Ins("bsr", compiler::SpriteRoutineLabel(6)) +
+               Ins("add.w", "#32,d0") + Ins("move.w", "#32,d2") + Ins("bsr", SpriteRoutineLabel(6)) +
                Ins("add.l", "#16,a7");
     }
     return {};
