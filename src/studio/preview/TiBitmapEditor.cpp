@@ -102,7 +102,7 @@ void TiBitmapEditor::TiBitmapYukle() {
     setCaption(ToQ(mainWindow()->project().File(fileNumber_).Name));
     screen1_->PutBitmap(*b, 1, 1);
     history_.Reset();
-    history_.Push(*b);
+    history_.Keep(*b);
     const bool small = b->height <= 100 && b->width <= 160;
     (small ? option1_ : option2_)->setChecked(true);
     Ayarla();
@@ -139,7 +139,7 @@ void TiBitmapEditor::onChange() {
     b->width = screen1_->bitmapScratch().width;
     b->height = screen1_->bitmapScratch().height;
     mainWindow()->project().File(fileNumber_).Modified = true;
-    history_.Push(*b);
+    history_.Record(*b);
     updateUndoRedo();
 }
 
