@@ -11,6 +11,7 @@
 
 #include "core/assembler/Assembler.h"
 #include "core/compiler/Build.h"
+#include "core/interp/Interpreter.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
 #include "sim/Calculator.h"
@@ -130,7 +131,25 @@ protected:
         if (o.state == RunState::Crashed) o.fault = calc.LastFault().Describe();
         if (o.state == RunState::Returned) calc.Settle();
         o.picture = calc.Picture();
+        AgreesWithInterpreter(o, keys);
         return o;
+    }
+
+    // The reference interpreter runs the same program: where it models every statement met, it
+    // must end the same way and print the same trace lines.
+    void AgreesWithInterpreter(const Outcome& o, const std::string& keys) {
+        interp::Options options;
+        for (const char k : keys) options.keys.push_back(static_cast<uint16_t>(k == '\n' ? 13 : k));
+        const interp::Result r = interp::Interpret(*project_, options);
+        if (r.ending == interp::Ending::NotModelled) return;
+        const bool sameEnd = (r.ending == interp::Ending::Returned && o.state == RunState::Returned) ||
+                             (r.ending == interp::Ending::WaitingForKey && o.state == RunState::WaitingForKey);
+        EXPECT_TRUE(sameEnd) << "interpreter: " << interp::EndingName(r.ending) << " " << r.message << " (line "
+                             << r.line << ")";
+        std::string expected, got;
+        for (const auto& l : interp::ComparedTrace(o.trace)) expected += l + "\n";
+        for (const auto& l : r.trace) got += l + "\n";
+        EXPECT_EQ(got, expected) << "interpreter and simulator differ";
     }
 
     fs::path dir_;
