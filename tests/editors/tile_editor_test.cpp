@@ -235,6 +235,15 @@ TEST_F(TileEditorTest, OpeningATileEntryAndClosingTheLastEditorHidesTheToolbox) 
     EXPECT_EQ(main->action("mnuEditCopy")->text(), "&Copy");
 }
 
+TEST_F(TileEditorTest, ANewProjectClosesTheEditorWithoutRevivingItsEntry) {
+    press(cell(1, 1));
+    release(cell(1, 1));
+    main->newProject();
+    QApplication::processEvents();
+    EXPECT_EQ(project().UsedCount(), 0);
+    EXPECT_FALSE(box->isVisible());
+}
+
 TEST_F(TileEditorTest, PicturesExportAndImportAsPng) {
     QTest::keyClick(editor->control(), Qt::Key_3);
     press(cell(2, 1));

@@ -347,7 +347,8 @@ void TileEditor::deactivated() {
 void TileEditor::closeEvent(QCloseEvent* e) {
     MainWindow& main = *mainWindow();
     const int n = model_.FileNumber();
-    if (n != 0) {
+    // The entry may be gone already (a new project closes its windows after freeing them).
+    if (n != 0 && !main.project().File(n).IsFree()) {
         model_.StoreInEntry(false);
         main.project().File(n).IsOpen = false;
     }
