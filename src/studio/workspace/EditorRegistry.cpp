@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "studio/editors/MapEditor.h"
+#include "studio/editors/SpriteEditor.h"
 #include "studio/wizards/RegisterWizards.h"
 
 namespace qor::studio {
@@ -25,6 +27,8 @@ const EditorOpener* FindEditor(std::string_view kind) {
 void RegisterEditors(MainWindow& main) {
     // One line per editor, e.g. RegisterTileEditor(main); each editor's file defines its own.
     RegisterWizards(main);
+    RegisterSpriteEditor(main);
+    RegisterMapEditor(main);
 }
 
 }  // namespace qor::studio
