@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
@@ -12,6 +13,7 @@
 #include "studio/editors/MapControl.h"
 #include "studio/editors/MapEditor.h"
 #include "studio/editors/ThumbnailSlot.h"
+#include "studio/editors/ToolBox.h"
 
 namespace qor::studio::test {
 namespace {
@@ -80,11 +82,12 @@ TEST_F(MapEditorTest, ASpriteDroppedThirdIsNamedAfterItAndRenamedInTheGrid) {
     // Enter in the name editor rewrites the placement's line.
     grid->setCurrentCell(1, 0);
     grid->editItem(grid->item(1, 0));
-    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* line = grid->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);
     line->selectAll();
     QTest::keyClicks(line, "Guard");
     QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();  // the view commits on Enter through a queued call
     EXPECT_EQ(grid->item(1, 0)->text(), "Guard");
     EXPECT_NE(entry().Text.find("Sprite\r\nGuard               \r\nHero\r\n 30"), std::string::npos);
 
@@ -124,6 +127,7 @@ TEST_F(MapEditorTest, SizeLimitsCameraAndReopening) {
 }
 
 TEST_F(MapEditorTest, SelectAllCopiesOneScreenAndPasteFollowsTheClipboard) {
+    ToolBox::of(*main)->ToolSelect(graphics::ToolSelect);
     main->action("mnuEditSelectAll")->trigger();
     EXPECT_TRUE(editor->control()->selectVar());
     EXPECT_EQ(editor->control()->picture().Corner2(), (graphics::PixelPoint{160, 100}));
@@ -132,8 +136,10 @@ TEST_F(MapEditorTest, SelectAllCopiesOneScreenAndPasteFollowsTheClipboard) {
     EXPECT_TRUE(main->action("mnuEditPaste")->isEnabled());
 
     // A selection larger than the clipboard keeps its top-left screen and says so.
-    QTest::mousePress(editor->control(), Qt::LeftButton, {}, QPoint(0, 0));
-    QTest::mouseMove(editor->control(), QPoint(400, 200));
+    QTest::mousePress(editor->control(), Qt::LeftButton, {}, QPoint(1, 1));  // (0, 0) means the centre
+    QMouseEvent drag(QEvent::MouseMove, QPointF(400, 200), editor->control()->mapToGlobal(QPointF(400, 200)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->control(), &drag);
     QTest::mouseRelease(editor->control(), Qt::LeftButton, {}, QPoint(400, 200));
     main->action("mnuEditCopy")->trigger();
     EXPECT_EQ(Screen::selectionClipboard().width, 240);

@@ -145,9 +145,9 @@ void MapControl::paintSprites(QPainter& p, const QRect& area) {
                     const int16_t code = t->Tile.At(c, r);
                     if (code >= 1 && code <= 4) img.setPixel(c, r, codeColor(code));
                 }
-            it = images.insert(key, img);
+            it = images.insert(key, s == 1 ? img : img.scaled(size * s, size * s));
         }
-        p.drawImage(target, *it);
+        p.drawImage(target.topLeft(), *it);
     }
 }
 
@@ -158,15 +158,14 @@ void MapControl::paintEvent(QPaintEvent* e) {
     const QRect area = e->rect();
     if (spriteTimer_.isActive()) paintSprites(p, area);
     if (gridLines_) {
-        p.setPen(QColor(0xB0, 0xC8, 0xE8, 110));
-        const int x0 = std::max(8, (area.left() / s / 8) * 8), x1 = std::min(MapPictureWidth, area.right() / s + 8);
-        for (int x = x0; x < x1; x += 8) p.drawLine(x * s, area.top(), x * s, area.bottom());
-        const int y0 = std::max(8, (area.top() / s / 8) * 8), y1 = std::min(MapPictureHeight, area.bottom() / s + 8);
-        for (int y = y0; y < y1; y += 8) p.drawLine(area.left(), y * s, area.right(), y * s);
-        // Screen boundaries of the map's blocks stand out.
-        p.setPen(QColor(0x60, 0x80, 0xC0, 160));
-        for (int x = ScreenWidth; x < MapPictureWidth; x += ScreenWidth) p.drawLine(x * s, 0, x * s, height());
-        p.drawLine(0, ScreenHeight * s, width(), ScreenHeight * s);
+        // Opaque one-pixel rectangles: the raster engine fills them far faster than blended lines.
+        const QColor line(0xC8, 0xD8, 0xF0), border(0x70, 0x90, 0xD0);
+        const int x0 = (area.left() / s / 8 + 1) * 8, x1 = std::min(MapPictureWidth - 1, area.right() / s);
+        for (int x = x0; x <= x1; x += 8)
+            p.fillRect(x * s, area.top(), 1, area.height(), x % ScreenWidth == 0 ? border : line);
+        const int y0 = (area.top() / s / 8 + 1) * 8, y1 = std::min(MapPictureHeight - 1, area.bottom() / s);
+        for (int y = y0; y <= y1; y += 8)
+            p.fillRect(area.left(), y * s, area.width(), 1, y % ScreenHeight == 0 ? border : line);
     }
     // The calculator screens at the camera's start: TI-89 and TI-92 Plus.
     QPen ti89(QColor(0xD0, 0x40, 0x00), 1, Qt::DashLine);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -240,9 +241,9 @@ QWidget* SpriteEditor::makeAnimationBar() {
         row->addWidget(b);
         return b;
     };
-    auto step = [this](void (sprites::SpriteEditorModel::*move)()) {
-        return [this, move] {
-            (model_.get()->*move)();
+    auto step = [this](void (sprites::SpriteEditorModel::*stepper)()) {
+        return [this, stepper] {
+            (model_.get()->*stepper)();
             ShowActionTiles();
         };
     };
@@ -455,7 +456,9 @@ void SpriteEditor::addNewTile() {
     if (!projectSlots_.back()->name().isEmpty()) scrollProjectStrip(1);
 }
 
-void SpriteEditor::togglePlay() { setPlaying(!model_->Playing()); }
+void SpriteEditor::togglePlay() {
+    if (model_) setPlaying(!model_->Playing());
+}
 
 void SpriteEditor::setPlaying(bool on) {
     if (!model_ || model_->Playing() == on) return;
@@ -477,11 +480,11 @@ void SpriteEditor::tick() {
 }
 
 void SpriteEditor::updateUndoRedo() {
-    if (mainWindow()->activeChild() == this) mainWindow()->setUndoRedoEnabled(model_->CanUndo(), model_->CanRedo());
+    if (model_ && mainWindow()->activeChild() == this) mainWindow()->setUndoRedoEnabled(model_->CanUndo(), model_->CanRedo());
 }
 
 void SpriteEditor::Undo() {
-    if (model_->Undo()) {
+    if (model_ && model_->Undo()) {
         fillActionCombo();
         ShowGeneralTiles();
         afterEdit();
@@ -490,7 +493,7 @@ void SpriteEditor::Undo() {
 }
 
 void SpriteEditor::Redo() {
-    if (model_->Redo()) {
+    if (model_ && model_->Redo()) {
         fillActionCombo();
         ShowGeneralTiles();
         afterEdit();

@@ -99,7 +99,9 @@ protected:
         sim::Calculator calc(sim::Model::Ti92Plus);
         for (const std::string& written : files.writtenPaths) {
             const fs::path path(written);
-            if (path.extension() == ".9xz" && path.stem() != "e2e") EXPECT_TRUE(calc.AddDataFile(Bytes(path)).Ok());
+            if (path.extension() == ".9xz" && path.stem() != "e2e") {
+                EXPECT_TRUE(calc.AddDataFile(Bytes(path)).Ok());
+            }
         }
         EXPECT_TRUE(calc.LoadProgram(Bytes(dir_ / "e2e.9xz")).Ok());
         for (int k = 0; k < keys; ++k) calc.QueueKey(13, {});
