@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -120,6 +121,12 @@ void MapControl::setCamera(int left, int top) {
     update();
 }
 
+void MapControl::setMapSize(int width, int height) {
+    mapWidth_ = width;
+    mapHeight_ = height;
+    update();
+}
+
 QPoint MapControl::mapPixel(const QPoint& display) const {
     return {display.x() / scale() + 1, display.y() / scale() + 1};
 }
@@ -159,7 +166,7 @@ void MapControl::paintEvent(QPaintEvent* e) {
     if (spriteTimer_.isActive()) paintSprites(p, area);
     if (gridLines_) {
         // Opaque one-pixel rectangles: the raster engine fills them far faster than blended lines.
-        const QColor line(0xC8, 0xD8, 0xF0), border(0x70, 0x90, 0xD0);
+        const QColor line(0xE0, 0xE8, 0xF6), border(0x70, 0x90, 0xD0);
         const int x0 = (area.left() / s / 8 + 1) * 8, x1 = std::min(MapPictureWidth - 1, area.right() / s);
         for (int x = x0; x <= x1; x += 8)
             p.fillRect(x * s, area.top(), 1, area.height(), x % ScreenWidth == 0 ? border : line);
@@ -167,6 +174,9 @@ void MapControl::paintEvent(QPaintEvent* e) {
         for (int y = y0; y <= y1; y += 8)
             p.fillRect(area.left(), y * s, area.width(), 1, y % ScreenHeight == 0 ? border : line);
     }
+    // What lies beyond the map's size is not in the game.
+    const QRegion outside = QRegion(rect()) - QRegion(0, 0, mapWidth_ * ScreenWidth * s, mapHeight_ * ScreenHeight * s);
+    for (const QRect& r : outside) p.fillRect(r.intersected(area), QColor(0x80, 0x80, 0x80, 70));
     // The calculator screens at the camera's start: TI-89 and TI-92 Plus.
     QPen ti89(QColor(0xD0, 0x40, 0x00), 1, Qt::DashLine);
     p.setPen(ti89);

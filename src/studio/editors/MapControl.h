@@ -53,6 +53,8 @@ public:
     // the camera's start.
     void setGridLines(bool on);
     void setCamera(int left, int top);
+    // The map's size in screens: the part of the picture beyond it is shaded.
+    void setMapSize(int width, int height);
 
     // The map pixel (from 1) under a display point.
     QPoint mapPixel(const QPoint& display) const;
@@ -81,6 +83,8 @@ private:
     bool gridLines_ = true;
     int cameraLeft_ = 10;
     int cameraTop_ = 10;
+    int mapWidth_ = 4;
+    int mapHeight_ = 2;
 };
 
 }  // namespace qor::studio

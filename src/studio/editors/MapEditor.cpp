@@ -196,7 +196,10 @@ QWidget* MapEditor::makeTabs() {
 
 QWidget* MapEditor::makeTileStrip() {
     auto* page = new QWidget(this);
-    auto* row = new QHBoxLayout(page);
+    auto* outer = new QVBoxLayout(page);
+    auto* row = new QHBoxLayout;
+    outer->addLayout(row);
+    outer->addStretch(1);
     QToolButton* left = Arrow(page, Qt::LeftArrow);
     connect(left, &QToolButton::clicked, this, [this] { scrollStrip(tileStripStart_, kinds::Tile, false, -1); });
     row->addWidget(left);
@@ -218,7 +221,10 @@ QWidget* MapEditor::makeTileStrip() {
 
 QWidget* MapEditor::makeSpriteStrip() {
     auto* page = new QWidget(this);
-    auto* row = new QHBoxLayout(page);
+    auto* outer = new QVBoxLayout(page);
+    auto* row = new QHBoxLayout;
+    outer->addLayout(row);
+    outer->addStretch(1);
     QToolButton* left = Arrow(page, Qt::LeftArrow);
     connect(left, &QToolButton::clicked, this, [this] {
         scrollStrip(spriteStripStart_, kinds::Sprite, false, -1);
@@ -371,6 +377,7 @@ void MapEditor::readDescription() {
     info_ = sprites::ReadMapInfo(f.Text);
     control_->placements().Read(mainWindow()->project(), f.Text);
     control_->setCamera(info_.left, info_.top);
+    control_->setMapSize(info_.width, info_.height);
     showSizes();
     RefreshFlex();
 }
@@ -619,6 +626,7 @@ void MapEditor::showSizes() {
 void MapEditor::changeSize(int dw, int dh) {
     info_.width = std::clamp(info_.width + dw, 1, 4);
     info_.height = std::clamp(info_.height + dh, 1, 2);
+    control_->setMapSize(info_.width, info_.height);
     showSizes();
     storeMap();
 }
