@@ -52,8 +52,10 @@ TEST(HiScoreWizardText, WithoutGreyAndInteger) {
     HiScoreSettings s;
     s.gray = false;
     s.type = ScoreType::Integer;
+    std::string addNewScore = kAddNewScore;
+    addNewScore.replace(0, 36, "Procedure AddNewScore(Score as Integer)");
     const std::string expected =
-        Crlf({"", "", "Public HIScoreName[5] as String", "Public HIScoreVal[5] as Integer", ""}) + kAddNewScore +
+        Crlf({"", "", "Public HIScoreName[5] as String", "Public HIScoreVal[5] as Integer", ""}) + addNewScore +
         Crlf({"Procedure DisplayHIScores:", "\tClear", "\tLocal i as Integer", "\tLocal j as Integer",
               "\tLocate 35, 2, \"HI-SCORE TABLE\", 4", "\tFont 0", "\tFor i=0 To 4", "\t\tIf HIScoreVal[i]>0 Then",
               "\t\t\tLocate 2,16+i*8,HIScoreName[i],1", "\t\t\tLocate 100,16+i*8,HIScoreVal[i],1", "\t\tEndIf",

@@ -29,7 +29,9 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 void AddNewScoreText(Lines& l, const HiScoreSettings& s, const std::string& n1) {
     const std::string& A = s.names;
     const std::string& S = s.scores;
-    l("Procedure AddNewScore(Score as Long)");
+    // The parameter takes the type of the table: the compiler refuses to compare a Long with an
+    // Integer, so an Integer table with a Long parameter would not build.
+    l(std::string("Procedure AddNewScore(Score as ") + (s.type == ScoreType::Integer ? "Integer)" : "Long)"));
     l("\tClear");
     l("\tIf Score =< " + S + "[" + n1 + "] Then");
     l("\t\tFont 0");

@@ -5,6 +5,8 @@
 
 #include "studio/editors/MapEditor.h"
 #include "studio/editors/SpriteEditor.h"
+#include "studio/editors/TileEditor.h"
+#include "studio/preview/TiBitmapEditor.h"
 #include "studio/wizards/RegisterWizards.h"
 
 namespace qor::studio {
@@ -25,8 +27,10 @@ const EditorOpener* FindEditor(std::string_view kind) {
 }
 
 void RegisterEditors(MainWindow& main) {
-    // One line per editor, e.g. RegisterTileEditor(main); each editor's file defines its own.
+    // One line per editor; each editor's file defines its own.
+    RegisterTileEditor(main);
     RegisterWizards(main);
+    RegisterScreenEditor(main);
     RegisterSpriteEditor(main);
     RegisterMapEditor(main);
 }
