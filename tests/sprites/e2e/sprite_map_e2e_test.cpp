@@ -2,16 +2,9 @@
 // the map editor's operations are built with the demo project and run in the simulator; the
 // screenshots show the animation and the scrolling.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 
 #include "SpriteFixture.h"
-#include "core/assembler/Assembler.h"
-#include "core/compiler/Build.h"
+#include "core/build/BuildProject.h"
 #include "core/graphics/MapPicture.h"
 #include "core/graphics/ScreenPicture.h"
 #include "core/project/ProjectIO.h"
@@ -22,8 +15,6 @@
 
 namespace qor::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 class CountingOutput : public BuildOutput {
 public:
@@ -37,10 +28,7 @@ public:
     void Status(int, const std::string&) override {}
 };
 
-std::vector<uint8_t> Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> Bytes(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string Lines(std::initializer_list<const char*> lines) {
     std::string s;
@@ -51,8 +39,6 @@ std::string Lines(std::initializer_list<const char*> lines) {
 class SpriteMapRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qor-spritemap-e2e-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
         ScriptedUserInterface ui;
         Workspace ws{ui};
         const Status s = OpenProject(p_, ws, std::string(QOR_SOURCE_DIR) + "/examples/demo/demo.qpr", "demo.qpr");
@@ -68,8 +54,6 @@ protected:
             p_.File(n).Link = static_cast<int16_t>(map_);
         }
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // A sprite of two frames (Ball, Brick) made with the editor's drops.
     int MakeBlinkingSprite() {
         const int n = p_.FreeEntry();
@@ -88,22 +72,19 @@ protected:
         for (int n = 1; n <= MaxFiles; ++n)
             if (p_.File(n).Kind == kinds::Module) p_.File(n).Text = source;
         p_.Settings.OnCalcName = "e2e";
-        ScriptedUserInterface ui;
         CountingOutput out;
-        AssembleResult files;
-        compiler::CompileOptions options;
-        options.Assemble = [&](const std::string& text) { files = Assemble(text, p_, dir_.string(), out, &ui); };
-        const compiler::CompileResult compiled = compiler::CompileProject(p_, out, options);
-        EXPECT_FALSE(compiled.Failed) << out.log;
+        const BuildArtefacts build = BuildProject(p_, out);
+        EXPECT_TRUE(build.Compiled) << out.log;
         EXPECT_EQ(out.errors, 0) << out.log;
-        sim::Calculator calc(sim::Model::Ti92Plus);
-        for (const std::string& written : files.writtenPaths) {
-            const fs::path path(written);
-            if (path.extension() == ".9xz" && path.stem() != "e2e") {
-                EXPECT_TRUE(calc.AddDataFile(Bytes(path)).Ok());
-            }
+        const OutputFile* program = build.ProgramFile(CalcModel::Ti92Plus);
+        if (program == nullptr) {
+            ADD_FAILURE() << "no program file\n" << out.log;
+            return {};
         }
-        EXPECT_TRUE(calc.LoadProgram(Bytes(dir_ / "e2e.9xz")).Ok());
+        sim::Calculator calc(sim::Model::Ti92Plus);
+        for (const OutputFile* data : build.DataFiles(CalcModel::Ti92Plus))
+            EXPECT_TRUE(calc.AddDataFile(Bytes(data->bytes)).Ok()) << data->name;
+        EXPECT_TRUE(calc.LoadProgram(Bytes(program->bytes)).Ok());
         for (int k = 0; k < keys; ++k) calc.QueueKey(13, {});
         EXPECT_EQ(calc.Run(4000), sim::RunState::WaitingForKey);
         width_ = calc.ScreenWidth();
@@ -114,7 +95,6 @@ protected:
     Project p_;
     int map_ = 0;
     int width_ = 240;
-    fs::path dir_;
 };
 
 TEST_F(SpriteMapRun, ASpriteBuiltInTheEditorAnimatesInTheGame) {
