@@ -517,8 +517,8 @@ void MainWindow::setUndoRedoEnabled(bool undo, bool redo) {
     action("mnuEditRedo")->setEnabled(redo);
 }
 
-void MainWindow::setScreenPreviewEnabled(bool /*on*/) {
-    // Tools > Screen Preview arrives with the screen design window.
+void MainWindow::setScreenPreviewEnabled(bool on) {
+    if (QAction* preview = action(QStringLiteral("mnuToolsScreenPreview"))) preview->setEnabled(on);
 }
 
 void MainWindow::routeEdit(EditCommand command, bool thenRefresh) {
