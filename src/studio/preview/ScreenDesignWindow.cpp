@@ -109,6 +109,7 @@ ScreenDesignWindow::ScreenDesignWindow(MainWindow* main) : ChildWindow(main) {
 
     preview_ = new ScreenDesignPreview(main, this);
     main->addChild(preview_, QStringLiteral("Screen Design"));
+    preview_->Ayarla();  // now that it has its frame, which takes the screen's size
     if (QMdiSubWindow* f = preview_->frame()) f->move(1000 / 15, 500 / 15);
 }
 
