@@ -179,22 +179,17 @@ TEST(Driver, FullTablesAreCompileErrorsNamingTheLimit) {
     }
 }
 
-TEST(Driver, InternalErrorPath) {
-    Project project;
-    CompileOptions options;
-    options.SupportAddress = "help@example.org";
-    options.Assemble = [](const std::string&) { throw std::runtime_error("assembler broke"); };
-    const Built b = CompileModules(project, {Source({"Procedure MAIN"})}, options);
-    EXPECT_TRUE(b.result.Failed);
-    EXPECT_TRUE(b.result.InternalError);
-    const auto n = b.out.lines.size();
-    ASSERT_GE(n, 3u);
-    EXPECT_EQ(b.out.lines[n - 3].text, "Internal error..");
-    EXPECT_EQ(b.out.lines[n - 3].kind, KindError);
-    EXPECT_EQ(b.out.lines[n - 2].text, "   ..please check a more recent version of QOR Studio,");
-    EXPECT_EQ(b.out.lines[n - 2].kind, KindNote);
-    EXPECT_EQ(b.out.lines[n - 1].text, " if you have the latest version, send a mail to help@example.org");
-    EXPECT_EQ(b.out.status[2], "Internal error!! Please send an e-mail to help@example.org");
+// The lines that end a build the compiler or the build driver could not finish.
+TEST(Driver, InternalErrorLines) {
+    RecordingOutput out;
+    ReportInternalError(out, "help@example.org");
+    ASSERT_EQ(out.lines.size(), 3u);
+    EXPECT_EQ(out.lines[0].text, "Internal error..");
+    EXPECT_EQ(out.lines[0].kind, KindError);
+    EXPECT_EQ(out.lines[1].text, "   ..please check a more recent version of QOR Studio,");
+    EXPECT_EQ(out.lines[1].kind, KindNote);
+    EXPECT_EQ(out.lines[2].text, " if you have the latest version, send a mail to help@example.org");
+    EXPECT_EQ(out.status[2], "Internal error!! Please send an e-mail to help@example.org");
 }
 
 TEST(Driver, TwoBuildsRunInParallel) {

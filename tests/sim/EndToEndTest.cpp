@@ -1,16 +1,12 @@
 // End to end: QOR-Basic programs compiled by our compiler, assembled and linked by our assembler
 // into calculator files, loaded and run in the simulator; the trace and the picture are checked.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 
-#include "core/assembler/Assembler.h"
-#include "core/compiler/Build.h"
+#include "core/build/BuildProject.h"
 #include "core/interp/Interpreter.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
@@ -19,7 +15,6 @@
 namespace qor::sim::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 class LogOutput : public BuildOutput {
 public:
@@ -33,10 +28,7 @@ public:
     void Status(int, const std::string&) override {}
 };
 
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string s;
@@ -63,12 +55,7 @@ struct Outcome {
 // Builds `project` (its Main module replaced by `source` when given) and runs the program.
 class EndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qor-e2e-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        project_ = std::make_unique<Project>();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { project_ = std::make_unique<Project>(); }
 
     // The demo project of the repository: tiles Ball and Brick, bitmap Title, map Level1.
     bool OpenDemo() {
@@ -98,32 +85,23 @@ protected:
         project_->Settings.OnCalcName = "e2e";
         project_->Settings.CompFor89 = 1;
         project_->Settings.CompFor92 = 1;
-        ScriptedUserInterface ui;
         LogOutput out;
-        bool assembled = false;
-        AssembleResult files;
-        compiler::CompileOptions options;
-        options.Assemble = [&](const std::string& text) {
-            files = Assemble(text, *project_, dir_.string(), out, &ui);
-            assembled = true;
-        };
-        const compiler::CompileResult compiled = compiler::CompileProject(*project_, out, options);
+        const BuildArtefacts build = BuildProject(*project_, out);
         Outcome o;
-        EXPECT_FALSE(compiled.Failed) << out.log;
-        EXPECT_TRUE(assembled);
+        EXPECT_TRUE(build.Compiled) << out.log;
         EXPECT_EQ(out.errors, 0) << out.log;
-        if (compiled.Failed || !assembled) return o;
+        const CalcModel model = ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus;
+        const OutputFile* program = build.ProgramFile(model);
+        if (program == nullptr) {
+            ADD_FAILURE() << "no program file\n" << out.log;
+            return o;
+        }
         Calculator calc(ti89 ? Model::Ti89 : Model::Ti92Plus);
         o.width = calc.ScreenWidth();
         calc.SetTrace([&](const std::string& line) { o.trace.push_back(line); });
-        const std::string extension = ti89 ? ".89z" : ".9xz";
-        for (const std::string& written : files.writtenPaths) {
-            const fs::path p(written);
-            if (p.extension() == extension && p.stem() != "e2e") {
-                EXPECT_TRUE(calc.AddDataFile(ReadAll(p)).Ok());
-            }
-        }
-        const Status loaded = calc.LoadProgram(ReadAll(dir_ / ("e2e" + extension)));
+        for (const OutputFile* data : build.DataFiles(model))
+            EXPECT_TRUE(calc.AddDataFile(Bytes(data->bytes)).Ok()) << data->name;
+        const Status loaded = calc.LoadProgram(Bytes(program->bytes));
         EXPECT_TRUE(loaded.Ok()) << loaded.Message();
         for (const char k : keys) calc.QueueKey(static_cast<uint16_t>(k == '\n' ? 13 : k), {});
         o.state = calc.Run(ms);
@@ -152,9 +130,54 @@ protected:
         EXPECT_EQ(got, expected) << "interpreter and simulator differ";
     }
 
-    fs::path dir_;
     std::unique_ptr<Project> project_;
 };
+
+// The build's line table leads a crash back to its source line, through nested blocks, and
+// leaves what follows the compiled lines outside every line.
+TEST_F(EndToEnd, LineTableFindsTheSourceLineOfACrash) {
+    SetMain(Lines({
+        "Procedure MAIN",                 // 1
+        "Local a as Integer",             // 2
+        "Local b as Integer",             // 3
+        "a = 5",                          // 4
+        "For b = 3 To 0 Step -1",         // 5
+        "If b < 2 Then",                  // 6
+        "a = a / b",                      // 7: b is 0 on the fourth turn
+        "EndIf",                          // 8
+        "Next",                           // 9
+        "Locate 0, 0, \"unreached\", 1",  // 10
+    }));
+    project_->Settings.OnCalcName = "e2e";
+    project_->Settings.CompFor89 = 1;
+    LogOutput out;
+    const BuildArtefacts build = BuildProject(*project_, out);
+    ASSERT_TRUE(build.Ok()) << out.log;
+    const LineTable& table = build.Lines;
+    std::set<int> lines;
+    uint32_t previous = 0;
+    for (const CodeLine& e : table.Entries()) {
+        EXPECT_EQ(e.module, "Main");
+        EXPECT_GE(e.address, previous);
+        previous = e.address;
+        lines.insert(e.line);
+    }
+    for (int line : {1, 4, 5, 6, 7, 9, 10}) EXPECT_TRUE(lines.count(line)) << line;
+    ASSERT_NE(table.Find(0), nullptr);  // the program starts with the main procedure's entry
+    EXPECT_EQ(table.Find(0)->line, 1);
+    EXPECT_EQ(table.Find(table.CodeEnd()), nullptr);  // drawing routines, data and libraries
+    EXPECT_LT(table.CodeEnd(), build.Program.size());
+
+    Calculator calc(Model::Ti89);
+    ASSERT_TRUE(calc.LoadProgram(Bytes(build.ProgramFile(CalcModel::Ti89)->bytes)).Ok());
+    ASSERT_EQ(calc.Run(2000), RunState::Crashed);
+    const Fault& fault = calc.LastFault();
+    EXPECT_EQ(fault.kind, "division by zero");
+    const CodeLine* at = table.Find(fault.pc - calc.ProgramStart());
+    ASSERT_NE(at, nullptr) << fault.Describe();
+    EXPECT_EQ(at->module, "Main");
+    EXPECT_EQ(at->line, 7);
+}
 
 TEST_F(EndToEnd, ArithmeticStringsAndBuiltIns) {
     const Outcome o = Run(Lines({

@@ -1,11 +1,5 @@
 // One program both ways: the reference interpreter, and compile + assemble + simulate.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "core/assembler/Assembler.h"
+#include "core/build/BuildProject.h"
 #include "core/compiler/Build.h"
 #include "core/interp/Interpreter.h"
 #include "core/project/Project.h"
@@ -15,8 +9,6 @@
 namespace qor::difftest {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class Collect : public BuildOutput {
 public:
@@ -28,26 +20,7 @@ public:
     void Status(int, const std::string&) override {}
 };
 
-// A folder of this process for the program files, removed at exit.
-const fs::path& WorkFolder() {
-    static const struct Folder {
-        fs::path path;
-        Folder() {
-            path = fs::temp_directory_path() / ("qor-difftest-" + std::to_string(getpid()));
-            fs::create_directories(path);
-        }
-        ~Folder() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } folder;
-    return folder.path;
-}
-
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string s;
@@ -80,14 +53,13 @@ bool Simulate(const std::string& source, const RunSettings& settings, std::vecto
     }
     std::string text = compiled.Text;
     if (settings.patchAssembly) settings.patchAssembly(text);
-    const fs::path file = WorkFolder() / "dt.89z";
-    fs::remove(file);
-    const AssembleResult assembled = Assemble(text, project, WorkFolder().string(), out);
+    const BuildArtefacts assembled = BuildFromAssembly(std::move(text), project, out);
+    const OutputFile* file = assembled.ProgramFile(CalcModel::Ti89);
     if (out.log.find("Displacement out of the 16-bit range") != std::string::npos) {
         why = "too large: the code passes the reach of PC-relative addressing";
         return false;
     }
-    if (assembled.errorCount != 0 || !fs::exists(file)) {
+    if (assembled.ErrorCount != 0 || file == nullptr) {
         why = "the assembler refused the program:\n" + out.log;
         return false;
     }
@@ -95,7 +67,7 @@ bool Simulate(const std::string& source, const RunSettings& settings, std::vecto
     calc.SetTrace([&](const std::string& line) {
         if (interp::IsComparedTraceLine(line)) trace.push_back(line);
     });
-    if (const Status loaded = calc.LoadProgram(ReadAll(file)); !loaded.Ok()) {
+    if (const Status loaded = calc.LoadProgram(Bytes(file->bytes)); !loaded.Ok()) {
         why = "the program file did not load: " + loaded.Message();
         return false;
     }

@@ -24,6 +24,40 @@ Features CurrentFeatures() {
     return f;
 }
 
+namespace {
+
+const struct {
+    const char* name;
+    bool Features::*member;
+} kFeatureNames[] = {
+    {"declarations-in-blocks", &Features::declarationsInBlocks},
+    {"strings-reading-their-target", &Features::stringsReadingTheirTarget},
+    {"calls-in-indices", &Features::callsInIndices},
+    {"local-arrays-in-functions", &Features::localArraysInFunctions},
+    {"concatenated-string-arguments", &Features::concatenatedStringArguments},
+    {"integer-division-by-zero", &Features::integerDivisionByZero},
+    {"long-edges", &Features::longEdges},
+    {"record-parameters-passed-on", &Features::recordParametersPassedOn},
+};
+
+}  // namespace
+
+bool SetFeature(Features& features, const std::string& name, bool on) {
+    for (const auto& f : kFeatureNames) {
+        if (name == f.name) {
+            features.*f.member = on;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> FeatureNames() {
+    std::vector<std::string> names;
+    for (const auto& f : kFeatureNames) names.push_back(f.name);
+    return names;
+}
+
 std::set<std::string> AvoidedNotes(const Features& features) {
     std::set<std::string> avoided;
     if (!features.integerDivisionByZero) avoided.insert(interp::notes::IntegerDivisionByZero);
@@ -567,8 +601,10 @@ private:
         std::vector<std::string> options{std::to_string(rng_.Below(size))};
         for (const Var& v : c.vars)
             if (!v.assignable && v.hi >= v.lo && v.lo >= 0 && v.hi < size) options.push_back(v.name);
-        if (!forTarget && f_.callsInIndices && rng_.Chance(20)) {
+        if (!forTarget && f_.callsInIndices && inIndex_ == 0 && rng_.Chance(20)) {
+            ++inIndex_;  // no computed index inside a computed index
             const std::string e = IntExpr(c, 1);
+            --inIndex_;
             options.push_back("AbsInt(" + e + ") - AbsInt(" + e + ") / " + std::to_string(size) + " * " + std::to_string(size));
         }
         return Pick(options);
@@ -727,6 +763,7 @@ private:
     bool noUserCalls_ = false;
     bool noCalls_ = false;
     bool noAliases_ = false;
+    int inIndex_ = 0;
 };
 
 }  // namespace

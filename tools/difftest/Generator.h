@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qor::difftest {
 
@@ -23,6 +24,13 @@ struct Features {
 
 // The features known to work with the compiler of this tree.
 Features CurrentFeatures();
+
+// Switches a feature on or off by its name (the member name written with dashes:
+// declarations-in-blocks, strings-reading-their-target, calls-in-indices,
+// local-arrays-in-functions, concatenated-string-arguments, integer-division-by-zero,
+// long-edges, record-parameters-passed-on); false for an unknown name.
+bool SetFeature(Features& features, const std::string& name, bool on);
+std::vector<std::string> FeatureNames();
 
 // Notes of the interpreter (see core/interp) that disqualify a program under these features.
 std::set<std::string> AvoidedNotes(const Features& features);

@@ -77,10 +77,47 @@ void AppendBitmapPlane(std::string& out, const std::string& name, const char* su
     out += CrLf;
 }
 
+// Line marks: kMarkStart, the mark's number, kMarkEnd. They only exist between LineMark and the
+// end of Run; a project whose own text holds the start byte is compiled without them.
+constexpr char kMarkStart = '\x01';
+constexpr char kMarkEnd = '\x02';
+
+bool ProjectHasMarkByte(const qor::Project& project) {
+    if (project.Settings.ProjectComment.find(kMarkStart) != std::string::npos) return true;
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project.File(n);
+        if (f.IsFree()) continue;
+        if (f.Text.find(kMarkStart) != std::string::npos ||
+            f.Name.find(kMarkStart) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The text without its marks; lines receives each mark's offset in the returned text.
+std::string TakeLineMarks(const std::string& marked, const std::vector<SourceRef>& marks,
+                          std::vector<TextLine>& lines) {
+    std::string text;
+    text.reserve(marked.size());
+    std::size_t i = 0;
+    while (i < marked.size()) {
+        const std::size_t start = marked.find(kMarkStart, i);
+        text.append(marked, i, start == std::string::npos ? std::string::npos : start - i);
+        if (start == std::string::npos) break;
+        const std::size_t end = marked.find(kMarkEnd, start);
+        const std::size_t n = std::stoul(marked.substr(start + 1, end - start - 1));
+        lines.push_back({text.size(), marks[n]});
+        i = end + 1;
+    }
+    return text;
+}
+
 }  // namespace
 
 Build::Build(const qor::Project& project, BuildOutput& output, CompileOptions options)
-    : project_(project), output_(output), options_(std::move(options)) {}
+    : project_(project), output_(output), options_(std::move(options)) {
+    tracking_ = options_.TrackLines && !ProjectHasMarkByte(project_);
+}
 
 void Build::Report(std::string_view text, int kind) { output_.Ekle(std::string(text), kind, where_); }
 
@@ -148,24 +185,24 @@ CompileResult Build::Run() {
         ProgramText += DataText;
         Report("COMPILATION SUCCEEDED", KindNote);
         output_.Status(2, "SUCCESFUL!!");
-        result.Text = ProgramText;
+        result.Text = tracking_ ? TakeLineMarks(ProgramText, marks_, result.Lines) : ProgramText;
         result.SpriteRoutineNeeded = SpriteRoutineNeeded;
-        if (options_.Assemble) {
-            Report("Linking..", KindProgress);
-            options_.Assemble(ProgramText);
-        }
     } catch (...) {
         return InternalError();
     }
     return result;
 }
 
+std::string Build::LineMark(const SourceLine& line) {
+    if (!tracking_ || line.module < 0) return {};
+    SetLocation(line);
+    marks_.push_back(where_);
+    return kMarkStart + NumberText(static_cast<long long>(marks_.size() - 1)) + kMarkEnd;
+}
+
 CompileResult Build::InternalError() {
     where_ = SourceRef{};
-    Report("Internal error..", KindError);
-    Report("   ..please check a more recent version of QOR Studio,", KindNote);
-    Report(" if you have the latest version, send a mail to " + options_.SupportAddress, KindNote);
-    output_.Status(2, "Internal error!! Please send an e-mail to " + options_.SupportAddress);
+    ReportInternalError(output_, options_.SupportAddress);
     CompileResult result;
     result.Failed = true;
     result.InternalError = true;
@@ -187,6 +224,13 @@ void Build::AppendGraphicsData() {
             AppendBitmapPlane(DataText, f.Name, "_dark", bmp, DarkBit);
         }
     }
+}
+
+void ReportInternalError(BuildOutput& output, const std::string& supportAddress) {
+    output.Ekle("Internal error..", KindError);
+    output.Ekle("   ..please check a more recent version of QOR Studio,", KindNote);
+    output.Ekle(" if you have the latest version, send a mail to " + supportAddress, KindNote);
+    output.Status(2, "Internal error!! Please send an e-mail to " + supportAddress);
 }
 
 CompileResult CompileProject(const qor::Project& project, BuildOutput& output,

@@ -71,6 +71,7 @@ std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
     std::string code;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SetLocation(lines[i]);
+        code += LineMark(lines[i]);
         const std::string word = Head(lines[i]);
         bool failed = false;
         if (word == "If") code += CompileIf(lines, i, failed);
@@ -142,6 +143,7 @@ std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& 
         const std::string x = endWord == "ElseIf" ? "ElseIf" + NumberText(++Labels.elseIf)
                               : endWord == "Else" ? "Else" + NumberText(++Labels.else_)
                                                   : e;
+        code += LineMark(head);
         code += CompileCondition(condition, th, x, 1, false);
         code += LabelLine(th);
         code += CompileBlock(body);
@@ -193,6 +195,7 @@ std::string Build::CompileDo(const std::vector<SourceLine>& lines, std::size_t& 
         code += LabelLine(d);
         code += CompileBlock(body);
         SetLocation(lines[loopLine]);
+        code += LineMark(lines[loopLine]);
         code += CompileCondition(RestAfterFirstWord(loopRest), d, l, 2, false);
         code += LabelLine(l);
     }
@@ -262,6 +265,7 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
                                        lines.begin() + static_cast<long>(nextLine));
     code += CompileBlock(body);
     SetLocation(lines[nextLine]);
+    code += LineMark(lines[nextLine]);
     std::string increment;
     if (step.empty()) increment = v + "=" + v + "+1";
     else if (step[0] == '+' || step[0] == '-') increment = v + "=" + v + step;

@@ -135,7 +135,8 @@ void Build::SecondPass(const std::vector<SourceLine>& program) {
             const std::string rest = RestAfterFirstWord(line.text);
             const std::string name = rest.substr(0, NameEnd(rest, 0));
             const bool isMain = name == "MAIN" || name == "MAIN:";
-            std::string r = CompileStatement(line.text);
+            std::string r = LineMark(line);
+            r += CompileStatement(line.text);
             if (isMain) r += CompileStatement("SaveScreen");
             std::vector<SourceLine> body;
             std::size_t j = i + 1;
@@ -145,7 +146,10 @@ void Build::SecondPass(const std::vector<SourceLine>& program) {
                 body.push_back(program[j]);
             }
             r += CompileBlock(body);
-            if (j < program.size()) SetLocation(program[j]);
+            if (j < program.size()) {
+                SetLocation(program[j]);
+                r += LineMark(program[j]);
+            }
             r += UnwindCode(false);
             if (isMain) {
                 mainCode += r;

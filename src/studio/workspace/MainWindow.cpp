@@ -51,8 +51,9 @@ public:
         w->setCaption(ToQ(f.Name));
     }
     void OpenScreenWindow(int fileNumber) override {
-        // The TI-bitmap window comes with the screen editor; until then the entry stays closed.
+        // The entry counts as open once a window shows it.
         main_->project().File(fileNumber).IsOpen = false;
+        main_->openEditor(fileNumber);
     }
     void StoreEditorText(int fileNumber) override { main_->storeEditorText(fileNumber); }
     void RenameWindows(const std::string& oldName, const std::string& newName) override {
