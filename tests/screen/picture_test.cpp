@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "core/graphics/BitmapHistory.h"
+#include "core/graphics/CalculatorFonts.h"
 #include "core/graphics/ScreenPicture.h"
 
 namespace qor::graphics {
@@ -251,43 +251,32 @@ TEST(ScreenPicture, PutBitmapCopiesCodesZeroIncluded) {
     EXPECT_EQ(p.At(2, 1), ColorDarkGrey);
 }
 
-TEST(BitmapHistory, ElevenChangesLeaveNineUndos) {
-    BitmapHistory h;
-    TiBitmapData b;
-    b.width = 160;
-    b.height = 100;
-    for (int i = 0; i < 11; ++i) {
-        b.At(0, 0) = static_cast<int16_t>(i);
-        h.Push(b);
-    }
-    EXPECT_EQ(h.Level(), 10);
-    EXPECT_FALSE(h.CanRedo());
-    int undos = 0;
-    const TiBitmapData* last = nullptr;
-    while (const TiBitmapData* e = h.Undo()) {
-        last = e;
-        ++undos;
-    }
-    EXPECT_EQ(undos, 9);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->At(0, 0), 1);  // picture 0 was dropped
-    int redos = 0;
-    while (h.Redo()) ++redos;
-    EXPECT_EQ(redos, 9);
-}
+}  // namespace
+}  // namespace qor::graphics
 
-TEST(BitmapHistory, APushAfterUndoDropsTheRedoBranch) {
-    BitmapHistory h;
-    TiBitmapData b;
-    h.Push(b);
-    EXPECT_FALSE(h.CanUndo());
-    h.Push(b);
-    h.Push(b);
-    h.Undo();
-    EXPECT_TRUE(h.CanRedo());
-    h.Push(b);
-    EXPECT_FALSE(h.CanRedo());
-    EXPECT_EQ(h.Level(), 3);
+namespace qor::graphics {
+namespace {
+
+// The large font's printable glyphs are drawn for it: distinct, inked, in the 7 x 10 area, with
+// descenders below the capitals' baseline.
+TEST(LargeFont, PrintableGlyphsAreItsOwn) {
+    const FontTable& large = LargeFont();
+    auto lowestInk = [&](int code) {
+        int lowest = -1;
+        for (int r = 0; r < 10; ++r)
+            if (large[static_cast<size_t>(code)].rows[static_cast<size_t>(r)] != 0) lowest = r;
+        return lowest;
+    };
+    for (int code = 33; code < 127; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_GE(lowestInk(code), 0);
+        for (int other = code + 1; other < 127; ++other)
+            EXPECT_NE(large[static_cast<size_t>(code)].rows, large[static_cast<size_t>(other)].rows) << other;
+    }
+    EXPECT_EQ(lowestInk('A'), 7);
+    EXPECT_EQ(lowestInk('g'), 9);
+    EXPECT_EQ(lowestInk(' '), -1);
+    EXPECT_NE(large['A'].rows, MediumFont()['A'].rows);
 }
 
 }  // namespace

@@ -13,14 +13,18 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qor-difftest [--seed N] [--count N] [--keep DIR] [--no-shrink] [--show] [--file F] [--all]\n"
+    "usage: qor-difftest [--seed N] [--count N] [--keep DIR] [--no-shrink] [--show] [--file F] [--all] [--with NAME]\n"
     "  --seed N     first program seed (default 1); program k uses seed N + k\n"
     "  --count N    programs to compare (default 100)\n"
     "  --keep DIR   write each difference there: the shrunk program, the original and both traces\n"
     "  --no-shrink  keep differences as generated\n"
     "  --show       print the program of seed N and stop\n"
     "  --file F     compare the program in file F (a kept one, say) and print both traces\n"
-    "  --all        use every construct, also those the compiler is known to get wrong\n";
+    "  --all        use every construct, also those the compiler is known to get wrong\n"
+    "  --with NAME  use that construct too (repeatable): declarations-in-blocks,\n"
+    "               strings-reading-their-target, calls-in-indices, local-arrays-in-functions,\n"
+    "               concatenated-string-arguments, integer-division-by-zero, long-edges,\n"
+    "               record-parameters-passed-on, record-results-into-parameters\n";
 
 bool Number(const char* text, uint64_t& out) {
     char* end = nullptr;
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 1, count = 100;
     std::string keep, file;
     bool shrink = true, show = false, all = false;
+    Features features = CurrentFeatures();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
         else if (a == "--file" && hasValue) file = argv[++i];
         else if (a == "--no-shrink") shrink = false;
         else if (a == "--all") all = true;
+        else if (a == "--with" && hasValue && SetFeature(features, argv[i + 1], true)) ++i;
         else if (a == "--show") show = true;
         else {
             std::fprintf(stderr, "%s", kUsage);
@@ -57,8 +63,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (all) features = Features{};
         RunSettings settings;
-        if (all) settings.avoidedNotes = AvoidedNotes(Features{});
+        settings.avoidedNotes = AvoidedNotes(features);
         const Comparison c = Compare(source, settings);
         std::printf("%s", Report(source, c).c_str());
         return c.verdict == Verdict::Differ ? 1 : 0;
@@ -76,7 +83,7 @@ int main(int argc, char** argv) {
     campaign.count = count;
     campaign.keep = keep;
     campaign.shrink = shrink;
-    if (all) campaign.generator.features = Features{};
+    campaign.generator.features = all ? Features{} : features;
     campaign.settings.avoidedNotes = AvoidedNotes(campaign.generator.features);
     if (show) {
         Comparison c;

@@ -234,6 +234,7 @@ private:
         while (nameEnd < rest.size() && rest[nameEnd] != '(' && rest[nameEnd] != ' ' && rest[nameEnd] != '\t') ++nameEnd;
         std::string name = rest.substr(0, nameEnd);
         if (!name.empty() && name.back() == ':') name.pop_back();
+        if (name.empty() || !IsNameStart(name[0])) Refuse("Syntax Error:" + line.text);
         auto r = std::make_unique<Routine>();
         r->main = !function && name == "MAIN";
         r->name = name;

@@ -3,7 +3,10 @@
 
 #include <map>
 
+#include "studio/editors/MapEditor.h"
+#include "studio/editors/SpriteEditor.h"
 #include "studio/editors/TileEditor.h"
+#include "studio/preview/TiBitmapEditor.h"
 #include "studio/wizards/RegisterWizards.h"
 
 namespace qor::studio {
@@ -27,6 +30,9 @@ void RegisterEditors(MainWindow& main) {
     // One line per editor; each editor's file defines its own.
     RegisterTileEditor(main);
     RegisterWizards(main);
+    RegisterScreenEditor(main);
+    RegisterSpriteEditor(main);
+    RegisterMapEditor(main);
 }
 
 }  // namespace qor::studio

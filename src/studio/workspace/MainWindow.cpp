@@ -51,8 +51,9 @@ public:
         w->setCaption(ToQ(f.Name));
     }
     void OpenScreenWindow(int fileNumber) override {
-        // The TI-bitmap window comes with the screen editor; until then the entry stays closed.
+        // The entry counts as open once a window shows it.
         main_->project().File(fileNumber).IsOpen = false;
+        main_->openEditor(fileNumber);
     }
     void StoreEditorText(int fileNumber) override { main_->storeEditorText(fileNumber); }
     void RenameWindows(const std::string& oldName, const std::string& newName) override {
@@ -473,10 +474,14 @@ void MainWindow::closeAllChildren() {
 }
 
 void MainWindow::refreshTileLists() {
-    // Sprite and map editors join this list when they arrive; nothing else shows tile lists.
+    const auto list = childWindows();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->refreshTileList();
 }
 
-void MainWindow::refreshSpriteLists() {}
+void MainWindow::refreshSpriteLists() {
+    const auto list = childWindows();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->refreshSpriteList();
+}
 
 void MainWindow::storeEditorText(int fileNumber) {
     if (ModuleEditor* m = moduleEditorFor(fileNumber)) m->Dogrula();
@@ -516,8 +521,8 @@ void MainWindow::setUndoRedoEnabled(bool undo, bool redo) {
     action("mnuEditRedo")->setEnabled(redo);
 }
 
-void MainWindow::setScreenPreviewEnabled(bool /*on*/) {
-    // Tools > Screen Preview arrives with the screen design window.
+void MainWindow::setScreenPreviewEnabled(bool on) {
+    if (QAction* preview = action(QStringLiteral("mnuToolsScreenPreview"))) preview->setEnabled(on);
 }
 
 void MainWindow::routeEdit(EditCommand command, bool thenRefresh) {
