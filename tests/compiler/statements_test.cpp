@@ -161,8 +161,9 @@ TEST(Statements, PublicAssignments) {
     EXPECT_EQ(f.b.CompileStatement("total = total + 1"),
               Asm({"move.l total,d1", "add.l #1,d1", "move.l d1,total"}));
     EXPECT_EQ(f.b.CompileStatement("tab[3] = 9"),
-              Asm({"move.l #9,d1", "lea.l tab(pc),a0", "move.l d1,-(a7)", "move.l #0,d1", "move.w d1,-(a7)",
-                   "move.w #3,d1", "move.w d1,d3", "move.w (a7)+,d1", "move.w d3,d1", "muls.w #4,d1", "add.l d1,a0", "move.l (a7)+,d1", "move.l d1,(a0)"}));
+              Asm({"move.l #9,d1", "move.l d1,-(a7)", "move.l #0,d1", "move.w d1,-(a7)",
+                   "move.w #3,d1", "move.w d1,d3", "move.w (a7)+,d1", "move.w d3,d1", "muls.w #4,d1",
+                   "lea.l tab(pc),a0", "add.l d1,a0", "move.l (a7)+,d1", "move.l d1,(a0)"}));
     EXPECT_EQ(f.b.CompileStatement("msg = \"Hi\""),
               Asm({"lea.l msg(pc),a0", "move.l a0,a6", "move.b #72,(a6)+", "move.b #105,(a6)+", "move.b #0,(a6)+"}));
     EXPECT_EQ(f.b.Locals.Top(), 1);

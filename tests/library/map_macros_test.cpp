@@ -273,7 +273,7 @@ public:
         const std::string gnu =
             "entry:\n\tmovem.l d3-d7/a2-a6,-(a7)\n\tmove.l a7,_sysmainsp\n" + ToGnuSyntax(m.init) + "again:\n" +
             ToGnuSyntax(m.render) + "marker:\n\tnop\n\ttst.w stopflag\n\tbeq again\n\tmove.l _sysmainsp,a7\n" +
-            "\tmovem.l (a7)+,d3-d7/a2-a6\n\trts\nGrayOff:\n\tnop\n\trts\n" + ToGnuSyntax(routines) +
+            "\tmovem.l (a7)+,d3-d7/a2-a6\n\trts\nGrayOff:\n\tnop\n\trts\n_sysnoarray:\n\tillegal\n" + ToGnuSyntax(routines) +
             "\t.even\n_sysmainsp:\n\t.long 0\nstopflag:\n\t.word 0\n__D_plane:\n\t.long " + std::to_string(DarkPlane) +
             "\n__L_plane:\n\t.long " + std::to_string(LightPlane) + "\n" + GnuTileData(p.project) +
             ToGnuSyntax(t.b.MapNamesText);

@@ -82,7 +82,10 @@ void AppendBitmapPlane(std::string& out, const std::string& name, const char* su
 Build::Build(const qor::Project& project, BuildOutput& output, CompileOptions options)
     : project_(project), output_(output), options_(std::move(options)) {}
 
-void Build::Report(std::string_view text, int kind) { output_.Ekle(std::string(text), kind, where_); }
+void Build::Report(std::string_view text, int kind) {
+    if (capture_ != nullptr) capture_->push_back({std::string(text), kind, where_});
+    else output_.Ekle(std::string(text), kind, where_);
+}
 
 void Build::Fail(std::string_view text, int kind) {
     Report(text, kind);
@@ -105,6 +108,7 @@ CompileResult Build::Run() {
     DataText.clear();
     MapNamesText.clear();
     CompileFailed = false;
+    arrayChecks_ = false;
     Report("Compiling...", KindProgress);
     output_.Status(1, "Compilation");
     output_.Status(2, "Compiling..");
@@ -135,6 +139,12 @@ CompileResult Build::Run() {
         }
         where_ = SourceRef{};
         ProgramText += "_sysdummy:\r\n\trte\r\n\r\n\r\n;END of program\r\n";
+        if (arrayChecks_) {
+            const bool gray = ProgramText.find("\tbsr\tGrayOn\r\n") != std::string::npos;
+            ProgramText += LabelLine("_sysnoarray");
+            ProgramText += library::EndProgramText("_sysnoarraymsg", gray);
+            DataText += "_sysnoarraymsg\tdc.b\t\"Not enough memory for an array\",0\r\n";
+        }
         for (int k = 1; k <= 6; ++k)
             if (SpriteRoutineNeeded[static_cast<std::size_t>(k)])
                 ProgramText += library::SpriteRoutineText(k);

@@ -197,6 +197,9 @@ public:
     std::string MapNamesText;
     std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
     bool CompileFailed = false;
+    // SaveScreen keeps main's stack pointer, from which the program can end at any depth (the
+    // program declares local arrays, whose blocks may be refused).
+    bool KeepsMainStack = false;
 
     // ---- Tables and counters ----
     LocalStack Locals;
@@ -232,7 +235,8 @@ public:
     int FindPublic(std::string_view name) const { return Publics.Find(name); }
     void DeclareLocal(std::string_view name, std::string_view type, int size, bool indirect);
     // Exit code of the current routine; with keepTable false the local table is emptied.
-    std::string UnwindCode(bool keepTable);
+    // keepResult: d0 holds a function's result and survives the release of array blocks.
+    std::string UnwindCode(bool keepTable, bool keepResult = false);
 
     // ---- Modules and declarations ----
     void PrepareAndCompileModules();
@@ -284,6 +288,7 @@ private:
     std::string DeclareScalar(const std::string& name, const std::string& type, bool isPublic);
     std::string CompileArithmetic(const std::string& expr, int size);
     std::string CompileArrayElement(std::string_view text, std::string_view type, int size);
+    std::string IntegerDivide(const std::string& operand, const std::string& r);
     std::string LongMultiply(const std::string& operand, const std::string& r);
     std::string LongDivide(const std::string& operand, const std::string& r);
     std::string FactorType(const std::string& factor, const std::string& previous);
@@ -319,6 +324,8 @@ private:
     // Appends the word compiler's code for an element offset (into d1); false when the number
     // of indices differs from the array's dimensions.
     bool ElementOffsetCode(const VarEntry& array, const std::string& indexText, std::string& code);
+    std::string StoreString(const std::function<bool(std::string&)>& address,
+                            const std::string& rhs, bool readsTarget);
     std::string StoreElement(const std::string& elementType, const std::string& after,
                              const std::string& rhs);
     int literalPosition_ = 0;  // characters written so far when known at compile time, else -1
@@ -331,6 +338,32 @@ private:
                             const std::string& t, const std::string& f, const std::string& next,
                             bool& stop);
 
+    bool arrayChecks_ = false;  // an allocation jumps to the out-of-memory end
+
+    // Routines (Modules.cpp). A declaration inside a block (If, Do, For) is one variable for the
+    // whole routine: the routine is compiled once to find such declarations, then again with
+    // them made at its entry, so that the stack holds every slot once on every path.
+    struct Hoisted {
+        std::string declaration;  // "Local name as Type"
+        std::string warning;      // the implicit-declaration warning, or ""
+        std::string key;          // where the nested line is, to skip it the second time
+        SourceRef where;
+    };
+    struct Message {
+        std::string text;
+        int kind = 0;
+        SourceRef where;
+    };
+    std::string CompileRoutine(const SourceLine& header, const std::vector<SourceLine>& body,
+                               const SourceLine* end, bool isMain);
+    std::string CompileRoutineOnce(const SourceLine& header, const std::vector<SourceLine>& body,
+                                   const SourceLine* end, bool isMain);
+    std::string NestedDeclaration(const std::string& line);
+    std::string NestedKey(const std::string& line) const;
+    int blockDepth_ = 0;                 // If/Do/For bodies around the line being compiled
+    std::vector<Hoisted> nested_;        // found by the current compile of a routine
+    std::vector<Hoisted> hoisted_;       // made at the entry of the routine being compiled
+    std::vector<Message>* capture_ = nullptr;  // messages held back while a routine may be redone
     int errorCount_ = 0;  // errors reported so far; tells a caller whether its callee failed
 
     const qor::Project& project_;

@@ -73,6 +73,8 @@ std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
         SetLocation(lines[i]);
         const std::string word = Head(lines[i]);
         bool failed = false;
+        const bool structure = word == "If" || word == "Do" || word == "For";
+        if (structure) ++blockDepth_;
         if (word == "If") code += CompileIf(lines, i, failed);
         else if (word == "Do") code += CompileDo(lines, i, failed);
         else if (word == "For") code += CompileFor(lines, i, failed);
@@ -82,6 +84,7 @@ std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
         } else {
             code += CompileStatement(lines[i].text);
         }
+        if (structure) --blockDepth_;
         if (failed) return "";  // an error in the block's structure ends the block
     }
     return code;

@@ -225,6 +225,8 @@ std::string Build::CompileReturn(std::string_view lineView) {
         const int size = type == "Integer" ? 2 : 4;
         code += CompileNumber(expr, type, size);
         code += Instr(size == 2 ? "move.w" : "move.l", "d1,d0");
+        code += UnwindCode(true, true);
+        return code + Instr("rts", "");
     } else if (type == "String") {
         code += ResultAddressToA6();
         code += CompileString(expr, false);
