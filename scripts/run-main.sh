@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it, and opens the studio on the bundled example project.
+# Installs what the project needs, builds it, and opens the studio on the example game Coin Run.
 # Without a display the studio builds the example headless and prints the build output instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
-./build/src/cli/qor info examples/demo/demo.qpr
+./build/src/cli/qor info examples/game/game.qpr
 
 # A working copy, so builds and edits never touch the example in the repository.
-work=build/example-demo
-if [ ! -f "$work/demo.qpr" ]; then
+work=build/example-game
+if [ ! -f "$work/game.qpr" ]; then
     mkdir -p "$work"
-    cp examples/demo/* "$work/"
+    cp examples/game/* "$work/"
 fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec ./build/src/studio/qor-studio "$work/demo.qpr"
+    exec ./build/src/studio/qor-studio "$work/game.qpr"
 fi
 echo "No display is available: building the example headless with the studio instead."
 QT_QPA_PLATFORM=offscreen ./build/src/studio/qor-studio --no-splash --compile --print-output \
-    --quit-after-build "$work/demo.qpr"
+    --quit-after-build "$work/game.qpr"
 ls -l "$work"/*.89z "$work"/*.9xz 2>/dev/null || true

@@ -5,7 +5,7 @@
 #include <QTextStream>
 
 #include "studio/app/Startup.h"
-#include "studio/workspace/frmMain.h"
+#include "studio/workspace/MainWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     }
     // The exit status of a scripted run comes from the build, not from the window closing.
     if (options.quitAfterBuild) app.setQuitOnLastWindowClosed(false);
-    qor::studio::frmMain main;
+    qor::studio::MainWindow main;
     main.showMaximized();
     // Without a window manager (a bare X server) maximising leaves the stored size: fill the screen.
     QTimer::singleShot(300, &main, [&main] {

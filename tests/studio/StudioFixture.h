@@ -16,9 +16,9 @@
 #include "core/project/ScriptedUserInterface.h"
 #include "core/project/SettingsStore.h"
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmMain.h"
-#include "studio/workspace/frmModule.h"
-#include "studio/workspace/proForm.h"
+#include "studio/workspace/MainWindow.h"
+#include "studio/workspace/ModuleEditor.h"
+#include "studio/workspace/ProjectExplorer.h"
 
 namespace qor::studio::test {
 
@@ -33,7 +33,7 @@ inline BuildResult Built(const std::string& program89) {
 class StudioFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        main = std::make_unique<frmMain>(&store);
+        main = std::make_unique<MainWindow>(&store);
         main->setUserInterface(&ui);
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
@@ -66,7 +66,7 @@ protected:
     MemorySettingsStore store;
     ScriptedUserInterface ui;
     QTemporaryDir dir;
-    std::unique_ptr<frmMain> main;
+    std::unique_ptr<MainWindow> main;
 };
 
 }  // namespace qor::studio::test

@@ -11,8 +11,8 @@
 #include "StudioFixture.h"
 #include "sim/Calculator.h"
 #include "studio/workspace/ProjectBuild.h"
-#include "studio/workspace/frmDebug.h"
-#include "studio/workspace/frmSimulator.h"
+#include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/SimulatorWindow.h"
 
 namespace qor::studio::test {
 namespace {
@@ -37,7 +37,7 @@ TEST_F(BuildTest, ASecondCompileWhileOneRunsDoesNothing) {
             out.Ekle("COMPILATION SUCCEEDED", KindNote);
             return Built(folder + "myprojct.89z");
         });
-    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    QSignalSpy done(main.get(), &MainWindow::buildFinished);
     main->action("mnuRunCompile")->trigger();
     ASSERT_TRUE(main->buildRunner().Compiling());
     // The window stays responsive while the build runs.
@@ -55,7 +55,7 @@ TEST_F(BuildTest, ASecondCompileWhileOneRunsDoesNothing) {
 
 TEST_F(BuildTest, EachBuildStartsWithAnEmptyOutputAndSeesTheEditorsText) {
     main->newModule();
-    frmModule* m = main->moduleEditorFor(project().FindByName("Module1"));
+    ModuleEditor* m = main->moduleEditorFor(project().FindByName("Module1"));
     m->rtb()->setText("Procedure MAIN:\r\n\tClear\r\n");
     std::string seen;
     main->buildRunner().setBuildFunction([&seen](const Project& p, const std::string&, BuildOutput& out) {
@@ -63,7 +63,7 @@ TEST_F(BuildTest, EachBuildStartsWithAnEmptyOutputAndSeesTheEditorsText) {
         out.Ekle("one line", KindNote);
         return BuildResult{};
     });
-    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    QSignalSpy done(main.get(), &MainWindow::buildFinished);
     main->compile();
     ASSERT_TRUE(done.wait(5000));
     main->compile();
@@ -82,14 +82,14 @@ TEST_F(BuildTest, DoubleClickOnAnErrorLineOpensTheModuleAtThatLine) {
         out.Ekle("A line of nowhere", KindError);
         return BuildResult{};
     });
-    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    QSignalSpy done(main.get(), &MainWindow::buildFinished);
     main->compile();
     ASSERT_TRUE(done.wait(5000));
     QTreeWidget* list = main->debugWindow()->WarningList();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(1), "Game:3");
     emit list->itemDoubleClicked(list->topLevelItem(0), 0);
-    frmModule* m = main->moduleEditorFor(n);
+    ModuleEditor* m = main->moduleEditorFor(n);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->caretLine(), 2);
     EXPECT_EQ(main->activeChild(), m);
@@ -120,16 +120,16 @@ TEST_F(StudioFixture, StartBuildsTheExampleAndRunsItInTheSimulator) {
     main->openPath(dir.filePath("demo.qpr"));
     ASSERT_TRUE(ui.messages.empty()) << ui.messages[0].text;
     ASSERT_TRUE(main->buildRunner().hasBuildFunction());
-    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    QSignalSpy done(main.get(), &MainWindow::buildFinished);
     main->action("mnuRunStart")->trigger();
     ASSERT_TRUE(done.wait(120000));
     EXPECT_TRUE(done[0][0].toBool()) << main->debugWindow()->lines().join('\n').toStdString();
     const std::string name = project().Settings.OnCalcName;
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromStdString(name + ".89z"))));
 
-    frmSimulator* sim = nullptr;
+    SimulatorWindow* sim = nullptr;
     for (ChildWindow* w : main->childWindows())
-        if (auto* s = qobject_cast<frmSimulator*>(w)) sim = s;
+        if (auto* s = qobject_cast<SimulatorWindow*>(w)) sim = s;
     ASSERT_NE(sim, nullptr) << "Start opens the simulator window";
     ASSERT_NE(sim->calculator(), nullptr) << sim->stateText().toStdString();
     EXPECT_EQ(sim->calculator()->GetModel(), sim::Model::Ti89);

@@ -23,7 +23,7 @@ protected:
     }
     void type(const char* text) { QTest::keyClicks(editor->rtb(), text); }
     QString tip() const { return editor->AideText()->isVisible() ? editor->AideText()->text() : QString(); }
-    frmModule* editor = nullptr;
+    ModuleEditor* editor = nullptr;
 };
 
 TEST_F(ModuleTest, TipForABuiltInStatementAfterItsBlank) {
@@ -44,7 +44,7 @@ TEST_F(ModuleTest, TipForAFunctionAfterItsOpeningParenthesis) {
 
 TEST_F(ModuleTest, TipForAProcedureDeclaredInAnotherModule) {
     main->newModule();
-    frmModule* other = main->moduleEditorFor(project().FindByName("Module2"));
+    ModuleEditor* other = main->moduleEditorFor(project().FindByName("Module2"));
     QTest::keyClicks(other->rtb(), "Procedure Fire(n as Integer)");
     QTest::keyClick(other->rtb(), Qt::Key_Return);
     main->activateChild(editor);
@@ -97,7 +97,7 @@ TEST_F(ModuleTest, ClosingATinyWindowKeepsTheStoredSize) {
     const QSize stored = main->moduleWindowSize();
     EXPECT_EQ(stored, QSize(700, 500));
     main->newModule();
-    frmModule* small = main->moduleEditorFor(project().FindByName("Module2"));
+    ModuleEditor* small = main->moduleEditorFor(project().FindByName("Module2"));
     small->frame()->setMinimumSize(0, 0);
     small->frame()->resize(20, 20);  // 300 x 300 twips
     small->frame()->close();

@@ -11,10 +11,10 @@
 
 #include "StudioFixture.h"
 #include "core/project/ProjectIO.h"
-#include "studio/workspace/frmBrowser.h"
-#include "studio/workspace/frmOptions.h"
-#include "studio/workspace/frmSplash.h"
-#include "studio/workspace/proProp.h"
+#include "studio/workspace/HelpBrowser.h"
+#include "studio/workspace/OptionsDialog.h"
+#include "studio/workspace/SplashWindow.h"
+#include "studio/workspace/ProjectPropertiesDialog.h"
 
 namespace qor::studio::test {
 namespace {
@@ -72,7 +72,7 @@ TEST_F(StudioFixture, SaveFileNeedsAnEditorOfAFile) {
 TEST_F(StudioFixture, SaveFileWritesTheActiveModuleIntoTheProjectFolder) {
     project().Settings.ProjectPath = dir.filePath("game.qpr").toStdString();
     main->newModule();
-    frmModule* m = main->moduleEditorFor(project().FindByName("Module1"));
+    ModuleEditor* m = main->moduleEditorFor(project().FindByName("Module1"));
     ASSERT_NE(m, nullptr);
     main->activateChild(m);
     m->rtb()->append("\tLocate 1,1,\"Hi\",1\r\n");
@@ -121,7 +121,7 @@ TEST_F(StudioFixture, OpeningAProjectReplacesTheModelAndTheWindows) {
 }
 
 TEST_F(StudioFixture, ProjectPropertiesRefuseNineCharacters) {
-    proProp dlg(project(), &ui, main.get());
+    ProjectPropertiesDialog dlg(project(), &ui, main.get());
     dlg.pn_text()->setText("");
     dlg.fn_text()->setText("ninechars");  // past the box's typing limit, as another source may
     EXPECT_FALSE(dlg.ok());
@@ -138,14 +138,14 @@ TEST_F(StudioFixture, ProjectPropertiesRefuseNineCharacters) {
     EXPECT_EQ(project().Settings.CompFor92, 0);
 
     // Typing stops at 8 characters.
-    proProp typed(project(), &ui, main.get());
+    ProjectPropertiesDialog typed(project(), &ui, main.get());
     typed.fn_text()->clear();
     QTest::keyClicks(typed.fn_text(), "abcdefghij");
     EXPECT_EQ(typed.fn_text()->text(), "abcdefgh");
 }
 
 TEST_F(StudioFixture, CalculatorNameThatWouldLeaveTheFolderIsRefused) {
-    proProp dlg(project(), &ui, main.get());
+    ProjectPropertiesDialog dlg(project(), &ui, main.get());
     dlg.fn_text()->setText("../x");
     EXPECT_FALSE(dlg.ok());
     EXPECT_EQ(project().Settings.OnCalcName, "myprojct");
@@ -155,7 +155,7 @@ TEST_F(StudioFixture, CalculatorNameThatWouldLeaveTheFolderIsRefused) {
 TEST(StudioSettings, DefaultsWhenTheStoreIsEmptyAndNothingWrittenWhenMinimised) {
     MemorySettingsStore store;
     {
-        frmMain w(&store);
+        MainWindow w(&store);
         EXPECT_EQ(w.geometry(), QRect(1000 / 15, 1000 / 15, 6500 / 15, 6500 / 15));
         EXPECT_EQ(w.options().DefaultTileSize, 0);
         EXPECT_TRUE(w.options().AskRemovingFiles);
@@ -173,7 +173,7 @@ TEST(StudioSettings, PlacementAndOptionsAreWrittenOnExit) {
     store.Set("Options", "AskRemovingFiles", "False");
     store.Set("Options", "DefaultTileSize", "16");
     {
-        frmMain w(&store);
+        MainWindow w(&store);
         EXPECT_FALSE(w.options().AskRemovingFiles);
         EXPECT_EQ(w.options().DefaultTileSize, 16);
         EXPECT_EQ(w.project().Settings.DefaultTileSize, 16);
@@ -191,7 +191,7 @@ TEST(StudioOptionsDialog, ShowsAndReturnsTheOptions) {
     StudioOptions o;
     o.DefaultTileSize = 32;
     o.AskRemovingFiles = false;
-    frmOptions dlg(o);
+    OptionsDialog dlg(o);
     EXPECT_TRUE(dlg.TileSizeOpt32->isChecked());
     EXPECT_FALSE(dlg.AskRemovCheck->isChecked());
     dlg.TileSizeOptAuto->setChecked(true);
@@ -203,7 +203,7 @@ TEST(StudioOptionsDialog, ShowsAndReturnsTheOptions) {
     EXPECT_EQ(out.EmulatorCommand, "tiemu --rom x");
 
     o.DefaultTileSize = 12;  // no choice selected: the size is kept
-    frmOptions odd(o);
+    OptionsDialog odd(o);
     EXPECT_EQ(odd.options().DefaultTileSize, 12);
 }
 
@@ -215,7 +215,7 @@ TEST_F(StudioFixture, ExternalEmulatorThatCannotStartSaysVirtualTiIsNotRunning) 
     main->buildRunner().setBuildFunction([](const Project&, const std::string& folder, BuildOutput&) {
         return Built(folder + "myprojct.89z");
     });
-    QSignalSpy done(main.get(), &frmMain::buildFinished);
+    QSignalSpy done(main.get(), &MainWindow::buildFinished);
     main->action("mnuRunStart")->trigger();
     ASSERT_TRUE(done.wait(5000));
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -225,27 +225,27 @@ TEST_F(StudioFixture, ExternalEmulatorThatCannotStartSaysVirtualTiIsNotRunning) 
 
 TEST_F(StudioFixture, HelpOpensTheBundledDocumentationAndTellsTheVersion) {
     main->action("mnuHelpDocumentation")->trigger();
-    frmBrowser* browser = nullptr;
+    HelpBrowser* browser = nullptr;
     for (ChildWindow* w : main->childWindows())
-        if (auto* b = qobject_cast<frmBrowser*>(w)) browser = b;
+        if (auto* b = qobject_cast<HelpBrowser*>(w)) browser = b;
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->Wb()->toPlainText().contains("Getting started"));
     main->action("mnuHelpNews")->trigger();
     EXPECT_TRUE(browser->Wb()->toPlainText().contains("What is new"));
     main->action("mnuHelpVersion")->trigger();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Version " + frmSplash::versionText().toStdString());
+    EXPECT_EQ(ui.messages[0].text, "Version " + SplashWindow::versionText().toStdString());
 }
 
 TEST(StudioSplash, ClosesAtTheThirdTickOrOnAClick) {
-    frmSplash splash;
+    SplashWindow splash;
     QSignalSpy closed(&splash, &QDialog::finished);
     splash.show();
     EXPECT_EQ(splash.timer()->interval(), 700);
     ASSERT_TRUE(closed.wait(5000));
     EXPECT_EQ(splash.ticks(), 3);
 
-    frmSplash clicked;
+    SplashWindow clicked;
     QSignalSpy closed2(&clicked, &QDialog::finished);
     clicked.show();
     QTest::mouseClick(clicked.findChildren<QLabel*>().front(), Qt::LeftButton);

@@ -8,10 +8,10 @@
 
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/frmDebug.h"
-#include "studio/workspace/frmMain.h"
-#include "studio/workspace/frmSplash.h"
-#include "studio/workspace/proForm.h"
+#include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/MainWindow.h"
+#include "studio/workspace/SplashWindow.h"
+#include "studio/workspace/ProjectExplorer.h"
 
 namespace qor::studio {
 
@@ -41,7 +41,7 @@ QString StripCommandLineQuotes(QString text) {
     return text;
 }
 
-void OpenCommandLineFile(frmMain& main, const QString& text) {
+void OpenCommandLineFile(MainWindow& main, const QString& text) {
     if (text.isEmpty()) return;
     const std::string path = FromQ(text);
     const std::string display = FileNamePart(path);
@@ -55,14 +55,14 @@ void OpenCommandLineFile(frmMain& main, const QString& text) {
 
 namespace {
 
-void SaveScreenshot(frmMain& main, const QString& file) {
+void SaveScreenshot(MainWindow& main, const QString& file) {
     QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
     QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
     if (shot.isNull() || shot.size().isEmpty()) shot = main.grab();
     if (!shot.save(file)) qWarning("could not write the screenshot %s", qPrintable(file));
 }
 
-void AfterBuild(frmMain& main, const StartupOptions& o, bool ok) {
+void AfterBuild(MainWindow& main, const StartupOptions& o, bool ok) {
     if (o.printOutput && main.existingDebugWindow()) {
         QTextStream out(stdout);
         for (const QString& line : main.existingDebugWindow()->lines()) out << line << '\n';
@@ -76,9 +76,9 @@ void AfterBuild(frmMain& main, const StartupOptions& o, bool ok) {
 
 }  // namespace
 
-void RunStartup(frmMain& main, const StartupOptions& o) {
+void RunStartup(MainWindow& main, const StartupOptions& o) {
     if (o.splash) {
-        frmSplash splash(&main);
+        SplashWindow splash(&main);
         splash.exec();
     }
     main.status(1, QStringLiteral("QOR Studio started"));
@@ -89,7 +89,7 @@ void RunStartup(frmMain& main, const StartupOptions& o) {
             QTimer::singleShot(500, &main, [&main, o] { AfterBuild(main, o, true); });
         return;
     }
-    QObject::connect(&main, &frmMain::buildFinished, &main, [&main, o](bool ok) {
+    QObject::connect(&main, &MainWindow::buildFinished, &main, [&main, o](bool ok) {
         // Let the output window paint its last lines before the picture is taken.
         QTimer::singleShot(o.run ? 1500 : 300, &main, [&main, o, ok] { AfterBuild(main, o, ok); });
     });

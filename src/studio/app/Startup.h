@@ -6,7 +6,7 @@
 
 namespace qor::studio {
 
-class frmMain;
+class MainWindow;
 
 struct StartupOptions {
     QString path;           // project or member file to open; empty = none
@@ -23,9 +23,9 @@ StartupOptions ParseStartupArguments(const QStringList& args, QString* error);
 // The command-line text rule: a leading double quote is dropped, then a trailing one.
 QString StripCommandLineQuotes(QString text);
 // Opens the file as a project (".qpr", case-sensitive) or adds it as one member file.
-void OpenCommandLineFile(frmMain& main, const QString& text);
+void OpenCommandLineFile(MainWindow& main, const QString& text);
 // The sequence after the main window exists: splash, status texts, command-line file, and the
 // build or screenshot the options ask for.
-void RunStartup(frmMain& main, const StartupOptions& options);
+void RunStartup(MainWindow& main, const StartupOptions& options);
 
 }  // namespace qor::studio

@@ -8,14 +8,14 @@ class QMdiSubWindow;
 
 namespace qor::studio {
 
-class frmMain;
+class MainWindow;
 
 enum class EditCommand { Cut, Copy, Paste, Undo, Redo, SelectAll };
 
 class ChildWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ChildWindow(frmMain* main, QWidget* parent = nullptr) : QWidget(parent), main_(main) {}
+    explicit ChildWindow(MainWindow* main, QWidget* parent = nullptr) : QWidget(parent), main_(main) {}
 
     // The class name, as the main window routes by it.
     QString typeName() const { return QString::fromLatin1(metaObject()->className()).section("::", -1); }
@@ -39,14 +39,14 @@ public:
     // May the window be closed by File > Close and Window > Close All?
     virtual bool closableByCommand() const { return true; }
 
-    frmMain* mainWindow() const { return main_; }
+    MainWindow* mainWindow() const { return main_; }
     // The sub-window frame around this child, when it has one.
     QMdiSubWindow* frame() const;
     QString caption() const;
     void setCaption(const QString& caption);
 
 private:
-    frmMain* main_;
+    MainWindow* main_;
 };
 
 }  // namespace qor::studio

@@ -3,6 +3,9 @@
 
 #include <map>
 
+#include "studio/editors/TileEditor.h"
+#include "studio/wizards/RegisterWizards.h"
+
 namespace qor::studio {
 namespace {
 
@@ -20,8 +23,10 @@ const EditorOpener* FindEditor(std::string_view kind) {
     return it == Openers().end() ? nullptr : &it->second;
 }
 
-void RegisterEditors(frmMain& /*main*/) {
-    // One line per editor, e.g. RegisterTileEditor(main); each editor's file defines its own.
+void RegisterEditors(MainWindow& main) {
+    // One line per editor; each editor's file defines its own.
+    RegisterTileEditor(main);
+    RegisterWizards(main);
 }
 
 }  // namespace qor::studio

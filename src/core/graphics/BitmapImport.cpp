@@ -1,0 +1,87 @@
+// Bitmap import: brightness bands, sampling, and the new TiBitmap entry.
+#include "core/graphics/BitmapImport.h"
+
+#include <cmath>
+
+namespace qor::graphics {
+
+int ImportWidth(int model) { return model == ImportTi92 ? 240 : 160; }
+int ImportHeight(int model) { return model == ImportTi92 ? 128 : 100; }
+
+int ImportBrightness(uint32_t rgb) {
+    const int sum = static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
+    return static_cast<int>(std::lround(sum / std::sqrt(3.0)));
+}
+
+int16_t ImportColorCode(int brightness, int darkness, int contrast) {
+    if (brightness < darkness) return ColorBlack;
+    if (brightness < contrast + 2 * darkness) return ColorDarkGrey;
+    if (brightness < 3 * darkness - contrast) return ColorLightGrey;
+    return ColorWhite;
+}
+
+TiBitmapData ConvertPicture(const RgbPicture& source, const ImportSettings& settings,
+                            const ImportProgress& progress) {
+    TiBitmapData out;
+    out.width = ScreenWidth;
+    out.height = ScreenHeight;
+    const int w = ImportWidth(settings.model);
+    const int h = ImportHeight(settings.model);
+    for (int x = 1; x <= w; ++x) {
+        const int column = settings.stretch ? x * ScreenWidth / w : x;
+        for (int y = 1; y <= h; ++y) {
+            const int row = settings.stretch ? y * ScreenHeight / h : y;
+            const int l = ImportBrightness(source.At(column - 1, row - 1));
+            out.At(x - 1, y - 1) = ImportColorCode(l, settings.darkness, settings.contrast);
+        }
+        if (progress) progress(x, w);
+    }
+    return out;
+}
+
+int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& name,
+                      const TiBitmapData& picture, int model) {
+    if (name.empty()) return 0;  // an entry without a name would count as free
+    if (project.FindByName(name) != 0) {
+        ui.MsgBox("There is another file named " + name +
+                  " in the current project. Please change its name to add it in the project.");
+        return 0;
+    }
+    const int slot = project.FreeBitmapSlot();
+    if (slot == 0) {
+        ui.MsgBox(Project::PoolFullMessage);
+        return 0;
+    }
+    const int n = project.FreeEntry();
+    if (n == 0) return 0;
+    ProjectFile& f = project.File(n);
+    f = ProjectFile{};
+    f.Name = name;
+    f.Kind = std::string(kinds::TiBitmap);
+    f.Link = static_cast<int16_t>(slot);
+    TiBitmapData& b = project.Bitmap(slot);
+    b.pixels = picture.pixels;
+    b.width = static_cast<int16_t>(ImportWidth(model));
+    b.height = static_cast<int16_t>(ImportHeight(model));
+    return n;
+}
+
+uint8_t CodeGrey(int code) {
+    // The grayscale driver shows the dark plane two frames of three, the light plane one.
+    switch (code) {
+        case ColorLightGrey: return 170;
+        case ColorDarkGrey: return 85;
+        case ColorBlack: return 0;
+        default: return 255;
+    }
+}
+
+std::vector<uint8_t> BitmapGreys(const TiBitmapData& bitmap) {
+    const int w = bitmap.width, h = bitmap.height;
+    std::vector<uint8_t> greys(static_cast<size_t>(w * h), 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) greys[static_cast<size_t>(y * w + x)] = CodeGrey(bitmap.At(x, y));
+    return greys;
+}
+
+}  // namespace qor::graphics

@@ -1,0 +1,377 @@
+// The sprite editor's rules: strip layout, frame edits, actions (and the maps that show them),
+// animation and the ten-step history.
+#include "core/sprites/SpriteEditing.h"
+
+#include <algorithm>
+
+#include "core/sprites/SpriteFrames.h"
+
+namespace qor::sprites {
+namespace {
+
+constexpr const char* kAskActionName = "Enter a new action name:";
+
+std::string TrimEnd(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    return text;
+}
+
+// Calls visit(actionLine) for every placement of spriteName showing actionName in map text.
+template <typename Visit>
+void ForEachPlacement(std::vector<std::string>& lines, const std::string& spriteName,
+                      const std::string& actionName, Visit visit) {
+    for (std::size_t i = 0; i + 5 < lines.size(); ++i) {
+        if (lines[i] != "Sprite") continue;
+        if (TrimEnd(lines[i + 2]) == spriteName && TrimEnd(lines[i + 5]) == actionName) visit(lines[i + 5]);
+    }
+}
+
+}  // namespace
+
+// ---- History ----
+
+SpriteHistory::SpriteHistory() : slots_(SpriteUndoSlots) {
+    for (auto& s : slots_) s.sprite.actionCount = 0;
+}
+
+void SpriteHistory::Record(const SpriteData& sprite, int currentFrame) {
+    if (position_ == SpriteUndoSlots) {
+        std::rotate(slots_.begin(), slots_.begin() + 1, slots_.end());
+    } else {
+        ++position_;
+        for (int p = position_; p <= SpriteUndoSlots; ++p) slots_[static_cast<std::size_t>(p - 1)].sprite.actionCount = 0;
+    }
+    slots_[static_cast<std::size_t>(position_ - 1)] = {sprite, currentFrame};
+}
+
+bool SpriteHistory::CanRedo() const {
+    return position_ <= SpriteUndoSlots - 1 && slots_[static_cast<std::size_t>(position_)].sprite.actionCount > 0;
+}
+
+bool SpriteHistory::Undo(SpriteData& sprite, int& currentFrame) {
+    if (!CanUndo()) return false;
+    --position_;
+    sprite = slots_[static_cast<std::size_t>(position_ - 1)].sprite;
+    currentFrame = slots_[static_cast<std::size_t>(position_ - 1)].currentFrame;
+    return true;
+}
+
+bool SpriteHistory::Redo(SpriteData& sprite, int& currentFrame) {
+    if (!CanRedo()) return false;
+    ++position_;
+    sprite = slots_[static_cast<std::size_t>(position_ - 1)].sprite;
+    currentFrame = slots_[static_cast<std::size_t>(position_ - 1)].currentFrame;
+    return true;
+}
+
+// ---- Map descriptions ----
+
+std::vector<int> ReplacePlacedAction(Project& project, const std::string& spriteName,
+                                     const std::string& actionName, const std::string& newAction) {
+    std::vector<int> changed;
+    const Project& view = project;  // the const look-up does not allocate free entries
+    for (int n = 1; n <= MaxFiles; ++n) {
+        if (view.File(n).IsFree() || view.File(n).Kind != kinds::Map) continue;
+        ProjectFile& f = project.File(n);
+        std::vector<std::string> lines = SplitLines(f.Text);
+        bool any = false;
+        ForEachPlacement(lines, TrimEnd(spriteName), TrimEnd(actionName), [&](std::string& line) {
+            line = newAction;
+            any = true;
+        });
+        if (!any) continue;
+        f.Text = JoinLines(lines);
+        f.Modified = true;
+        changed.push_back(n);
+    }
+    return changed;
+}
+
+bool ActionIsPlaced(const Project& project, const std::string& spriteName, const std::string& actionName) {
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project.File(n);
+        if (f.IsFree() || f.Kind != kinds::Map) continue;
+        std::vector<std::string> lines = SplitLines(f.Text);
+        bool any = false;
+        ForEachPlacement(lines, TrimEnd(spriteName), TrimEnd(actionName), [&](std::string&) { any = true; });
+        if (any) return true;
+    }
+    return false;
+}
+
+// ---- Editor model ----
+
+SpriteEditorModel::SpriteEditorModel(Project& project, int fileNumber)
+    : project_(project), fileNumber_(fileNumber), history_(std::make_unique<SpriteHistory>()) {}
+
+void SpriteEditorModel::Open() {
+    sprite_ = project_.File(fileNumber_).Sprite;
+    if (sprite_.actionCount < 1) {
+        // A record with no action cannot be edited; it gets the first action a new sprite has.
+        sprite_ = SpriteData::New(project_.File(fileNumber_).Name);
+        Store(true);
+    }
+    current_ = 0;
+    SelectAction(1);
+    history_->Record(sprite_, current_);
+}
+
+std::vector<std::string> SpriteEditorModel::ActionNames() const {
+    std::vector<std::string> names;
+    for (int a = 1; a <= sprite_.actionCount && a <= MaxSpriteActions; ++a)
+        names.push_back(sprite_.actionNames[static_cast<std::size_t>(a - 1)].Trimmed());
+    return names;
+}
+
+int SpriteEditorModel::MarkerSlot() const {
+    const int slot = current_ - first_ - offset_;
+    return (playing_ || slot < 0 || slot >= StripSlots) ? -1 : slot;
+}
+
+int SpriteEditorModel::CurrentDuration() const {
+    return ActionAt(sprite_, current_) != 0 ? FrameAt(sprite_, current_).duration : 1;
+}
+
+const ProjectFile* SpriteEditorModel::CurrentTile() const {
+    return ActionAt(sprite_, current_) != 0 ? FrameTile(project_, FrameAt(sprite_, current_)) : nullptr;
+}
+
+const ProjectFile* SpriteEditorModel::PreviousTile() const {
+    const int last = LastFrameOf(sprite_, action_);
+    const int prev = current_ > first_ ? current_ - 1 : last;
+    if (prev == current_ || ActionAt(sprite_, prev) != action_) return nullptr;
+    return FrameTile(project_, FrameAt(sprite_, prev));
+}
+
+void SpriteEditorModel::Store(bool changed) {
+    ProjectFile& entry = project_.File(fileNumber_);
+    sprite_.name.Set(entry.Name);
+    entry.Sprite = sprite_;
+    if (changed) entry.Modified = true;
+}
+
+void SpriteEditorModel::ShowActionTiles() {
+    bool changed = false;
+    first_ = 0;
+    int slot = -offset_;
+    strip_ = {};
+    for (int p = 1; p <= MaxSpriteFrames; ++p) {
+        SpriteFrame& f = FrameAt(sprite_, p);
+        if (f.action != action_) continue;
+        const SpriteFrame before = f;
+        ResolveFrameTile(project_, f);
+        changed = changed || !(before == f);
+        if (first_ == 0) first_ = p;
+        if (slot >= 0 && slot < StripSlots) {
+            StripSlot& s = strip_[static_cast<std::size_t>(slot)];
+            s.frame = p;
+            s.tileNumber = f.tileNumber;
+            s.label = f.tileNumber != 0 ? project_.File(f.tileNumber).Name : "??? " + f.tileName.Str();
+        }
+        ++slot;
+    }
+    if (first_ == 0) first_ = 1;
+    if (current_ == 0) current_ = first_;
+    Store(changed);
+}
+
+void SpriteEditorModel::Changed() {
+    Store(true);
+    history_->Record(sprite_, current_);
+}
+
+void SpriteEditorModel::SelectAction(int action) {
+    action_ = std::clamp(action, 1, std::max<int>(1, sprite_.actionCount));
+    offset_ = 0;
+    ShowActionTiles();
+    current_ = first_;
+    countdown_ = 0;
+}
+
+void SpriteEditorModel::ScrollStrip(int delta) {
+    const int frames = LastFrameOf(sprite_, action_) - FirstFrameOf(sprite_, action_) + 1;
+    offset_ = std::clamp(offset_ + delta, 0, std::max(0, frames));
+    ShowActionTiles();
+}
+
+bool SpriteEditorModel::SelectSlot(int slot) {
+    if (slot < 0 || slot >= StripSlots) return false;
+    const int p = strip_[static_cast<std::size_t>(slot)].frame;
+    if (p == 0 || ActionAt(sprite_, p) != action_) return false;
+    current_ = p;
+    return true;
+}
+
+void SpriteEditorModel::Refresh() {
+    sprite_.name = project_.File(fileNumber_).Sprite.name;
+    ShowActionTiles();
+}
+
+bool SpriteEditorModel::DropTile(int slot, const std::string& tileName) {
+    const int n = first_ + slot + offset_;
+    if (!sprites::DropTile(sprite_, action_, n, tileName)) return false;
+    current_ = n;
+    ShowActionTiles();
+    Changed();
+    return true;
+}
+
+void SpriteEditorModel::InsertFrame() {
+    if (ActionAt(sprite_, current_) != action_) return;
+    sprites::InsertFrame(sprite_, current_);
+    ShowActionTiles();
+    Changed();
+}
+
+void SpriteEditorModel::RemoveFrame() {
+    current_ = sprites::RemoveFrame(sprite_, action_, current_);
+    ShowActionTiles();
+    if (ActionAt(sprite_, current_) != action_) current_ = first_;
+    KeepCurrentVisible();
+    Changed();
+}
+
+void SpriteEditorModel::SetDuration(int duration) {
+    if (ActionAt(sprite_, current_) != action_) return;
+    SpriteFrame& f = FrameAt(sprite_, current_);
+    const int d = std::clamp(duration, 1, 10);
+    if (f.duration == d) return;
+    f.duration = static_cast<int16_t>(d);
+    Changed();
+}
+
+bool SpriteEditorModel::AddAction(UserInterface& ui) {
+    const auto answer = ui.InputBox(kAskActionName, "QOR", "");
+    if (!answer) return false;
+    const std::string name = TrimEnd(*answer);
+    if (name.empty()) return false;
+    if (!sprites::AddAction(sprite_, name)) {
+        ui.MsgBox("A sprite can't have more than 100 actions or 600 frames", MessageIcon::Warning);
+        return false;
+    }
+    Store(true);
+    SelectAction(sprite_.actionCount);
+    history_->Record(sprite_, current_);
+    return true;
+}
+
+bool SpriteEditorModel::RenameAction(UserInterface& ui) {
+    changedMaps_.clear();
+    const auto answer = ui.InputBox(kAskActionName, "QOR", "");
+    if (!answer) return false;
+    const std::string name = TrimEnd(*answer);
+    if (name.empty()) return false;
+    FixedText<20>& actionName = sprite_.actionNames[static_cast<std::size_t>(action_ - 1)];
+    changedMaps_ = ReplacePlacedAction(project_, project_.File(fileNumber_).Name, actionName.Trimmed(), name);
+    actionName.Set(name);
+    ShowActionTiles();
+    Changed();
+    return true;
+}
+
+bool SpriteEditorModel::DeleteAction(UserInterface& ui) {
+    changedMaps_.clear();
+    if (sprite_.actionCount <= 1) {
+        ui.MsgBox("A sprite must have at least one action");
+        return false;
+    }
+    const std::string spriteName = project_.File(fileNumber_).Name;
+    const std::string actionName = sprite_.actionNames[static_cast<std::size_t>(action_ - 1)].Trimmed();
+    if (ActionIsPlaced(project_, spriteName, actionName)) {
+        if (ui.Question("This action is used in a map file. Are you sure to delete this action?", "QOR", true) !=
+            Answer::Yes)
+            return false;
+        const std::string replacement = sprite_.actionNames[action_ == 1 ? 1 : 0].Str();
+        changedMaps_ = ReplacePlacedAction(project_, spriteName, actionName, replacement);
+    } else if (ui.Question("Are you sure to delete this action?", "QOR", true) != Answer::Yes) {
+        return false;
+    }
+    const bool wasLast = action_ == sprite_.actionCount;
+    sprites::DeleteAction(sprite_, action_);
+    Store(true);
+    current_ = 0;
+    SelectAction(wasLast ? action_ - 1 : action_);
+    history_->Record(sprite_, current_);
+    return true;
+}
+
+void SpriteEditorModel::KeepCurrentVisible() {
+    const int before = offset_;
+    while (current_ - first_ - offset_ < 0 && offset_ > 0) --offset_;
+    while (current_ - first_ - offset_ > StripSlots - 1) ++offset_;
+    if (offset_ != before) ShowActionTiles();
+}
+
+void SpriteEditorModel::Rewind() {
+    current_ = first_;
+    KeepCurrentVisible();
+}
+
+void SpriteEditorModel::PrevFrame() {
+    if (current_ > first_) --current_;
+    KeepCurrentVisible();
+}
+
+void SpriteEditorModel::NextFrame() {
+    if (ActionAt(sprite_, current_ + 1) == action_) ++current_;
+    KeepCurrentVisible();
+}
+
+void SpriteEditorModel::SetPlaying(bool on) {
+    playing_ = on;
+    countdown_ = 0;
+    if (!on) KeepCurrentVisible();
+}
+
+void SpriteEditorModel::Tick() {
+    if (countdown_ > 0) {
+        --countdown_;
+        return;
+    }
+    current_ = NextFrameInAction(sprite_, action_, first_, current_);
+    countdown_ = std::max(0, CurrentDuration() - 1);
+}
+
+void SpriteEditorModel::Restore(int frame) {
+    current_ = frame;
+    const int a = ActionAt(sprite_, current_);
+    action_ = std::clamp(a != 0 ? a : action_, 1, std::max<int>(1, sprite_.actionCount));
+    Store(true);
+    ShowActionTiles();
+    if (ActionAt(sprite_, current_) != action_) current_ = first_;
+    KeepCurrentVisible();
+}
+
+bool SpriteEditorModel::Undo() {
+    int frame = 0;
+    if (!history_->Undo(sprite_, frame)) return false;
+    Restore(frame);
+    return true;
+}
+
+bool SpriteEditorModel::Redo() {
+    int frame = 0;
+    if (!history_->Redo(sprite_, frame)) return false;
+    Restore(frame);
+    return true;
+}
+
+}  // namespace qor::sprites

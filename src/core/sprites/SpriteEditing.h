@@ -1,0 +1,132 @@
+// The sprite editor's model: the working sprite, the action strip, the animation and the undo
+// history, with every rule of the window but none of its widgets.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/project/Project.h"
+#include "core/project/UserInterface.h"
+
+namespace qor::sprites {
+
+constexpr int StripSlots = 8;
+constexpr int SpriteUndoSlots = 10;
+
+// Ten sprite states with the frame shown at each. Position 2 is the state at opening, so Undo
+// is offered from position 3 on; a step recorded at position 10 drops the oldest state.
+class SpriteHistory {
+public:
+    SpriteHistory();
+    void Record(const SpriteData& sprite, int currentFrame);
+    // The state to show, or false when the rule does not allow the step.
+    bool Undo(SpriteData& sprite, int& currentFrame);
+    bool Redo(SpriteData& sprite, int& currentFrame);
+    bool CanUndo() const { return position_ >= 3; }
+    bool CanRedo() const;
+    int Position() const { return position_; }
+
+private:
+    struct Slot {
+        SpriteData sprite;  // actionCount 0 = empty slot
+        int currentFrame = 0;
+    };
+    std::vector<Slot> slots_;  // index 0 is slot 1
+    int position_ = 1;
+};
+
+// One slot of the eight-slot action strip.
+struct StripSlot {
+    int frame = 0;       // position in the frame list; 0 = nothing in this slot
+    int tileNumber = 0;  // 0 = no tile: the label is red
+    std::string label;   // the tile's Name, or "??? " and the frame's 20-character tile name
+};
+
+class SpriteEditorModel {
+public:
+    SpriteEditorModel(Project& project, int fileNumber);
+
+    // LoadSprite, the first action selected and its strip shown: what opening the window does.
+    void Open();
+    int FileNumber() const { return fileNumber_; }
+    const SpriteData& Sprite() const { return sprite_; }
+    std::vector<std::string> ActionNames() const;
+
+    int CurrentAction() const { return action_; }
+    int FirstFrame() const { return first_; }
+    int CurrentFrame() const { return current_; }
+    int StripOffset() const { return offset_; }
+    const std::array<StripSlot, StripSlots>& Strip() const { return strip_; }
+    // Slot of the frame marker, or -1 when it is hidden (off the strip or playing).
+    int MarkerSlot() const;
+    // The frame's number within its action, from 1.
+    int FrameLabel() const { return current_ - first_ + 1; }
+    int CurrentDuration() const;
+    // The Tile entry of the frame shown, or null; the previous frame of the action likewise.
+    const ProjectFile* CurrentTile() const;
+    const ProjectFile* PreviousTile() const;
+
+    // Changing the selected action: strip from its first frame, first frame shown.
+    void SelectAction(int action);
+    void ScrollStrip(int delta);
+    // A click on action slot k: shows its frame when it belongs to the action.
+    bool SelectSlot(int slot);
+    // Tiles in the project changed (added, renamed, removed): the strip is rebuilt.
+    void Refresh();
+
+    bool DropTile(int slot, const std::string& tileName);
+    void InsertFrame();
+    void RemoveFrame();
+    void SetDuration(int duration);
+    // The three actions that ask the user. False when nothing changed.
+    bool AddAction(UserInterface& ui);
+    bool RenameAction(UserInterface& ui);
+    bool DeleteAction(UserInterface& ui);
+    // FileNumbers of the maps whose descriptions the last rename or delete changed.
+    const std::vector<int>& ChangedMaps() const { return changedMaps_; }
+
+    void Rewind();
+    void PrevFrame();
+    void NextFrame();
+    void SetPlaying(bool on);
+    bool Playing() const { return playing_; }
+    // One timer tick: a frame of duration d stays for d ticks.
+    void Tick();
+
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const { return history_->CanUndo(); }
+    bool CanRedo() const { return history_->CanRedo(); }
+
+private:
+    void Store(bool changed);
+    void ShowActionTiles();
+    void KeepCurrentVisible();
+    void Changed();  // MakeEnr2 + store
+    void Restore(int frame);
+
+    Project& project_;
+    int fileNumber_;
+    SpriteData sprite_;
+    int action_ = 1;
+    int first_ = 1;
+    int current_ = 0;
+    int offset_ = 0;
+    bool playing_ = false;
+    int countdown_ = 0;
+    std::array<StripSlot, StripSlots> strip_;
+    std::unique_ptr<SpriteHistory> history_;
+    std::vector<int> changedMaps_;
+};
+
+// Map descriptions: in every map, the placements of sprite spriteName showing action
+// actionName (both compared without trailing blanks) get newAction on their action line.
+// Returns the FileNumbers of the maps changed.
+std::vector<int> ReplacePlacedAction(Project& project, const std::string& spriteName,
+                                     const std::string& actionName, const std::string& newAction);
+// True when some map places sprite spriteName showing actionName.
+bool ActionIsPlaced(const Project& project, const std::string& spriteName, const std::string& actionName);
+
+}  // namespace qor::sprites

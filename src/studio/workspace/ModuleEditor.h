@@ -1,0 +1,84 @@
+// The module editor: QOR-Basic source of one project file, with colouring and the tip line.
+#pragma once
+
+#include "studio/workspace/ChildWindow.h"
+
+class QsciScintilla;
+class QLineEdit;
+
+namespace qor::studio {
+
+class QorLexer;
+class FindReplaceDialog;
+
+// Form frmModule.
+class ModuleEditor : public ChildWindow {
+    Q_OBJECT
+public:
+    explicit ModuleEditor(MainWindow* main);
+    ~ModuleEditor() override;
+
+    int fileNumber() const override { return fileNumber_; }
+    void setFileNumber(int n) { fileNumber_ = n; }
+    bool isFileEditor() const override { return true; }
+
+    // Puts text (bytes, lines separated by CR LF) into the editor without marking the entry
+    // modified, and rebuilds the tip table.
+    void Yukle(const std::string& text);
+    std::string text() const;
+
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    bool handles(EditCommand) const override { return true; }
+    void Undo() override;
+    void Redo() override;
+    void SelectAll() override;
+    void Find();
+    void Replace();
+
+    void CaretKaydet();
+    void CaretRestore();
+    // Puts the editor's text into the entry (marking it modified only when it changed).
+    void Dogrula();
+    void IncludePreviews();
+
+    // Caret line and column, 0-based, as the screen design window reads them.
+    int caretLine() const;
+    int caretColumn() const;
+    // Puts the caret at the start of line (1-based) and shows it; false when there is no such line.
+    bool goToLine(int line);
+
+    QsciScintilla* rtb() const { return rtb_; }
+    QLineEdit* AideText() const { return aide_; }
+
+    void activated() override;
+    void deactivated() override;
+
+    // Rebuilds the shared tip table when line may declare something (or always when force).
+    void rebuildTips(const QString& line, bool force);
+    void showTip();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void onTextChanged();
+    void onCursorMoved(int line, int col);
+    void updateUndoRedo();
+    void hideTip();
+
+    QsciScintilla* rtb_;
+    QorLexer* lexer_;
+    QLineEdit* aide_;
+    FindReplaceDialog* find_ = nullptr;
+    int fileNumber_ = 0;
+    bool loading_ = false;
+    int lastLine_ = -1;
+    int viewTop_ = 0, viewLeft_ = 0;
+    int savedLine_ = 0, savedCol_ = 0, savedFirstLine_ = 0, savedFirstCol_ = 0;
+};
+
+}  // namespace qor::studio

@@ -1,0 +1,68 @@
+// The simulator window: a built program running on the simulated calculator, the PC keyboard
+// standing in for the calculator's keys.
+#pragma once
+
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+#include "studio/workspace/BuildRunner.h"
+#include "studio/workspace/ChildWindow.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace qor::sim {
+class Calculator;
+struct KeyPosition;
+}  // namespace qor::sim
+
+namespace qor::studio {
+
+// Form frmSimulator.
+class SimulatorWindow : public ChildWindow {
+    Q_OBJECT
+public:
+    // Opens (or reuses) the window on the programs of a build; model89 picks the TI-89 first.
+    static SimulatorWindow* open(MainWindow* main, const BuildResult& build, bool model89);
+    explicit SimulatorWindow(MainWindow* main);
+    ~SimulatorWindow() override;
+
+    // Loads the program of the chosen model and starts it; false with a message in the window
+    // when there is none or it cannot be loaded.
+    bool load(const BuildResult& build, bool model89);
+    void setPaused(bool paused);
+    void reset();
+    bool isRunningProgram() const;
+    // The screen as shown (scaled).
+    QImage screenImage() const;
+    QString stateText() const;
+    sim::Calculator* calculator() const { return calc_.get(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void tick();
+    void showPicture();
+    bool startModel(bool model89);
+    std::vector<sim::KeyPosition> matrixKeys(int qtKey) const;
+    void releaseAll();
+
+    BuildResult build_;
+    std::unique_ptr<sim::Calculator> calc_;
+    QTimer timer_;
+    QLabel* screen_;
+    QLabel* state_;
+    QComboBox* model_;
+    QComboBox* scale_;
+    QPushButton* pause_;
+    bool paused_ = false;
+    std::vector<std::pair<int, std::vector<sim::KeyPosition>>> held_;
+};
+
+}  // namespace qor::studio

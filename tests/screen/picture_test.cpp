@@ -1,0 +1,294 @@
+// The picture model: element order, tools, selection, move, paste, text and the history.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/graphics/BitmapHistory.h"
+#include "core/graphics/ScreenPicture.h"
+
+namespace qor::graphics {
+namespace {
+
+int CountCode(const ScreenPicture& p, int16_t code) {
+    int n = 0;
+    for (int16_t v : p.Pixels()) n += v == code;
+    return n;
+}
+
+TEST(ScreenPicture, ElementOrderIsColumnAfterColumn) {
+    ScreenPicture p;
+    p.Set(3, 5, ColorBlack);
+    EXPECT_EQ(p.Pixels()[2 * 128 + 4], ColorBlack);
+    TiBitmapData b;
+    p.ToBitmap(b);
+    EXPECT_EQ(b.pixels[2 * 128 + 4], ColorBlack);
+    ScreenPicture map(960, 256);
+    map.Set(241, 129, ColorDarkGrey);
+    EXPECT_EQ(map.Pixels()[240 * 256 + 128], ColorDarkGrey);
+}
+
+TEST(ScreenPicture, LinePlotsOnePixelPerStepOfTheLongerAxis) {
+    struct Case {
+        int x1, y1, x2, y2;
+        size_t count;
+    };
+    for (const Case& c : {Case{10, 10, 13, 20, 11}, Case{13, 20, 10, 10, 11}, Case{1, 1, 1, 1, 1},
+                          Case{5, 5, 1, 5, 5}, Case{1, 1, 8, 8, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
+        const auto pts = LinePoints(c.x1, c.y1, c.x2, c.y2);
+        ASSERT_EQ(pts.size(), c.count);
+        EXPECT_EQ(pts.front(), (PixelPoint{c.x1, c.y1}));
+        EXPECT_EQ(pts.back(), (PixelPoint{c.x2, c.y2}));
+        std::set<int> rows, columns;
+        for (auto q : pts) rows.insert(q.y), columns.insert(q.x);
+        EXPECT_EQ(std::max(rows.size(), columns.size()), c.count);
+    }
+    // The error term starts at half the long axis and steps when it exceeds it.
+    const auto pts = LinePoints(10, 10, 13, 20);
+    const std::vector<int> xs = {10, 10, 11, 11, 11, 11, 12, 12, 12, 13, 13};
+    for (size_t i = 0; i < pts.size(); ++i) EXPECT_EQ(pts[i].x, xs[i]) << "row " << pts[i].y;
+}
+
+TEST(ScreenPicture, LineToolPreviewsWhileDraggingAndStoresOnRelease) {
+    ScreenPicture p;
+    p.MouseDown(Button::Left, 10, 10, ToolLine, ColorBlack);
+    p.MouseMove(Button::Left, 30, 10, ToolLine, ColorBlack);
+    EXPECT_EQ(CountCode(p, ColorBlack), 0);
+    EXPECT_EQ(p.PreviewAt(30, 10), ColorBlack);
+    const PictureEffect e = p.MouseUp(Button::Left, 13, 20, ToolLine, ColorBlack);
+    EXPECT_TRUE(e.changed);
+    EXPECT_EQ(CountCode(p, ColorBlack), 11);
+    EXPECT_FALSE(p.HasPreview());
+}
+
+TEST(ScreenPicture, PencilPaintsColourWithLeftAndWhiteWithRight) {
+    ScreenPicture p;
+    EXPECT_TRUE(p.MouseDown(Button::Left, 5, 5, ToolPencil, ColorDarkGrey).changed);
+    EXPECT_EQ(p.At(5, 5), ColorDarkGrey);
+    p.MouseUp(Button::Left, 5, 5, ToolPencil, ColorDarkGrey);
+    p.MouseDown(Button::Right, 5, 5, ToolPencil, ColorDarkGrey);
+    EXPECT_EQ(p.At(5, 5), ColorWhite);
+    // A quick stroke leaves no gaps between the sampled points.
+    p.MouseMove(Button::Right, 15, 5, ToolPencil, ColorDarkGrey);
+    for (int x = 5; x <= 15; ++x) EXPECT_EQ(p.At(x, 5), ColorWhite) << x;
+    // Outside the TI-89 area nothing is painted.
+    p.SetSize(160, 100);
+    p.MouseDown(Button::Left, 200, 50, ToolPencil, ColorBlack);
+    EXPECT_EQ(p.At(200, 50), 0);
+}
+
+TEST(ScreenPicture, FillStaysInsideTheVisibleAreaAndIgnoresItsOwnColour) {
+    ScreenPicture p;
+    p.SetSize(160, 100);
+    for (int y = 1; y <= 100; ++y) p.Set(50, y, ColorBlack);  // a wall
+    p.MouseDown(Button::Left, 10, 10, ToolFill, ColorLightGrey);
+    EXPECT_EQ(CountCode(p, ColorLightGrey), 49 * 100);
+    EXPECT_EQ(p.At(51, 1), 0);
+    EXPECT_EQ(p.At(161, 1), 0);  // hidden pixels untouched
+    EXPECT_FALSE(p.MouseDown(Button::Left, 10, 10, ToolFill, ColorLightGrey).changed);
+    // A whole-grid fill finishes without recursion.
+    ScreenPicture map(960, 256);
+    EXPECT_TRUE(map.Fill(480, 128, ColorBlack));
+    EXPECT_EQ(CountCode(map, ColorBlack), 960 * 256);
+}
+
+TEST(ScreenPicture, EraserWhitensFiveByFiveAroundTheMouse) {
+    ScreenPicture p;
+    p.MouseDown(Button::Left, 1, 1, ToolEraser, ColorBlack);  // clipped at the corner
+    EXPECT_EQ(CountCode(p, ColorWhite), 9);
+    p.MouseMove(Button::Left, 20, 20, ToolEraser, ColorBlack);
+    EXPECT_EQ(CountCode(p, ColorWhite), 9 + 25);
+    EXPECT_EQ(p.At(22, 22), ColorWhite);
+    EXPECT_EQ(p.At(23, 22), 0);
+}
+
+TEST(ScreenPicture, CopyPastePlacesTheWholeArea) {
+    ScreenPicture p;
+    SelectionClipboard clip;
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y) p.Set(x, y, ColorBlack);
+    p.MouseDown(Button::Left, 1, 1, ToolSelect, 4);
+    p.MouseMove(Button::Left, 8, 8, ToolSelect, 4);
+    p.MouseUp(Button::Left, 8, 8, ToolSelect, 4);
+    ASSERT_TRUE(p.Selecting());
+    p.Copy(clip, false);
+    EXPECT_EQ(clip.width, 8);
+    EXPECT_EQ(clip.height, 8);
+    p.StartPaste(clip);
+    EXPECT_TRUE(p.Pasting());
+    // Dragged with the move tool to (101, 51), then placed.
+    p.MouseDown(Button::Left, 2, 2, ToolMove, 4);
+    p.MouseMove(Button::Left, 102, 52, ToolMove, 4);
+    EXPECT_EQ(p.FloatingAt(101, 51), ColorBlack);
+    EXPECT_EQ(p.At(101, 51), 0);
+    EXPECT_TRUE(p.StopSelection().changed);
+    EXPECT_EQ(CountCode(p, ColorBlack), 128);
+    EXPECT_EQ(p.At(108, 58), ColorBlack);
+    EXPECT_EQ(p.At(109, 58), 0);
+}
+
+TEST(ScreenPicture, CutClearsTheAreaToEmpty) {
+    ScreenPicture p;
+    SelectionClipboard clip;
+    p.Set(3, 3, ColorBlack);
+    p.MouseDown(Button::Left, 4, 4, ToolSelect, 4);  // corners given in reverse
+    p.MouseMove(Button::Left, 2, 2, ToolSelect, 4);
+    EXPECT_TRUE(p.Copy(clip, true).changed);
+    EXPECT_EQ(clip.width, 3);
+    EXPECT_EQ(clip.At(1, 1), ColorBlack);
+    EXPECT_EQ(p.At(3, 3), 0);
+}
+
+TEST(ScreenPicture, MoveLeavesACopyBehind) {
+    ScreenPicture p;
+    p.Set(5, 5, ColorDarkGrey);
+    p.MouseDown(Button::Left, 4, 4, ToolSelect, 4);
+    p.MouseMove(Button::Left, 6, 6, ToolSelect, 4);
+    p.MouseUp(Button::Left, 6, 6, ToolSelect, 4);
+    p.MouseDown(Button::Left, 5, 5, ToolMove, 4);
+    p.MouseMove(Button::Left, 25, 15, ToolMove, 4);
+    EXPECT_TRUE(p.Moving());
+    EXPECT_EQ((p.Corner1()), (PixelPoint{24, 14}));
+    p.MouseUp(Button::Left, 25, 15, ToolMove, 4);
+    // A second drag of the same selection keeps the area first taken.
+    p.MouseDown(Button::Left, 25, 15, ToolMove, 4);
+    p.MouseMove(Button::Left, 35, 15, ToolMove, 4);
+    EXPECT_TRUE(p.FinishPending().changed);
+    EXPECT_EQ(p.At(5, 5), ColorDarkGrey);
+    EXPECT_EQ(p.At(35, 15), ColorDarkGrey);
+    EXPECT_EQ(p.At(25, 15), 0);
+}
+
+TEST(ScreenPicture, RightButtonWithMoveToolStartsASelection) {
+    ScreenPicture p;
+    const PictureEffect e = p.MouseDown(Button::Right, 7, 9, ToolMove, 4);
+    EXPECT_TRUE(e.switchToSelect);
+    EXPECT_TRUE(p.Selecting());
+    p.MouseMove(Button::Right, 17, 19, ToolSelect, 4);
+    EXPECT_EQ(p.Corner2(), (PixelPoint{17, 19}));
+}
+
+TEST(ScreenPicture, ClickWithoutMovementStopsTheSelection) {
+    ScreenPicture p;
+    p.MouseDown(Button::Left, 7, 9, ToolSelect, 4);
+    EXPECT_TRUE(p.Selecting());
+    p.MouseUp(Button::Left, 7, 9, ToolSelect, 4);
+    EXPECT_FALSE(p.Selecting());
+}
+
+TEST(ScreenPicture, SelectAllFollowsTheModelAndSizeChangesKeepHiddenPixels) {
+    ScreenPicture p;
+    p.Set(200, 120, ColorBlack);
+    p.SetSize(160, 100);
+    p.SelectAll();
+    EXPECT_EQ(p.Corner1(), (PixelPoint{1, 1}));
+    EXPECT_EQ(p.Corner2(), (PixelPoint{160, 100}));
+    EXPECT_EQ(p.Pixels().size(), 240u * 128u);
+    p.SetSize(240, 128);
+    EXPECT_EQ(p.At(200, 120), ColorBlack);
+    p.SelectAll();
+    EXPECT_EQ(p.Corner2(), (PixelPoint{240, 128}));
+}
+
+TEST(ScreenPicture, AntsWalkEveryThirdPointFromThePhase) {
+    ScreenPicture p;
+    p.MouseDown(Button::Left, 1, 1, ToolSelect, 4);
+    p.MouseMove(Button::Left, 7, 4, ToolSelect, 4);
+    auto has = [](const std::vector<PixelPoint>& v, PixelPoint q) {
+        return std::find(v.begin(), v.end(), q) != v.end();
+    };
+    EXPECT_TRUE(has(p.AntPoints(), {4, 1}));
+    EXPECT_FALSE(has(p.AntPoints(), {5, 1}));
+    p.AdvancePhase();
+    EXPECT_TRUE(has(p.AntPoints(), {5, 1}));
+    p.AdvancePhase();
+    p.AdvancePhase();
+    EXPECT_EQ(p.Phase(), 0);
+}
+
+TEST(ScreenPicture, GetTileCopiesFromTheFirstCorner) {
+    ScreenPicture p;
+    p.Set(10, 20, ColorBlack);
+    p.Set(17, 27, ColorLightGrey);
+    p.MouseDown(Button::Left, 10, 20, ToolSelect, 4);
+    p.MouseMove(Button::Left, 12, 22, ToolSelect, 4);
+    const TileData t = p.GetTile(8);
+    EXPECT_EQ(t.size, 8);
+    EXPECT_EQ(t.At(0, 0), ColorBlack);
+    EXPECT_EQ(t.At(7, 7), ColorLightGrey);
+    EXPECT_EQ(p.Corner2(), (PixelPoint{17, 27}));
+}
+
+TEST(ScreenPicture, DrawStringAdvancesByGlyphWidthsAndPaintsCellsWhite) {
+    struct Case {
+        const char* text;
+        int font;
+        int advance;
+    };
+    for (const Case& c : {Case{"!!", 0, 4}, Case{"AB", 1, 12}, Case{"AB", 2, 16}, Case{"AB", 3, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.text << " font " << c.font);
+        ScreenPicture p;
+        EXPECT_EQ(p.DrawString(c.text, 10, 20, ColorBlack, c.font), c.advance);
+        EXPECT_EQ(p.HasPreview(), c.advance > 0);
+        EXPECT_EQ(CountCode(p, ColorBlack), 0);  // previews are never stored
+    }
+    ScreenPicture p;
+    p.DrawString("!", 1, 1, ColorDarkGrey, 0);
+    EXPECT_EQ(p.PreviewAt(2, 1), ColorDarkGrey);  // row byte 64: column 2
+    EXPECT_EQ(p.PreviewAt(1, 1), ColorWhite);
+    EXPECT_EQ(p.PreviewAt(3, 1), ScreenPicture::kNoPreview);
+}
+
+TEST(ScreenPicture, PutBitmapCopiesCodesZeroIncluded) {
+    ScreenPicture p;
+    p.Set(1, 1, ColorBlack);
+    TiBitmapData b;
+    b.width = 160;
+    b.height = 100;
+    b.At(1, 0) = ColorDarkGrey;
+    p.PutBitmap(b, 1, 1);
+    EXPECT_EQ(p.At(1, 1), 0);
+    EXPECT_EQ(p.At(2, 1), ColorDarkGrey);
+}
+
+TEST(BitmapHistory, ElevenChangesLeaveNineUndos) {
+    BitmapHistory h;
+    TiBitmapData b;
+    b.width = 160;
+    b.height = 100;
+    for (int i = 0; i < 11; ++i) {
+        b.At(0, 0) = static_cast<int16_t>(i);
+        h.Push(b);
+    }
+    EXPECT_EQ(h.Level(), 10);
+    EXPECT_FALSE(h.CanRedo());
+    int undos = 0;
+    const TiBitmapData* last = nullptr;
+    while (const TiBitmapData* e = h.Undo()) {
+        last = e;
+        ++undos;
+    }
+    EXPECT_EQ(undos, 9);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->At(0, 0), 1);  // picture 0 was dropped
+    int redos = 0;
+    while (h.Redo()) ++redos;
+    EXPECT_EQ(redos, 9);
+}
+
+TEST(BitmapHistory, APushAfterUndoDropsTheRedoBranch) {
+    BitmapHistory h;
+    TiBitmapData b;
+    h.Push(b);
+    EXPECT_FALSE(h.CanUndo());
+    h.Push(b);
+    h.Push(b);
+    h.Undo();
+    EXPECT_TRUE(h.CanRedo());
+    h.Push(b);
+    EXPECT_FALSE(h.CanRedo());
+    EXPECT_EQ(h.Level(), 3);
+}
+
+}  // namespace
+}  // namespace qor::graphics
