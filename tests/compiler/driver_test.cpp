@@ -20,6 +20,7 @@ Built CompileModules(Project& project, std::initializer_list<std::string> module
     for (const auto& m : modules) AddModule(project, "Module" + std::to_string(++k), m);
     Built b;
     b.result = CompileProject(project, b.out, options);
+    ExpectRegistersClean(b.result);
     return b;
 }
 
@@ -212,6 +213,55 @@ TEST(Driver, TwoBuildsRunInParallel) {
     EXPECT_FALSE(first.Failed) << out1.All();
     EXPECT_EQ(a.Text, first.Text);
     EXPECT_EQ(c.Text, first.Text);
+}
+
+}  // namespace
+}  // namespace qor::compiler::test
+
+namespace qor::compiler::test {
+namespace {
+
+// Text nested far deeper than any program needs is a compile error naming its line, not a crash
+// of the compiler: parentheses, conditions, strings, Not, calls, indices and blocks.
+TEST(Driver, DeepNestingIsACompileError) {
+    auto nest = [](const std::string& open, const std::string& inner, const std::string& close, int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k) s += open;
+        s += inner;
+        for (int k = 0; k < n; ++k) s += close;
+        return s;
+    };
+    std::string blocks;
+    for (int k = 0; k < 5000; ++k) blocks += "If y = 0 Then\r\n";
+    blocks += "y = 1\r\n";
+    for (int k = 0; k < 5000; ++k) blocks += "EndIf\r\n";
+    const struct {
+        const char* what;
+        std::string body;
+        int line;
+    } cases[] = {
+        {"parentheses", "y = " + nest("(", "1", ")", 30000), 7},
+        {"a condition", "If " + nest("(", "y = 1", ")", 5000) + " Then\r\ny = 2\r\nEndIf", 7},
+        {"a string", "s = " + nest("(", "1", ")", 20000), 7},
+        {"Not", "If " + nest("Not (", "y = 1", ")", 20000) + " Then\r\ny = 2\r\nEndIf", 7},
+        {"built-in calls", "y = " + nest("AbsInt(", "1", ")", 1000), 7},
+        {"user calls", "y = " + nest("G(", "1", ")", 1000), 7},
+        {"indices", "y = " + nest("a[", "0", "]", 1000), 7},
+        {"blocks", blocks, 105},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project project;
+        AddModule(project, "M", "Function G(n as Integer) as Integer\r\nReturn n\r\nProcedure MAIN\r\n"
+                                "Local y as Integer\r\nLocal s as String\r\nLocal a[3] as Integer\r\n");
+        project.File(1).Text += c.body + "\r\n";  // from line 7
+        RecordingOutput out;
+        EXPECT_TRUE(CompileProject(project, out).Failed);
+        bool found = false;
+        for (const auto& l : out.lines)
+            found = found || (l.text.rfind("ERROR: Nested too deeply", 0) == 0 && l.where.line == c.line);
+        EXPECT_TRUE(found) << out.All();
+    }
 }
 
 }  // namespace

@@ -93,7 +93,15 @@ void Build::Fail(std::string_view text, int kind) {
     ++errorCount_;
 }
 
+Build::Nesting::Nesting(Build& b) : b_(b), ok_(++b.nesting_ <= MaxNesting) {
+    if (ok_ || b_.nestingReported_) return;
+    b_.nestingReported_ = true;
+    b_.Fail("ERROR: Nested too deeply (more than " + NumberText(MaxNesting) +
+            " levels of parentheses, calls, indices or blocks)");
+}
+
 void Build::SetLocation(const SourceLine& line) {
+    nestingReported_ = false;
     if (line.module < 0) return;  // generated lines keep the location of the line that made them
     where_.module = line.module < static_cast<int>(moduleNames_.size())
                         ? moduleNames_[static_cast<std::size_t>(line.module)]
@@ -160,6 +168,10 @@ CompileResult Build::Run() {
         output_.Status(2, "SUCCESFUL!!");
         result.Text = ProgramText;
         result.SpriteRoutineNeeded = SpriteRoutineNeeded;
+        for (int f = 1; f <= FunctionTable.Count(); ++f) {
+            const RoutineEntry& e = FunctionTable[f];
+            if (!e.builtIn) result.Functions.emplace_back(e.name.substr(0, e.name.size() - 1), e.result.typeName);
+        }
         if (options_.Assemble) {
             Report("Linking..", KindProgress);
             options_.Assemble(ProgramText);

@@ -31,6 +31,9 @@ constexpr int MaxPublics = 3000;
 constexpr int MaxTypeFields = 1500;
 constexpr int MaxParameters = 50;
 constexpr int MaxRoutines = 3000;  // per table: built-ins plus the user's routines
+// Nested parentheses, calls, indices, conditions and blocks the compiler follows; deeper text is
+// a compile error, well before the host's stack (also under the sanitizers) runs out.
+constexpr int MaxNesting = 100;
 
 // Emitted text: an instruction line is TAB, mnemonic, TAB, operands, CR LF (TAB, mnemonic, CR LF
 // without operands).
@@ -172,6 +175,8 @@ struct CompileResult {
     bool Failed = false;        // compile errors, or an internal error
     bool InternalError = false;
     std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
+    // The user's functions by label: "Integer", "Long", "String" or a record type.
+    std::vector<std::pair<std::string, std::string>> Functions;
 };
 
 // One source line of a routine body with where it comes from.
@@ -339,6 +344,23 @@ private:
                             bool& stop);
 
     bool arrayChecks_ = false;  // an allocation jumps to the out-of-memory end
+
+    // Counts the nesting of the recursive compile operations; false past MaxNesting (reported
+    // once per line).
+    class Nesting {
+    public:
+        explicit Nesting(Build& b);
+        ~Nesting() { --b_.nesting_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool Ok() const { return ok_; }
+
+    private:
+        Build& b_;
+        bool ok_;
+    };
+    int nesting_ = 0;
+    bool nestingReported_ = false;
 
     // Routines (Modules.cpp). A declaration inside a block (If, Do, For) is one variable for the
     // whole routine: the routine is compiled once to find such declarations, then again with

@@ -68,6 +68,8 @@ std::string Build::CompileBlock(std::string_view text) {
 }
 
 std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     std::string code;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SetLocation(lines[i]);
@@ -278,6 +280,8 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
 
 std::string Build::CompileCondition(std::string_view condView, std::string t, std::string f,
                                     int mode, bool negate) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     if (negate) {
         std::swap(t, f);
         mode = 3 - mode;

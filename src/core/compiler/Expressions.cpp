@@ -40,6 +40,8 @@ bool IsArrayFactor(const std::string& f) {
 }  // namespace
 
 std::string Build::CompileNumber(std::string_view expr, std::string_view typeName, int size) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     if (typeName != "Integer" && typeName != "Long") return "";
     if (size != 2 && size != 4) return "";
     std::string e = StripBlanks(expr);
@@ -398,6 +400,8 @@ std::string Build::FactorType(const std::string& f, const std::string& previous)
 }
 
 std::string Build::ExpressionType(std::string_view exprView) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     std::string expr = StripBlanks(exprView);
     if (!expr.empty() && (expr[0] == '+' || expr[0] == '-')) expr.erase(0, 1);
     std::string acc;

@@ -69,7 +69,8 @@ std::size_t ArgEnd(std::string_view text, std::size_t start) {
 }
 
 std::size_t NextAmpersand(std::string_view text, std::size_t start) {
-    return Scan(text, start, [&](std::size_t i, bool) { return text[i] == '&'; });
+    // At the top level: a concatenation inside a call's arguments belongs to that argument.
+    return Scan(text, start, [&](std::size_t i, bool top) { return top && text[i] == '&'; });
 }
 
 std::size_t ClosingParen(std::string_view text, std::size_t start) {

@@ -25,6 +25,8 @@ std::string LiteralBody(const std::string& piece) {
 }  // namespace
 
 std::string Build::CompileString(std::string_view expr, bool terminate) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     const std::string e = StripBlanks(expr);
     std::vector<std::string> pieces;
     for (std::size_t from = 0;;) {
