@@ -3,14 +3,10 @@
 // status row to the next. Prints 68000 instructions per frame, standing and walking, so a change
 // that makes the generated code slower shows up.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
-#include "core/assembler/Assembler.h"
-#include "core/compiler/Build.h"
+#include "core/build/BuildProject.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
 #include "sim/Calculator.h"
@@ -18,39 +14,31 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace qor;
 
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-// Builds the game into folder; false (with the reason printed) when the build fails.
-bool BuildGame(const fs::path& folder) {
+// Builds the game in memory; false (with the reason printed) when the build fails.
+bool BuildGame(BuildArtefacts& build) {
     auto project = std::make_unique<Project>();
     ScriptedUserInterface ui;
     Workspace ws{ui};
     const std::string path = std::string(QOR_SOURCE_DIR) + "/examples/game/game.qpr";
     if (!OpenProject(*project, ws, path, "game.qpr")) return std::printf("cannot open %s\n", path.c_str()), false;
     RecordingOutput out;
-    bool assembled = false;
-    compiler::CompileOptions options;
-    options.Assemble = [&](const std::string& text) {
-        Assemble(text, *project, folder.string(), out, &ui);
-        assembled = true;
-    };
-    if (compiler::CompileProject(*project, out, options).Failed || !assembled)
-        return std::printf("the game does not build\n"), false;
+    build = BuildProject(*project, out);
+    if (!build.Compiled) return std::printf("the game does not build\n"), false;
     return true;
 }
 
-void Measure(const fs::path& folder, sim::Model model, const char* modelName, bool walking) {
+void Measure(const BuildArtefacts& build, sim::Model model, const char* modelName, bool walking) {
     const bool ti89 = model == sim::Model::Ti89;
     sim::Calculator calc(model);
-    const std::string extension = ti89 ? ".89z" : ".9xz";
-    if (!calc.AddDataFile(ReadAll(folder / ("Meadow" + extension))) ||
-        !calc.LoadProgram(ReadAll(folder / ("coinrun" + extension)))) {
+    const CalcModel calcModel = ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus;
+    const OutputFile* program = build.ProgramFile(calcModel);
+    const auto maps = build.DataFiles(calcModel);
+    if (program == nullptr || maps.empty() || !calc.AddDataFile(Bytes(maps[0]->bytes)) ||
+        !calc.LoadProgram(Bytes(program->bytes))) {
         std::printf("%s: cannot load the game\n", modelName);
         return;
     }
@@ -86,14 +74,12 @@ void Measure(const fs::path& folder, sim::Model model, const char* modelName, bo
 }  // namespace
 
 int main() {
-    const fs::path folder = fs::temp_directory_path() / "qor-game-bench";
-    fs::create_directories(folder);
-    if (!BuildGame(folder)) return 1;
+    BuildArtefacts build;
+    if (!BuildGame(build)) return 1;
     std::printf("Coin Run, one frame of the main loop (display macro, keys, gameplay, status line):\n");
     for (const bool walking : {false, true}) {
-        Measure(folder, sim::Model::Ti89, "TI-89", walking);
-        Measure(folder, sim::Model::Ti92Plus, "TI-92+", walking);
+        Measure(build, sim::Model::Ti89, "TI-89", walking);
+        Measure(build, sim::Model::Ti92Plus, "TI-92+", walking);
     }
-    fs::remove_all(folder);
     return 0;
 }

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QString>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -63,10 +62,6 @@ graphics::RgbPicture ReadPicture(const QImage& image) {
 }
 
 }  // namespace
-
-bool IsBitmapImport(const std::vector<std::string>& options) {
-    return std::find(options.begin(), options.end(), "--bitmap") != options.end();
-}
 
 int ImportBitmapAsset(const std::string& projectPath, const std::string& file,
                       const std::vector<std::string>& options) {

@@ -13,8 +13,6 @@ namespace qor::cli {
 // [--no-stretch]. options are the arguments after FILE. Returns the exit status.
 int ImportBitmapAsset(const std::string& projectPath, const std::string& file,
                       const std::vector<std::string>& options);
-// True when the options ask for a TiBitmap import (they hold --bitmap).
-bool IsBitmapImport(const std::vector<std::string>& options);
 // qor asset export for a TiBitmap entry: a PNG of its width x height pixels in the screen's greys.
 int ExportBitmapAsset(const Project& project, int fileNumber, const std::string& outPath);
 

@@ -5,7 +5,6 @@
 // listed, 2 bad arguments or a project file that cannot be read.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -13,8 +12,8 @@
 
 #include "cli/Command.h"
 #include "cli/ProjectLoad.h"
-#include "core/assembler/Assembler.h"
-#include "core/compiler/Build.h"
+#include "core/build/BuildProject.h"
+#include "core/project/FileIO.h"
 #include "core/project/ProjectIO.h"
 
 namespace qor::cli {
@@ -23,10 +22,8 @@ namespace {
 // Prints every build output line; counts the error lines (kinds 0 and 1).
 class ConsoleOutput : public BuildOutput {
 public:
-    int errors = 0;
     void Clear() override {}
-    void Ekle(const std::string& text, int kind, const SourceRef& where) override {
-        if (kind == KindError || kind == KindExpressionError) ++errors;
+    void Ekle(const std::string& text, int, const SourceRef& where) override {
         if (where.module.empty()) {
             std::printf("%s\n", text.c_str());
         } else {
@@ -73,17 +70,18 @@ int Build(const std::vector<std::string>& args) {
     if (out.size() > 1 && out.back() == '/') out.resize(out.size() - 1);
 
     ConsoleOutput console;
-    bool assembled = false;
-    AssembleResult result;
-    compiler::CompileOptions options;
-    options.Assemble = [&](const std::string& text) {
-        if (!listing.empty()) std::ofstream(listing, std::ios::binary) << text;
-        result = Assemble(text, *project, out, console, nullptr);  // errors are listed lines
-        assembled = true;
-    };
-    const compiler::CompileResult compiled = compiler::CompileProject(*project, console, options);
-    if (compiled.Failed || !assembled) return 1;
-    return console.errors > 0 ? 1 : 0;
+    BuildOptions options;
+    options.OutputFolder = out;  // errors are listed lines, no message box
+    const BuildArtefacts build = BuildProject(*project, console, options);
+    if (!build.Compiled) return 1;
+    if (!listing.empty()) {
+        if (const auto failure = WriteFileAtomic(listing, build.Assembly)) {
+            std::fprintf(stderr, "qor build: %s: %s\n", listing.c_str(), failure->description.c_str());
+            return 1;
+        }
+    }
+    // Warnings (the implicit declarations among them) do not fail a build that wrote its files.
+    return build.Ok() ? 0 : 1;
 }
 
 const CommandRegistrar kBuild("build", "build PROJECT.qpr [--out DIR] [--asm FILE]", Build);

@@ -11,29 +11,23 @@
 #include "cli/Command.h"
 #include "cli/ProjectLoad.h"
 
-#ifdef QOR_HAVE_SIM
-#include <filesystem>
 #include <memory>
 
-#include "core/assembler/Assembler.h"
-#include "core/compiler/Build.h"
+#include "core/build/BuildProject.h"
 #include "core/project/ProjectIO.h"
 #include "sim/Calculator.h"
 #include "sim/Keyboard.h"
 #include "sim/Png.h"
 #include "sim/ProgramFile.h"
-#endif
 
 namespace qor::cli {
 namespace {
 
 constexpr const char* kUsage =
     "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2 ...\"] [--press NAME@T[+D]] "
-    "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--trace]";
+    "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--trace] [--out DIR]";
 
 enum Exit { kReturned = 0, kBadUsage = 2, kTimeout = 3, kCrashed = 4, kNoKeyLeft = 5 };
-
-#ifdef QOR_HAVE_SIM
 
 struct Press {
     sim::KeyPosition key;
@@ -50,6 +44,12 @@ struct Options {
     double timeout = 10;
     std::string screenshot;
     bool trace = false;
+    std::string out;  // a project's build files are written here; nowhere without it
+    // The program and data files to run: read from the files named, or built in memory.
+    std::vector<uint8_t> program;
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<std::string> dataNames;  // for messages
+    LineTable lines;                     // of a built project: where a crash happened
 };
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -106,6 +106,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(o.screenshot)) return false;
         } else if (a == "--trace") {
             o.trace = true;
+        } else if (a == "--out") {
+            if (!value(o.out)) return false;
         } else if (!a.empty() && a[0] == '-') {
             return error = "unknown option " + a, false;
         } else if (o.file.empty()) {
@@ -155,35 +157,47 @@ public:
     void Status(int, const std::string&) override {}
 };
 
-// Builds the project into its folder; on success `program` is the program file for the model
-// (default: the TI-89 when the project builds for it) and `dataFiles` the map files written.
-bool BuildProject(const std::string& path, Options& o, std::string& error) {
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// Builds the project in memory for the model (default: the TI-89 when the project builds for it)
+// and takes its program file and map files; writes them to --out when given.
+bool BuildForRun(const std::string& path, Options& o, std::string& error) {
     const auto project = LoadProject(path, error);
     if (!project) return false;
     if (o.model.empty()) o.model = project->Settings.CompFor89 ? "89" : "92p";
     if (o.model == "89") project->Settings.CompFor89 = 1;
     else project->Settings.CompFor92 = 1;
-    std::filesystem::path folder = project->Settings.ProjectFolder();
-    if (folder.empty()) folder = ".";
-    StderrOutput out;
-    AssembleResult assembled;
-    bool ran = false;
-    compiler::CompileOptions options;
-    options.Assemble = [&](const std::string& text) {
-        assembled = Assemble(text, *project, folder.lexically_normal().string(), out, nullptr);  // errors are listed lines
-        ran = true;
-    };
-    const compiler::CompileResult compiled = compiler::CompileProject(*project, out, options);
-    if (compiled.Failed || !ran) return error = "the build of " + path + " failed", false;
-    const std::string extension = o.model == "89" ? ".89z" : ".9xz";
-    o.file.clear();
-    for (const std::string& written : assembled.writtenPaths) {
-        const std::filesystem::path p(written);
-        if (p.extension() != extension) continue;
-        if (p.stem() == project->Settings.OnCalcName && o.file.empty()) o.file = written;
-        else o.dataFiles.push_back(written);
+    StderrOutput out;  // errors are listed lines
+    BuildOptions options;
+    options.OutputFolder = o.out;
+    const BuildArtefacts build = BuildProject(*project, out, options);
+    if (!build.Compiled) return error = "the build of " + path + " failed", false;
+    const CalcModel model = o.model == "89" ? CalcModel::Ti89 : CalcModel::Ti92Plus;
+    const OutputFile* program = build.ProgramFile(model);
+    if (program == nullptr) {
+        error = "the build of " + path + " made no program file";
+        if (build.ErrorCount > 0) error += ": the assembler reported errors (listed above)";
+        else error += " for the TI-" + std::string(o.model == "89" ? "89" : "92 Plus");
+        return false;
     }
-    if (o.file.empty()) return error = "the build of " + path + " wrote no program file", false;
+    o.program = Bytes(program->bytes);
+    o.lines = build.Lines;
+    for (const OutputFile* data : build.DataFiles(model)) {
+        o.data.push_back(Bytes(data->bytes));
+        o.dataNames.push_back(data->name);
+    }
+    return true;
+}
+
+// Reads the program file (unless it was built) and the --data files named on the command line.
+bool ReadFiles(Options& o, bool built, std::string& error) {
+    if (!built && !ReadFile(o.file, o.program)) return error = "cannot read " + o.file, false;
+    for (const std::string& path : o.dataFiles) {
+        std::vector<uint8_t> data;
+        if (!ReadFile(path, data)) return error = "cannot read " + path, false;
+        o.data.push_back(std::move(data));
+        o.dataNames.push_back(path);
+    }
     return true;
 }
 
@@ -203,9 +217,11 @@ int Run(const std::vector<std::string>& args) {
     Options o;
     std::string error;
     if (!ParseOptions(args, o, error)) return Fail(error + "\nusage: qor " + kUsage, kBadUsage);
-    if (EndsWith(o.file, ".qpr") && !BuildProject(o.file, o, error)) return Fail(error, kBadUsage);
-    std::vector<uint8_t> bytes;
-    if (!ReadFile(o.file, bytes)) return Fail("cannot read " + o.file, kBadUsage);
+    const bool project = EndsWith(o.file, ".qpr");
+    if (!project && !o.out.empty()) return Fail("--out is for a project", kBadUsage);
+    if (project && !BuildForRun(o.file, o, error)) return Fail(error, kBadUsage);
+    if (!ReadFiles(o, project, error)) return Fail(error, kBadUsage);
+    const std::vector<uint8_t>& bytes = o.program;
     auto variable = sim::ReadVariableFile(bytes);
     if (!variable) return Fail(o.file + ": " + variable.Message(), kBadUsage);
     sim::Model model = variable->signature == sim::FileSignature::Ti89 ? sim::Model::Ti89 : sim::Model::Ti92Plus;
@@ -213,10 +229,8 @@ int Run(const std::vector<std::string>& args) {
 
     sim::Calculator calc(model);
     if (o.trace) calc.SetTrace([](const std::string& line) { std::printf("%s\n", line.c_str()); });
-    for (const std::string& path : o.dataFiles) {
-        std::vector<uint8_t> data;
-        if (!ReadFile(path, data)) return Fail("cannot read " + path, kBadUsage);
-        if (auto s = calc.AddDataFile(data); !s) return Fail(path + ": " + s.Message(), kBadUsage);
+    for (std::size_t i = 0; i < o.data.size(); ++i) {
+        if (auto s = calc.AddDataFile(o.data[i]); !s) return Fail(o.dataNames[i] + ": " + s.Message(), kBadUsage);
     }
     if (auto s = calc.LoadProgram(bytes); !s) return Fail(o.file + ": " + s.Message(), kBadUsage);
     for (const std::string& k : o.keys) {
@@ -261,7 +275,10 @@ int Run(const std::vector<std::string>& args) {
         std::fflush(stdout);
         if (state == sim::RunState::Returned) return Finish(calc, o, kReturned);
         if (state == sim::RunState::Crashed) {
-            std::fprintf(stderr, "qor run: crashed: %s\n", calc.LastFault().Describe().c_str());
+            const sim::Fault& fault = calc.LastFault();
+            std::fprintf(stderr, "qor run: crashed: %s\n", fault.Describe().c_str());
+            if (const CodeLine* at = o.lines.Find(fault.pc - calc.ProgramStart()))
+                std::fprintf(stderr, "qor run: in %s, line %d\n", at->module.c_str(), at->line);
             return Finish(calc, o, kCrashed);
         }
         if (state == sim::RunState::WaitingForKey && calc.QueuedKeys() == 0) {
@@ -271,14 +288,6 @@ int Run(const std::vector<std::string>& args) {
     }
 }
 
-#else
-
-int Run(const std::vector<std::string>&) {
-    std::fprintf(stderr, "qor run: this build has no simulator\n");
-    return kBadUsage;
-}
-
-#endif
 
 const CommandRegistrar kRegister("run", kUsage, Run);
 

@@ -69,6 +69,8 @@ const Fault& Calculator::LastFault() const {
     return machine_ ? machine_->LastFault() : none;
 }
 
+uint32_t Calculator::ProgramStart() const { return machine_ ? machine_->ProgramBase() : 0; }
+
 void Calculator::KeyDown(KeyPosition key) {
     if (machine_) machine_->KeyDown(key);
 }

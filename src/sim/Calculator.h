@@ -63,6 +63,9 @@ public:
     RunState Run(uint32_t milliseconds);
     RunState State() const;
     const Fault& LastFault() const;
+    // Address of the loaded program's first byte: a fault's pc minus this is the offset a
+    // build's line table looks up. 0 when nothing is loaded.
+    uint32_t ProgramStart() const;
 
     // Keys held in the matrix (studio keyboard, scripted presses).
     void KeyDown(KeyPosition key);

@@ -284,6 +284,7 @@ Status Machine::StartProgram(const VariableFile& program) {
     const uint32_t address = heap_.Address(*handle);
     const uint32_t size = bus_.Read16(address);
     const uint32_t base = address + 2;
+    programBase_ = base;
     ExPatch(base, base + size - 1);
     // The system calls the program with its address above the return address.
     uint32_t sp = kUserStackTop - 8;

@@ -82,6 +82,8 @@ public:
     RunState Run(uint64_t cycles);
     RunState State() const { return state_; }
     const Fault& LastFault() const { return fault_; }
+    // Address of the running program's first byte (after its length word); 0 before a start.
+    uint32_t ProgramBase() const { return programBase_; }
     uint64_t Now() const { return now_; }
     uint64_t Instructions() const { return instructions_; }
 
@@ -197,6 +199,7 @@ private:
     // executable page is an exit: the CPU stops before translating it and we take the line 1111
     // exception ourselves.
     std::array<bool, kRamSize / 0x1000> executable_{};
+    uint32_t programBase_ = 0;
     std::set<uint32_t> exits_;  // RAM offsets
     int pendingPage_ = -1;
     // Unicorn's register read of SR lacks the condition codes, so the CPU stores SR itself

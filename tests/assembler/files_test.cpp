@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "core/build/BuildProject.h"
 #include "core/project/Project.h"
 
 #ifdef QOR_HAVE_TIFILES
@@ -17,6 +18,14 @@
 
 namespace qor {
 namespace {
+
+// The build's back end on an assembly text, writing into folder.
+BuildArtefacts Built(std::string_view text, const Project& p, const std::string& folder,
+                     BuildOutput& out) {
+    BuildOptions options;
+    options.OutputFolder = folder;
+    return BuildFromAssembly(std::string(text), p, out, options);
+}
 
 using test::Hex;
 using test::Text;
@@ -198,7 +207,7 @@ TEST(MapFile, SizeFromTheDescription) {
 
 #ifdef QOR_HAVE_TIFILES
 // Reads a written file with libtifiles and checks what it says against what we meant.
-void CheckWithTifiles(const fs::path& path, CalcModel model, const std::string& name, int type,
+void CheckWithTifiles(const fs::path& path, ::CalcModel model, const std::string& name, int type,
                       const std::string& contents) {
     SCOPED_TRACE(path.string());
     FileContent* c = tifiles_content_create_regular(CALC_NONE);
@@ -226,9 +235,9 @@ TEST(CalcFile, LibtifilesReadsEveryWrittenFile) {
     test::RecordingOutput out;
     const std::string text = Text({"_main:", "\tbsr\tGrayOn", "\tbsr\trand", "\tmove.l\t#msg,d0",
                                    "\trts", "msg\tdc.b\t\"hi\",0"});
-    const AssembleResult r = Assemble(text, p, dir.path.string(), out);
-    EXPECT_EQ(r.errorCount, 0);
-    ASSERT_EQ(r.filesWritten, 4);
+    const BuildArtefacts r = Built(text, p, dir.path.string(), out);
+    EXPECT_EQ(r.ErrorCount, 0);
+    ASSERT_EQ(r.WrittenPaths.size(), 4u);
     Assembly a;
     a.Run(text);
     const std::string program = LinkProgram(a).contents;
@@ -246,8 +255,8 @@ TEST(Assemble, WritesTheFilesAndListsTheLines) {
     Project p;
     p.Settings.OnCalcName = "abc";
     test::RecordingOutput out;
-    const AssembleResult r = Assemble(Text({"\tnop"}), p, dir.path.string(), out);
-    EXPECT_EQ(r.filesWritten, 2);
+    const BuildArtefacts r = Built(Text({"\tnop"}), p, dir.path.string(), out);
+    EXPECT_EQ(r.WrittenPaths.size(), 2u);
     const std::string folder = dir.path.string();
     const std::vector<std::string> expected = {"Linked",
                                                "abc.89z was successfully created at " + folder,
@@ -280,8 +289,8 @@ TEST(Assemble, TargetsAndMapLines) {
         p.Settings.CompFor92 = c.for92;
         AddMap(p, "lvl", 1, 1, 1);
         test::RecordingOutput out;
-        const AssembleResult r = Assemble(Text({"\trts"}), p, dir.path.string(), out);
-        EXPECT_EQ(r.filesWritten, static_cast<int>(c.files.size()));
+        const BuildArtefacts r = Built(Text({"\trts"}), p, dir.path.string(), out);
+        EXPECT_EQ(r.WrittenPaths.size(), c.files.size());
         for (const auto& f : c.files) EXPECT_TRUE(fs::exists(dir.path / f)) << f;
         EXPECT_EQ(out.Count("Converting map..."), 1);
         EXPECT_EQ(out.Count("Map conversion.."), 1);
@@ -297,7 +306,7 @@ TEST(Assemble, MapNamedLikeTheProgramReplacesItWithAWarning) {
     p.Settings.CompFor92 = 0;
     AddMap(p, "same", 1, 1, 1);
     test::RecordingOutput out;
-    Assemble(Text({"\trts"}), p, dir.path.string(), out);
+    Built(Text({"\trts"}), p, dir.path.string(), out);
     EXPECT_EQ(out.Count("The map file same replaces the program file of the same name"), 1);
     const std::string f = ReadFile(dir.path / "same.89z");
     ASSERT_GT(f.size(), 73u);
@@ -317,9 +326,9 @@ TEST(Assemble, ErrorsAreListedButFilesWritten) {
     TempFolder dir;
     Project p;
     test::RecordingOutput out;
-    const AssembleResult r = Assemble(Text({"\tjsr\tx", "\trts"}), p, dir.path.string(), out);
-    EXPECT_EQ(r.errorCount, 2);
-    EXPECT_EQ(r.filesWritten, 2);
+    const BuildArtefacts r = Built(Text({"\tjsr\tx", "\trts"}), p, dir.path.string(), out);
+    EXPECT_EQ(r.ErrorCount, 2);
+    EXPECT_EQ(r.WrittenPaths.size(), 2u);
 }
 
 TEST(Assemble, NoBrokenFileForProgramsBeyondTheFormat) {
@@ -330,13 +339,13 @@ TEST(Assemble, NoBrokenFileForProgramsBeyondTheFormat) {
     std::string text = Text({"\tbra\tfar"});
     for (int i = 0; i < 10000; ++i) text += "\tmove.l\td0,d1\r\n\tmove.l\td1,d0\r\n";
     text += "far:\r\n\trts\r\n";
-    const AssembleResult r = Assemble(text, p, dir.path.string(), out);
-    EXPECT_EQ(r.filesWritten, 0);
-    EXPECT_GE(r.errorCount, 2);
+    const BuildArtefacts r = Built(text, p, dir.path.string(), out);
+    EXPECT_EQ(r.WrittenPaths.size(), 0u);
+    EXPECT_GE(r.ErrorCount, 2);
     EXPECT_FALSE(fs::exists(dir.path / "myprojct.89z"));
     test::RecordingOutput big;
-    const AssembleResult r2 = Assemble(Text({"\trts", "x\tds\t70000"}), p, dir.path.string(), big);
-    EXPECT_EQ(r2.filesWritten, 0);
+    const BuildArtefacts r2 = Built(Text({"\trts", "x\tds\t70000"}), p, dir.path.string(), big);
+    EXPECT_EQ(r2.WrittenPaths.size(), 0u);
     EXPECT_GE(big.Errors(), 1);
 }
 
@@ -351,9 +360,9 @@ TEST(Assemble, NamesStayInsideTheOutputFolder) {
         p.Settings.OnCalcName = name;
         AddMap(p, name[0] ? name : "x/y", 1, 1, 1);
         test::RecordingOutput out;
-        const AssembleResult r = Assemble(Text({"\trts"}), p, (dir.path / "out").string(), out);
-        EXPECT_EQ(r.filesWritten, 0);
-        EXPECT_EQ(r.errorCount, 2);
+        const BuildArtefacts r = Built(Text({"\trts"}), p, (dir.path / "out").string(), out);
+        EXPECT_EQ(r.WrittenPaths.size(), 0u);
+        EXPECT_EQ(r.ErrorCount, 2);
         EXPECT_TRUE(fs::is_empty(dir.path / "out"));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
     }
@@ -368,8 +377,8 @@ TEST(Assemble, WriteFailureEndsTheBuild) {
     AddMap(p, "lvl", 1, 1, 1);
     test::RecordingOutput out;
     const std::string folder = (dir.path / "file" / "sub").string();
-    const AssembleResult r = Assemble(Text({"\trts"}), p, folder, out);
-    EXPECT_EQ(r.filesWritten, 0);
+    const BuildArtefacts r = Built(Text({"\trts"}), p, folder, out);
+    EXPECT_EQ(r.WrittenPaths.size(), 0u);
     EXPECT_EQ(out.Count("Unable to write file at " + folder), 1);
     EXPECT_EQ(out.Count("Converting map..."), 0);  // the build ended there
 }

@@ -50,9 +50,11 @@ TEST(Driver, FrameMainFirstAndDataSection) {
     EXPECT_NE(t.find("\tbsr\tHelper\r\n"), std::string::npos);
     const auto score = t.find("score\tds\t2\r\n");
     EXPECT_LT(dummy, score);
-    EXPECT_NE(t.find("\r\n\r\n_sysiformat\tdc.b \"%i\",0\r\n_syslformat\tdc.b \"%li\",0\r\n"
-                     "_comment\tdc.b \"hello\",0\r\n\r\nEND"),
-              std::string::npos);
+    // The format strings open the data, within reach of the code whatever data follows.
+    const auto formats = t.find("\r\n\r\n_sysiformat\tdc.b \"%i\",0\r\n_syslformat\tdc.b \"%li\",0\r\n\teven\r\n");
+    EXPECT_LT(dummy, formats);
+    EXPECT_LT(formats, score);
+    EXPECT_NE(t.find("\r\n_comment\tdc.b \"hello\",0\r\n\r\nEND"), std::string::npos);
     EXPECT_EQ(t.substr(t.size() - 5), "\r\nEND");
     ASSERT_GE(b.out.lines.size(), 2u);
     EXPECT_EQ(b.out.lines.front().text, "Compiling...");
@@ -108,7 +110,7 @@ TEST(Driver, TilePlanesAndBitmapPlanes) {
     EXPECT_EQ(std::count(words.begin(), words.end(), '$'), 1920);
     EXPECT_NE(text.find("\r\npic_dark\tdc.w\t$0000,$4000,"), std::string::npos);
     EXPECT_LT(text.find("ball_light"), text.find("pic_light"));
-    EXPECT_LT(text.find("pic_dark"), text.find("_sysiformat"));
+    EXPECT_LT(text.find("_sysiformat"), text.find("ball_light"));
     // Planes are read as words and longs: each starts at an even address whatever comes before.
     Assembly assembled;
     assembled.Run(text);
@@ -125,13 +127,13 @@ TEST(Driver, FailedBuildListsErrorsThenFailure) {
     const Built b = CompileModules(project, {Source({"Procedure MAIN", "x = zz + 1", "Foo 1, 2"})});
     EXPECT_TRUE(b.result.Failed);
     EXPECT_EQ(b.result.Text, "");
-    EXPECT_TRUE(b.out.Has("Syntax Error:Foo 1, 2", KindError)) << b.out.All();
+    EXPECT_TRUE(b.out.Has("Syntax Error:Foo 1, 2 (unknown word: Foo)", KindError)) << b.out.All();
     EXPECT_EQ(b.out.lines.back().text, "Compilation FAILED..");
     EXPECT_EQ(b.out.lines.back().kind, KindError);
     EXPECT_EQ(b.out.status[2], "FAILED!!");
     // The error carries its module and line.
     for (const auto& l : b.out.lines) {
-        if (l.text != "Syntax Error:Foo 1, 2") continue;
+        if (l.text != "Syntax Error:Foo 1, 2 (unknown word: Foo)") continue;
         EXPECT_EQ(l.where.module, "Module1");
         EXPECT_EQ(l.where.line, 3);
     }
@@ -180,22 +182,17 @@ TEST(Driver, FullTablesAreCompileErrorsNamingTheLimit) {
     }
 }
 
-TEST(Driver, InternalErrorPath) {
-    Project project;
-    CompileOptions options;
-    options.SupportAddress = "help@example.org";
-    options.Assemble = [](const std::string&) { throw std::runtime_error("assembler broke"); };
-    const Built b = CompileModules(project, {Source({"Procedure MAIN"})}, options);
-    EXPECT_TRUE(b.result.Failed);
-    EXPECT_TRUE(b.result.InternalError);
-    const auto n = b.out.lines.size();
-    ASSERT_GE(n, 3u);
-    EXPECT_EQ(b.out.lines[n - 3].text, "Internal error..");
-    EXPECT_EQ(b.out.lines[n - 3].kind, KindError);
-    EXPECT_EQ(b.out.lines[n - 2].text, "   ..please check a more recent version of QOR Studio,");
-    EXPECT_EQ(b.out.lines[n - 2].kind, KindNote);
-    EXPECT_EQ(b.out.lines[n - 1].text, " if you have the latest version, send a mail to help@example.org");
-    EXPECT_EQ(b.out.status[2], "Internal error!! Please send an e-mail to help@example.org");
+// The lines that end a build the compiler or the build driver could not finish.
+TEST(Driver, InternalErrorLines) {
+    RecordingOutput out;
+    ReportInternalError(out, "help@example.org");
+    ASSERT_EQ(out.lines.size(), 3u);
+    EXPECT_EQ(out.lines[0].text, "Internal error..");
+    EXPECT_EQ(out.lines[0].kind, KindError);
+    EXPECT_EQ(out.lines[1].text, "   ..please check a more recent version of QOR Studio,");
+    EXPECT_EQ(out.lines[1].kind, KindNote);
+    EXPECT_EQ(out.lines[2].text, " if you have the latest version, send a mail to help@example.org");
+    EXPECT_EQ(out.status[2], "Internal error!! Please send an e-mail to help@example.org");
 }
 
 TEST(Driver, TwoBuildsRunInParallel) {

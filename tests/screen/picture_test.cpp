@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/graphics/BitmapHistory.h"
+#include "core/graphics/CalculatorFonts.h"
 #include "core/graphics/ScreenPicture.h"
 
 namespace qor::graphics {
@@ -288,6 +289,34 @@ TEST(BitmapHistory, APushAfterUndoDropsTheRedoBranch) {
     h.Push(b);
     EXPECT_FALSE(h.CanRedo());
     EXPECT_EQ(h.Level(), 3);
+}
+
+}  // namespace
+}  // namespace qor::graphics
+
+namespace qor::graphics {
+namespace {
+
+// The large font's printable glyphs are drawn for it: distinct, inked, in the 7 x 10 area, with
+// descenders below the capitals' baseline.
+TEST(LargeFont, PrintableGlyphsAreItsOwn) {
+    const FontTable& large = LargeFont();
+    auto lowestInk = [&](int code) {
+        int lowest = -1;
+        for (int r = 0; r < 10; ++r)
+            if (large[static_cast<size_t>(code)].rows[static_cast<size_t>(r)] != 0) lowest = r;
+        return lowest;
+    };
+    for (int code = 33; code < 127; ++code) {
+        SCOPED_TRACE(code);
+        EXPECT_GE(lowestInk(code), 0);
+        for (int other = code + 1; other < 127; ++other)
+            EXPECT_NE(large[static_cast<size_t>(code)].rows, large[static_cast<size_t>(other)].rows) << other;
+    }
+    EXPECT_EQ(lowestInk('A'), 7);
+    EXPECT_EQ(lowestInk('g'), 9);
+    EXPECT_EQ(lowestInk(' '), -1);
+    EXPECT_NE(large['A'].rows, MediumFont()['A'].rows);
 }
 
 }  // namespace

@@ -1,17 +1,14 @@
 // End to end: QOR-Basic programs compiled by our compiler, assembled and linked by our assembler
 // into calculator files, loaded and run in the simulator; the trace and the picture are checked.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 
-#include "core/assembler/Assembler.h"
-#include "core/compiler/Build.h"
+#include "core/build/BuildProject.h"
 #include "core/compiler/RegisterCheck.h"
+#include "core/interp/Interpreter.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
 #include "sim/Calculator.h"
@@ -19,7 +16,6 @@
 namespace qor::sim::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 class LogOutput : public BuildOutput {
 public:
@@ -34,10 +30,7 @@ public:
     void Status(int, const std::string&) override {}
 };
 
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string s;
@@ -65,12 +58,7 @@ struct Outcome {
 // Builds `project` (its Main module replaced by `source` when given) and runs the program.
 class EndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qor-e2e-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        project_ = std::make_unique<Project>();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { project_ = std::make_unique<Project>(); }
 
     // The demo project of the repository: tiles Ball and Brick, bitmap Title, map Level1.
     bool OpenDemo() {
@@ -100,35 +88,26 @@ protected:
         project_->Settings.OnCalcName = "e2e";
         project_->Settings.CompFor89 = 1;
         project_->Settings.CompFor92 = 1;
-        ScriptedUserInterface ui;
         LogOutput out;
-        bool assembled = false;
-        AssembleResult files;
-        compiler::CompileOptions options;
-        options.Assemble = [&](const std::string& text) {
-            files = Assemble(text, *project_, dir_.string(), out, &ui);
-            assembled = true;
-        };
-        const compiler::CompileResult compiled = compiler::CompileProject(*project_, out, options);
+        const BuildArtefacts build = BuildProject(*project_, out);
         Outcome o;
         o.log = out.log;
-        EXPECT_FALSE(compiled.Failed) << out.log;
-        EXPECT_TRUE(assembled);
+        EXPECT_TRUE(build.Compiled) << out.log;
         EXPECT_EQ(out.errors, 0) << out.log;
-        if (compiled.Failed || !assembled) return o;
-        for (const auto& problem : compiler::CheckRegisters(compiled.Text, compiler::ResultsOf(compiled.Functions)))
+        for (const auto& problem : compiler::CheckRegisters(build.Assembly, compiler::ResultsOf(build.Functions)))
             ADD_FAILURE() << "register check: " << problem.Describe();
+        const CalcModel model = ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus;
+        const OutputFile* program = build.ProgramFile(model);
+        if (program == nullptr) {
+            ADD_FAILURE() << "no program file\n" << out.log;
+            return o;
+        }
         Calculator calc(ti89 ? Model::Ti89 : Model::Ti92Plus);
         o.width = calc.ScreenWidth();
         calc.SetTrace([&](const std::string& line) { o.trace.push_back(line); });
-        const std::string extension = ti89 ? ".89z" : ".9xz";
-        for (const std::string& written : files.writtenPaths) {
-            const fs::path p(written);
-            if (p.extension() == extension && p.stem() != "e2e") {
-                EXPECT_TRUE(calc.AddDataFile(ReadAll(p)).Ok());
-            }
-        }
-        const Status loaded = calc.LoadProgram(ReadAll(dir_ / ("e2e" + extension)));
+        for (const OutputFile* data : build.DataFiles(model))
+            EXPECT_TRUE(calc.AddDataFile(Bytes(data->bytes)).Ok()) << data->name;
+        const Status loaded = calc.LoadProgram(Bytes(program->bytes));
         EXPECT_TRUE(loaded.Ok()) << loaded.Message();
         for (const char k : keys) calc.QueueKey(static_cast<uint16_t>(k == '\n' ? 13 : k), {});
         o.state = calc.Run(ms);
@@ -136,12 +115,82 @@ protected:
         if (o.state == RunState::Crashed) o.fault = calc.LastFault().Describe();
         if (o.state == RunState::Returned) calc.Settle();
         o.picture = calc.Picture();
+        if (compareWithInterpreter_) AgreesWithInterpreter(o, keys);
         return o;
     }
 
-    fs::path dir_;
+    // The reference interpreter runs the same program: where it models every statement met, it
+    // must end the same way and print the same trace lines.
+    void AgreesWithInterpreter(const Outcome& o, const std::string& keys) {
+        interp::Options options;
+        for (const char k : keys) options.keys.push_back(static_cast<uint16_t>(k == '\n' ? 13 : k));
+        const interp::Result r = interp::Interpret(*project_, options);
+        if (r.ending == interp::Ending::NotModelled) return;
+        const bool sameEnd = (r.ending == interp::Ending::Returned && o.state == RunState::Returned) ||
+                             (r.ending == interp::Ending::WaitingForKey && o.state == RunState::WaitingForKey);
+        EXPECT_TRUE(sameEnd) << "interpreter: " << interp::EndingName(r.ending) << " " << r.message << " (line "
+                             << r.line << ")";
+        std::string expected, got;
+        for (const auto& l : interp::ComparedTrace(o.trace)) expected += l + "\n";
+        for (const auto& l : r.trace) got += l + "\n";
+        EXPECT_EQ(got, expected) << "interpreter and simulator differ";
+    }
+
     std::unique_ptr<Project> project_;
+    bool compareWithInterpreter_ = true;
 };
+
+// The build's line table leads a crash back to its source line, through nested blocks, and
+// leaves what follows the compiled lines outside every line.
+TEST_F(EndToEnd, LineTableFindsTheSourceLineOfACrash) {
+    SetMain(Lines({
+        "Procedure MAIN",                 // 1
+        "Local a as Integer",             // 2
+        "Local b as Integer",             // 3
+        "a = 5",                          // 4
+        "For b = 3 To 0 Step -1",         // 5
+        "If b < 2 Then",                  // 6
+        "a = a / b",                      // 7: b is 0 on the fourth turn
+        "EndIf",                          // 8
+        "Next",                           // 9
+        "Locate 0, 0, \"unreached\", 1",  // 10
+    }));
+    project_->Settings.OnCalcName = "e2e";
+    project_->Settings.CompFor89 = 1;
+    LogOutput out;
+    const BuildArtefacts build = BuildProject(*project_, out);
+    ASSERT_TRUE(build.Ok()) << out.log;
+    const LineTable& table = build.Lines;
+    std::set<int> lines;
+    uint32_t previous = 0;
+    for (const CodeLine& e : table.Entries()) {
+        EXPECT_EQ(e.module, "Main");
+        EXPECT_GE(e.address, previous);
+        previous = e.address;
+        lines.insert(e.line);
+    }
+    for (int line : {1, 4, 5, 6, 7, 9, 10}) EXPECT_TRUE(lines.count(line)) << line;
+    ASSERT_NE(table.Find(0), nullptr);  // the program starts with the main procedure's entry
+    EXPECT_EQ(table.Find(0)->line, 1);
+    EXPECT_EQ(table.Find(table.CodeEnd()), nullptr);  // drawing routines, data and libraries
+    EXPECT_LT(table.CodeEnd(), build.Program.size());
+
+    // An Integer division by zero gives 0 and no longer traps: the program runs to its end, and
+    // every address of line 7's code leads back to line 7.
+    Calculator calc(Model::Ti89);
+    ASSERT_TRUE(calc.LoadProgram(Bytes(build.ProgramFile(CalcModel::Ti89)->bytes)).Ok());
+    EXPECT_EQ(calc.Run(2000), RunState::Returned);
+    bool found = false;
+    for (const CodeLine& e : table.Entries()) {
+        if (e.line != 7) continue;
+        found = true;
+        const CodeLine* at = table.Find(e.address);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at->module, "Main");
+        EXPECT_EQ(at->line, 7);
+    }
+    EXPECT_TRUE(found);
+}
 
 TEST_F(EndToEnd, ArithmeticStringsAndBuiltIns) {
     const Outcome o = Run(Lines({
@@ -379,7 +428,7 @@ TEST_F(EndToEnd, ProgramsThatKeepValuesAcrossCallsAndReadTheirTargets) {
          {"DrawStr 0 0 \"05,05abab,pq\" 1", "DrawStr 0 8 \"xb0,zyz\" 1"}},
         {"division by zero gives 0 for Integer and Long",
          {"Procedure MAIN", "Local i as Integer", "Local z as Integer", "Local l as Long", "Local zl as Long",
-          "i = 7", "l = 7", "Locate 0, 0, \"d\" & (i / z) & \",\" & (i / 0 + 1) & \",\" & (l / zl), 1"},
+          "i = 7", "l = 7", "z = 0", "zl = 0", "Locate 0, 0, \"d\" & (i / z) & \",\" & (i / 0 + 1) & \",\" & (l / zl), 1"},
          {"DrawStr 0 0 \"d0,1,0\" 1"}},
         {"Long division and multiplication over the whole range",
          {"Procedure MAIN", "Local a as Long", "Local c as Long", "a = 2147483647", "c = 0 - 2147483647 - 1",
@@ -390,6 +439,13 @@ TEST_F(EndToEnd, ProgramsThatKeepValuesAcrossCallsAndReadTheirTargets) {
          {"Function F(n as Integer, s as String) as String", "Return s & n", "Procedure MAIN", "Local t as String",
           "t = F(1, \"a\" & \"c\")", "Locate 0, 0, t & F(2, t & \"-\") & Left(\"xy\" & \"z\", 3), 1"},
          {"DrawStr 0 0 \"ac1ac1-2xyz\" 1"}},
+        {"a record parameter passed on keeps its String field; a field read through it is no alias",
+         {"Type Pt", "x as Integer", "EndType", "Type Tag", "n as Integer", "s as String", "p as Pt", "EndType",
+          "Public g as Tag", "Procedure MAIN", "Local t as Tag", "t.n = 1", "t.s = \"PU\"", "t.p.x = 2", "Outer t",
+          "g.s = \"ab\"", "P g", "Locate 0, 8, g.s, 1",
+          "Procedure Outer(a as Tag)", "Inner a", "Procedure Inner(b as Tag)", "Locate 0, 0, \"[\" & b.s & \"]\", 1",
+          "Procedure P(t as Tag)", "g.s = \"x\" & t.s"},
+         {"DrawStr 0 0 \"[PU]\" 1", "DrawStr 0 8 \"xab\" 1"}},
         {"sixty nested parentheses",
          {"Procedure MAIN", "Local y as Integer",
           "y = " + std::string(60, '(') + "1 + 1" + std::string(60, ')') + " * 3", "Locate 0, 0, \"y\" & y, 1"},
@@ -428,6 +484,7 @@ TEST_F(EndToEnd, DeclarationsInsideBlocksAreMadeOnce) {
 // A local array whose block the heap refuses ends the program with a message instead of writing
 // through address 0: each call takes 30000 bytes until the heap is exhausted.
 TEST_F(EndToEnd, RefusedArrayBlockEndsTheProgram) {
+    compareWithInterpreter_ = false;  // the interpreter models no heap limit
     const Outcome o = Run(Lines({
         "Public depth as Integer", "Procedure Grab", "Local block[15000] as Integer", "depth = depth + 1",
         "block[14999] = depth", "Locate 0, 0, \"d\" & depth, 1", "Grab", "Procedure MAIN", "Grab",

@@ -89,6 +89,32 @@ TEST_F(RunCommand, StressProjectRunsToItsEnd) {
                                     " --keys 'ENTER ENTER ENTER ENTER ENTER ENTER' --timeout 20");
         EXPECT_TRUE(r.status == 0 || r.status == 5) << r.status << ": " << r.err;
     }
+    // A project runs from memory: nothing is written unless --out asks for it.
+    for (const auto& e : fs::directory_iterator(project)) {
+        const std::string ext = e.path().extension().string();
+        EXPECT_TRUE(ext != ".89z" && ext != ".9xz") << e.path();
+    }
+    const CommandResult r = Qor("'" + (project / "stress.qpr").string() + "' --out '" + dir_.string() +
+                                "' --keys 'ENTER ENTER ENTER ENTER ENTER ENTER' --timeout 20");
+    EXPECT_TRUE(r.status == 0 || r.status == 5) << r.status << ": " << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "stress.89z"));
+    EXPECT_TRUE(fs::exists(dir_ / "stress.9xz"));
+}
+
+// A crash in a built project names the source line it happened in.
+TEST_F(RunCommand, CrashInAProjectNamesItsSourceLine) {
+    const std::string crlf = "\r\n";
+    std::ofstream(dir_ / "crash.qpr", std::ios::binary)
+        << "QOR project file" + crlf + "Project name:crash" + crlf + "QOR version: 1.0" + crlf +
+               "OnCalcName:crash" + crlf + "ProjectComment:" + crlf + "CompFor89:1" + crlf +
+               "CompFor92:0" + crlf + crlf + "Main" + crlf + "Main.qor" + crlf;
+    std::ofstream(dir_ / "Main.qor", std::ios::binary)
+        << "Procedure MAIN" + crlf + "Local a as Integer" + crlf + "Local b as Integer" + crlf +
+               "b = 0" + crlf + "a = 3 / b" + crlf;
+    const CommandResult r = Qor("'" + (dir_ / "crash.qpr").string() + "'");
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("qor run: crashed: division by zero"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("qor run: in Main, line 5\n"), std::string::npos) << r.err;
 }
 
 TEST_F(RunCommand, RejectsBadInput) {

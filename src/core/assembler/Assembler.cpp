@@ -83,6 +83,7 @@ void Assembly::Reset() {
     firstEntry_.clear();
     fixups.clear();
     messages.clear();
+    instructionLines.clear();
     rangeErrors = 0;
     code.clear();
     data.clear();
@@ -232,6 +233,8 @@ void Assembly::Run(std::string_view text, BuildOutput* out) {
             lastStatus = std::move(status);
         }
         if (Classify(line) != LineClass::Instruction) return;
+        if (recordInstructionLines)
+            instructionLines.push_back({static_cast<std::size_t>(line.data() - text.data()), location});
         const Encoding e = EncodeInstruction(line.substr(1));
         code.append(reinterpret_cast<const char*>(e.bytes), static_cast<std::size_t>(e.length));
         location += lastLength;

@@ -1,5 +1,5 @@
 // The assembler: two passes over the compiler's text, the encoder, the linker and the calculator
-// program and map files. Pure in-memory steps first, then Assemble, which also writes the files.
+// program and map files, all in memory. The build driver (core/build) runs them.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +68,14 @@ public:
     std::vector<AsmMessage> messages;
     // Errors the calculator's format cannot express (too far, too large): no file may be written.
     int rangeErrors = 0;
+    // With recordInstructionLines, pass 2 lists every instruction line: where it starts in the
+    // text and its address. The build driver turns it into the line table.
+    struct InstructionLine {
+        std::size_t textOffset = 0;
+        int32_t address = 0;
+    };
+    bool recordInstructionLines = false;
+    std::vector<InstructionLine> instructionLines;
 
     // For tests of single lines: sets the pass and the location counter without a text.
     void BeginLine(int passNumber, int32_t locationCounter) {
@@ -146,21 +154,5 @@ struct MapVariable {
 MapVariable ConvertMap(const Project& project, BuildOutput* out = nullptr);
 // Reads MapWidth and MapHeight from a map description (0 x 0 without a complete MapInfo block).
 void ReadMapSize(std::string_view description, int& width, int& height);
-
-// True when a program or map name can name a file inside the output folder.
-bool IsSafeOutputName(std::string_view name);
-
-// What one Assemble call did.
-struct AssembleResult {
-    int filesWritten = 0;
-    int errorCount = 0;
-    std::vector<std::string> writtenPaths;
-};
-
-// The whole back end of a build: assemble text, link, write the program files and the map files
-// into outputFolder. Errors are listed in out and never stop it; a write failure ends it.
-AssembleResult Assemble(std::string_view text, const Project& project,
-                        const std::string& outputFolder, BuildOutput& out,
-                        UserInterface* ui = nullptr);
 
 }  // namespace qor

@@ -22,6 +22,9 @@ const char* const kRoutineLabels[7] = {"",
 // longs, whatever odd-sized data comes before them.
 constexpr const char* EvenLine = "\r\n\teven";
 
+// The last format string and the alignment after the odd-sized strings at the data's start.
+constexpr std::string_view kFormatsEnd = "_syslformat\tdc.b \"%li\",0\r\n\teven\r\n";
+
 bool LightBit(int code) { return code == ColorLightGrey || code == ColorBlack; }
 bool DarkBit(int code) { return code == ColorDarkGrey || code == ColorBlack; }
 bool MaskBit(int code) { return code == ColorEmpty; }
@@ -77,10 +80,47 @@ void AppendBitmapPlane(std::string& out, const std::string& name, const char* su
     out += CrLf;
 }
 
+// Line marks: kMarkStart, the mark's number, kMarkEnd. They only exist between LineMark and the
+// end of Run; a project whose own text holds the start byte is compiled without them.
+constexpr char kMarkStart = '\x01';
+constexpr char kMarkEnd = '\x02';
+
+bool ProjectHasMarkByte(const qor::Project& project) {
+    if (project.Settings.ProjectComment.find(kMarkStart) != std::string::npos) return true;
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project.File(n);
+        if (f.IsFree()) continue;
+        if (f.Text.find(kMarkStart) != std::string::npos ||
+            f.Name.find(kMarkStart) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The text without its marks; lines receives each mark's offset in the returned text.
+std::string TakeLineMarks(const std::string& marked, const std::vector<SourceRef>& marks,
+                          std::vector<TextLine>& lines) {
+    std::string text;
+    text.reserve(marked.size());
+    std::size_t i = 0;
+    while (i < marked.size()) {
+        const std::size_t start = marked.find(kMarkStart, i);
+        text.append(marked, i, start == std::string::npos ? std::string::npos : start - i);
+        if (start == std::string::npos) break;
+        const std::size_t end = marked.find(kMarkEnd, start);
+        const std::size_t n = std::stoul(marked.substr(start + 1, end - start - 1));
+        lines.push_back({text.size(), marks[n]});
+        i = end + 1;
+    }
+    return text;
+}
+
 }  // namespace
 
 Build::Build(const qor::Project& project, BuildOutput& output, CompileOptions options)
-    : project_(project), output_(output), options_(std::move(options)) {}
+    : project_(project), output_(output), options_(std::move(options)) {
+    tracking_ = options_.TrackLines && !ProjectHasMarkByte(project_);
+}
 
 void Build::Report(std::string_view text, int kind) {
     if (capture_ != nullptr) capture_->push_back({std::string(text), kind, where_});
@@ -128,7 +168,11 @@ CompileResult Build::Run() {
     if (settings.CompFor89 == 1) ProgramText += "\txdef _ti89\r\n";
     if (settings.CompFor92 == 1) ProgramText += "\txdef _ti92plus\r\n";
     ProgramText += "\r\n\r\n";
+    // The format strings come first in the data, where the code's PC-relative references reach
+    // them however large the program's own data grows.
     DataText += "\r\n\r\n";
+    DataText += "_sysiformat\tdc.b \"%i\",0\r\n";
+    DataText += std::string(kFormatsEnd);
     ProgramText += "\r\n\r\n;beginning of program\r\n\r\n";
     SpriteRoutineNeeded.fill(false);
 
@@ -151,7 +195,9 @@ CompileResult Build::Run() {
             const bool gray = ProgramText.find("\tbsr\tGrayOn\r\n") != std::string::npos;
             ProgramText += LabelLine("_sysnoarray");
             ProgramText += library::EndProgramText("_sysnoarraymsg", gray);
-            DataText += "_sysnoarraymsg\tdc.b\t\"Not enough memory for an array\",0\r\n";
+            const std::size_t at = DataText.find(kFormatsEnd);
+            DataText.insert(at + kFormatsEnd.size() - std::string_view("\teven\r\n").size(),
+                            "_sysnoarraymsg\tdc.b\t\"Not enough memory for an array\",0\r\n");
         }
         for (int k = 1; k <= 6; ++k)
             if (SpriteRoutineNeeded[static_cast<std::size_t>(k)])
@@ -159,22 +205,16 @@ CompileResult Build::Run() {
         AppendGraphicsData();
         DataText += "\r\n\r\n";
         DataText += MapNamesText;
-        DataText += "_sysiformat\tdc.b \"%i\",0\r\n";
-        DataText += "_syslformat\tdc.b \"%li\",0\r\n";
         DataText += "_comment\tdc.b \"" + settings.ProjectComment + "\",0\r\n";
         DataText += "\r\nEND";
         ProgramText += DataText;
         Report("COMPILATION SUCCEEDED", KindNote);
         output_.Status(2, "SUCCESFUL!!");
-        result.Text = ProgramText;
+        result.Text = tracking_ ? TakeLineMarks(ProgramText, marks_, result.Lines) : ProgramText;
         result.SpriteRoutineNeeded = SpriteRoutineNeeded;
         for (int f = 1; f <= FunctionTable.Count(); ++f) {
             const RoutineEntry& e = FunctionTable[f];
             if (!e.builtIn) result.Functions.emplace_back(e.name.substr(0, e.name.size() - 1), e.result.typeName);
-        }
-        if (options_.Assemble) {
-            Report("Linking..", KindProgress);
-            options_.Assemble(ProgramText);
         }
     } catch (...) {
         return InternalError();
@@ -182,12 +222,16 @@ CompileResult Build::Run() {
     return result;
 }
 
+std::string Build::LineMark(const SourceLine& line) {
+    if (!tracking_ || line.module < 0) return {};
+    SetLocation(line);
+    marks_.push_back(where_);
+    return kMarkStart + NumberText(static_cast<long long>(marks_.size() - 1)) + kMarkEnd;
+}
+
 CompileResult Build::InternalError() {
     where_ = SourceRef{};
-    Report("Internal error..", KindError);
-    Report("   ..please check a more recent version of QOR Studio,", KindNote);
-    Report(" if you have the latest version, send a mail to " + options_.SupportAddress, KindNote);
-    output_.Status(2, "Internal error!! Please send an e-mail to " + options_.SupportAddress);
+    ReportInternalError(output_, options_.SupportAddress);
     CompileResult result;
     result.Failed = true;
     result.InternalError = true;
@@ -209,6 +253,13 @@ void Build::AppendGraphicsData() {
             AppendBitmapPlane(DataText, f.Name, "_dark", bmp, DarkBit);
         }
     }
+}
+
+void ReportInternalError(BuildOutput& output, const std::string& supportAddress) {
+    output.Ekle("Internal error..", KindError);
+    output.Ekle("   ..please check a more recent version of QOR Studio,", KindNote);
+    output.Ekle(" if you have the latest version, send a mail to " + supportAddress, KindNote);
+    output.Status(2, "Internal error!! Please send an e-mail to " + supportAddress);
 }
 
 CompileResult CompileProject(const qor::Project& project, BuildOutput& output,

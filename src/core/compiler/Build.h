@@ -164,10 +164,14 @@ struct TableFull {
 struct CompileOptions {
     // Support address shown by the internal-error lines.
     std::string SupportAddress = "support@qorstudio.org";
-    // Called with the complete program text after "COMPILATION SUCCEEDED" and "Linking..";
-    // empty: the caller assembles the returned text itself. An exception escaping it ends the
-    // build with the internal-error lines, as one escaping the compiler does.
-    std::function<void(const std::string& text)> Assemble;
+    // Also return where each source line's code starts in the text (CompileResult::Lines).
+    bool TrackLines = false;
+};
+
+// The code of a source line starts at offset of the assembly text.
+struct TextLine {
+    std::size_t offset = 0;
+    SourceRef where;
 };
 
 struct CompileResult {
@@ -177,6 +181,7 @@ struct CompileResult {
     std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
     // The user's functions by label: "Integer", "Long", "String" or a record type.
     std::vector<std::pair<std::string, std::string>> Functions;
+    std::vector<TextLine> Lines;  // with TrackLines: in text order
 };
 
 // One source line of a routine body with where it comes from.
@@ -226,6 +231,9 @@ public:
     void Fail(std::string_view text, int kind = KindError);
     // Where messages are reported from now on (the line being compiled).
     void SetLocation(const SourceLine& line);
+    // With TrackLines, an invisible mark to put before the code of line (removed by Run, which
+    // turns the marks into CompileResult::Lines); "" otherwise and for generated lines.
+    std::string LineMark(const SourceLine& line);
 
     // ---- Size rules ----
     int StorageSize(std::string_view type) const;
@@ -329,6 +337,7 @@ private:
     // Appends the word compiler's code for an element offset (into d1); false when the number
     // of indices differs from the array's dimensions.
     bool ElementOffsetCode(const VarEntry& array, const std::string& indexText, std::string& code);
+    bool MayAlias(const VarEntry& target, const std::string& rhs) const;
     std::string StoreString(const std::function<bool(std::string&)>& address,
                             const std::string& rhs, bool readsTarget);
     std::string StoreElement(const std::string& elementType, const std::string& after,
@@ -387,6 +396,8 @@ private:
     std::vector<Hoisted> hoisted_;       // made at the entry of the routine being compiled
     std::vector<Message>* capture_ = nullptr;  // messages held back while a routine may be redone
     int errorCount_ = 0;  // errors reported so far; tells a caller whether its callee failed
+    std::vector<SourceRef> marks_;  // LineMark n refers to marks_[n]
+    bool tracking_ = false;
 
     const qor::Project& project_;
     BuildOutput& output_;
@@ -400,7 +411,10 @@ private:
 // Label of drawing routine k (1..6): GraySprite8_MASK ... GraySprite32_MASK_RSpec.
 const char* SpriteRoutineLabel(int k);
 
-// The entry point used by the studio, the command line and the assembler's build command.
+// The lines that end a build whose compiler or back end failed unexpectedly.
+void ReportInternalError(BuildOutput& output, const std::string& supportAddress);
+
+// The compiler's entry point, used by the build driver (core/build) and the compiler tests.
 // The front end stores open editors' texts into the project first and keeps its own "busy" flag.
 CompileResult CompileProject(const qor::Project& project, BuildOutput& output,
                              const CompileOptions& options = {});

@@ -73,6 +73,7 @@ std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
     std::string code;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SetLocation(lines[i]);
+        code += LineMark(lines[i]);
         const std::string word = Head(lines[i]);
         bool failed = false;
         const bool structure = word == "If" || word == "Do" || word == "For";
@@ -147,6 +148,7 @@ std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& 
         const std::string x = endWord == "ElseIf" ? "ElseIf" + NumberText(++Labels.elseIf)
                               : endWord == "Else" ? "Else" + NumberText(++Labels.else_)
                                                   : e;
+        code += LineMark(head);
         code += CompileCondition(condition, th, x, 1, false);
         code += LabelLine(th);
         code += CompileBlock(body);
@@ -177,7 +179,10 @@ std::string Build::CompileDo(const std::vector<SourceLine>& lines, std::size_t& 
     const bool whileOnLoop = FirstWord(loopRest) == "While";
     if (whileOnDo == whileOnLoop || (!whileOnLoop && !loopRest.empty())) {
         SetLocation(lines[loopLine]);
-        Fail("Unexpected: " + loopRest);
+        if (!whileOnDo && loopRest.empty())
+            Fail("Unexpected: Loop (a Do loop needs While after Do or after Loop)");
+        else
+            Fail("Unexpected: " + (loopRest.empty() ? std::string("Loop") : loopRest));
         failed = true;
         return "";
     }
@@ -198,6 +203,7 @@ std::string Build::CompileDo(const std::vector<SourceLine>& lines, std::size_t& 
         code += LabelLine(d);
         code += CompileBlock(body);
         SetLocation(lines[loopLine]);
+        code += LineMark(lines[loopLine]);
         code += CompileCondition(RestAfterFirstWord(loopRest), d, l, 2, false);
         code += LabelLine(l);
     }
@@ -267,6 +273,7 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
                                        lines.begin() + static_cast<long>(nextLine));
     code += CompileBlock(body);
     SetLocation(lines[nextLine]);
+    code += LineMark(lines[nextLine]);
     std::string increment;
     if (step.empty()) increment = v + "=" + v + "+1";
     else if (step[0] == '+' || step[0] == '-') increment = v + "=" + v + step;
@@ -353,7 +360,12 @@ std::string Build::CompilePart(const std::string& partText, bool lastPart, bool 
     }
     const Operator op = FindOperator(part);
     const std::string left = Trim(part.substr(0, op.at == std::string::npos ? part.size() : op.at));
-    if (left.rfind("KEY", 0) == 0 && left.size() > 2) {
+    // Key names are upper case; a key name written otherwise is still reported as a key.
+    const bool upperKey = left.rfind("KEY", 0) == 0 && left.size() > 2;
+    const bool otherKey = !upperKey && op.at == std::string::npos && left.size() > 2 &&
+                          EqualsIgnoreCase(left.substr(0, 3), "KEY") && FindLocal(StripBlanks(left)) >= Locals.Top() &&
+                          FindPublic(StripBlanks(left)) >= Publics.Top();
+    if (upperKey || otherKey) {
         const std::string test = KeyTestText(StripBlanks(left));
         if (test.empty()) return "";
         return test + branch(neg ? "ne" : "eq");

@@ -102,6 +102,12 @@ bool Build::FirstPass(const std::vector<SourceLine>& program) {
         const SourceLine& line = program[i];
         SetLocation(line);
         const std::string word = FirstWord(line.text);
+        const std::string spelling = KeywordSpelling(word);
+        if (spelling == "Procedure" || spelling == "Function" || spelling == "Type") {
+            // "procedure main:" would silently be no routine at all.
+            Fail("Syntax Error:" + line.text + SyntaxHint(line.text));
+            return false;
+        }
         if (word == "Procedure") {
             DeclareProcedure(RestAfterFirstWord(line.text));
         } else if (word == "Function") {
@@ -172,7 +178,8 @@ std::string Build::CompileRoutineOnce(const SourceLine& header, const std::vecto
                                       const SourceLine* end, bool isMain) {
     SetLocation(header);
     blockDepth_ = 0;
-    std::string r = CompileStatement(header.text);
+    std::string r = LineMark(header);
+    r += CompileStatement(header.text);
     if (isMain) r += CompileStatement("SaveScreen");
     for (const Hoisted& h : hoisted_) {
         where_ = h.where;
@@ -180,7 +187,10 @@ std::string Build::CompileRoutineOnce(const SourceLine& header, const std::vecto
         if (!h.warning.empty()) Report(h.warning, KindError);
     }
     r += CompileBlock(body);
-    if (end != nullptr) SetLocation(*end);
+    if (end != nullptr) {
+        SetLocation(*end);
+        r += LineMark(*end);
+    }
     r += UnwindCode(false);
     return r;
 }

@@ -269,3 +269,17 @@ bool MentionsName(std::string_view text, std::string_view name) {
 }
 
 }  // namespace qor::compiler
+
+namespace qor::compiler {
+
+std::string KeywordSpelling(std::string_view word) {
+    static const char* const kKeywords[] = {
+        "Procedure", "Function", "Return", "Type",  "EndType", "Local", "Public",    "If",
+        "ElseIf",    "Else",     "EndIf",  "Do",    "Loop",    "For",   "Next",      "PutTile",
+        "DrawBitmap"};
+    for (const char* k : kKeywords)
+        if (word != k && EqualsIgnoreCase(word, k)) return k;
+    return "";
+}
+
+}  // namespace qor::compiler

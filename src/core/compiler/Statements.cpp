@@ -1,4 +1,5 @@
 // The statement dispatcher: declarations, headers, Return, graphics, calls and assignments.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,10 @@ std::string Build::CompileStatement(std::string_view lineView) {
     const std::string original = Trim(lineView);
     const std::string line = NormaliseAssignment(original);
     if (line.empty()) return "";
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
+        Fail("Syntax Error:" + original + SyntaxHint(original));
+        return "";
+    }
     const std::string first = FirstWord(line);
     if (first == "Local" && blockDepth_ > 0 && (InProcedure || InFunction)) return NestedDeclaration(line);
     if (first == "Local" || first == "Public") return CompileDeclaration(line);
@@ -68,8 +73,18 @@ std::string Build::CompileStatement(std::string_view lineView) {
     const std::size_t at = SkipBlanks(line, word.size());
     if (at < line.size() && line[at] == '=')
         return ImplicitDeclaration(original, word, Trim(line.substr(at + 1)));
-    Fail("Syntax Error:" + original);
+    Fail("Syntax Error:" + original + SyntaxHint(original));
     return "";
+}
+
+// What a "Syntax Error:" line adds after the line: an unclosed string, a keyword written in
+// another case, or the word that names nothing.
+std::string SyntaxHint(const std::string& line) {
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) return " (unclosed string: a \" is missing)";
+    const std::string word = FirstWord(line);
+    const std::string keyword = KeywordSpelling(word);
+    if (!keyword.empty()) return " (keywords are case-sensitive: write " + keyword + ")";
+    return " (unknown word: " + word + ")";
 }
 
 std::string Build::CompileAssignment(const std::string& line, const std::string& original,
@@ -146,7 +161,7 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
             if (e.indirect) out += Instr("move.l", "(a0),a0");
             return true;
         };
-        return StoreString(address, rhs, MentionsName(rhs, e.name));
+        return StoreString(address, rhs, MentionsName(rhs, e.name) || MayAlias(e, rhs));
     }
     if (type == "Boolean") return "";  // no statement of the language writes a Boolean
     // A whole record.
@@ -206,6 +221,18 @@ std::string Build::StoreElement(const std::string& elementType, const std::strin
     Locals.PopTemp(1);
     code += Instr(size == 2 ? "move.w" : "move.l", "d1,(a0)");
     return code;
+}
+
+// A String field of a record parameter is the caller's own field under another name: a target
+// that is one, or an expression that reads one, may be the same buffer.
+bool Build::MayAlias(const VarEntry& target, const std::string& rhs) const {
+    const auto recordField = [](const VarEntry& e) {
+        return e.indirect && e.typeName == "String" && e.name.find('.') != std::string::npos;
+    };
+    if (recordField(target)) return true;
+    for (int i = 1; i < Locals.Top(); ++i)
+        if (recordField(Locals[i]) && MentionsName(rhs, Locals[i].name)) return true;
+    return false;
 }
 
 // Writes the string rhs to the address that address() leaves in a0. When the expression reads
@@ -285,7 +312,7 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
             out += Instr("lea.l", p.name + "(pc),a0");
             return true;
         };
-        return StoreString(address, rhs, MentionsName(rhs, p.name) || HasCall(rhs));
+        return StoreString(address, rhs, MentionsName(rhs, p.name) || HasCall(rhs) || MayAlias(p, rhs));
     }
     if (type == "Boolean") return "";
     if (indexed) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/graphics/TileImage.h"
+
 namespace qor::graphics {
 
 int ImportWidth(int model) { return model == ImportTi92 ? 240 : 160; }
@@ -66,21 +68,11 @@ int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& na
     return n;
 }
 
-uint8_t CodeGrey(int code) {
-    // The grayscale driver shows the dark plane two frames of three, the light plane one.
-    switch (code) {
-        case ColorLightGrey: return 170;
-        case ColorDarkGrey: return 85;
-        case ColorBlack: return 0;
-        default: return 255;
-    }
-}
-
 std::vector<uint8_t> BitmapGreys(const TiBitmapData& bitmap) {
     const int w = bitmap.width, h = bitmap.height;
     std::vector<uint8_t> greys(static_cast<size_t>(w * h), 255);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) greys[static_cast<size_t>(y * w + x)] = CodeGrey(bitmap.At(x, y));
+        for (int x = 0; x < w; ++x) greys[static_cast<size_t>(y * w + x)] = ScreenGrey(bitmap.At(x, y));
     return greys;
 }
 

@@ -54,9 +54,7 @@ TiBitmapData ConvertPicture(const RgbPicture& source, const ImportSettings& sett
 int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& name,
                       const TiBitmapData& picture, int model);
 
-// A picture as the calculator's screen shows it: width x height grey bytes (255 white).
+// A picture as the calculator's screen shows it (ScreenGrey): width x height bytes, 255 white.
 std::vector<uint8_t> BitmapGreys(const TiBitmapData& bitmap);
-// The grey the simulated screen shows for a colour code (codes 0 and 1 white).
-uint8_t CodeGrey(int code);
 
 }  // namespace qor::graphics

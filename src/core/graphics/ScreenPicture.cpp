@@ -174,23 +174,30 @@ bool ScreenPicture::Fill(int x, int y, int16_t color) {
     if (!Visible(x, y)) return false;
     const int16_t target = At(x, y);
     if (target == color) return false;
-    // The target colour never changes while filling, so the scratch copy of the picture is not
-    // needed: a pixel still holding the target has not been filled yet.
-    std::vector<PixelPoint> stack{{x, y}};
-    bool any = false;
+    // A pixel still holding the target has not been filled yet, and a pixel that does not hold
+    // it never will: so neighbours are checked before they are pushed, and again when popped
+    // (another path may have filled them). The order is that of the recursive fill.
+    int16_t* px = pixels_.data();
+    const int h = gridHeight_;
+    auto index = [h](int cx, int cy) { return (cx - 1) * h + (cy - 1); };
+    auto open = [&](int cx, int cy) { return Visible(cx, cy) && px[index(cx, cy)] == target; };
+    std::vector<PixelPoint> stack;
+    stack.reserve(static_cast<size_t>(width_ + height_) * 4);
+    stack.push_back({x, y});
     while (!stack.empty()) {
         const PixelPoint p = stack.back();
         stack.pop_back();
-        if (!Visible(p.x, p.y) || At(p.x, p.y) != target) continue;
-        Set(p.x, p.y, color);
-        any = true;
+        int16_t& v = px[index(p.x, p.y)];
+        if (v != target) continue;
+        v = color;
         // Pushed in reverse so that left is visited first, then up, right, down.
-        stack.push_back({p.x, p.y + 1});
-        stack.push_back({p.x + 1, p.y});
-        stack.push_back({p.x, p.y - 1});
-        stack.push_back({p.x - 1, p.y});
+        if (open(p.x, p.y + 1)) stack.push_back({p.x, p.y + 1});
+        if (open(p.x + 1, p.y)) stack.push_back({p.x + 1, p.y});
+        if (open(p.x, p.y - 1)) stack.push_back({p.x, p.y - 1});
+        if (open(p.x - 1, p.y)) stack.push_back({p.x - 1, p.y});
     }
-    return any;
+    dirty_ = true;
+    return true;
 }
 
 PictureEffect ScreenPicture::MouseDown(Button button, int x, int y, int tool, int16_t color) {

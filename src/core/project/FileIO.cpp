@@ -1,6 +1,9 @@
 // Whole-file reads and atomic writes.
 #include "core/project/FileIO.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,29 +37,89 @@ namespace {
 
 WriteError FromErrno(int number) { return WriteError{std::strerror(number), number}; }
 
+// Temporaries are the target's name, ".tmp" and up to this many lower-case letters or digits.
+constexpr std::size_t kTempSuffixLength = 6;
+constexpr char kTempAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
 std::string TempNameFor(const std::string& path) {
-    static std::mt19937 rng{std::random_device{}()};
-    return path + ".tmp" + std::to_string(rng() % 1000000);
+    static thread_local std::mt19937 rng{std::random_device{}()};
+    std::string name = path + ".tmp";
+    for (std::size_t i = 0; i < kTempSuffixLength; ++i)
+        name += kTempAlphabet[rng() % (sizeof kTempAlphabet - 1)];
+    return name;
+}
+
+bool IsOurTemporary(const std::string& file, const std::string& target) {
+    const std::string prefix = target + ".tmp";
+    if (file.size() <= prefix.size() || file.size() > prefix.size() + kTempSuffixLength ||
+        file.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < file.size(); ++i)
+        if (std::strchr(kTempAlphabet, file[i]) == nullptr) return false;
+    return true;
+}
+
+// Removes what an interrupted earlier save of path left behind (never following a link).
+void RemoveStaleTemporaries(const fs::path& path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string target = path.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsOurTemporary(it->path().filename().string(), target)) continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) || it->is_symlink(ignored)) fs::remove(it->path(), ignored);
+    }
+}
+
+// Creates a temporary that did not exist before; O_EXCL also refuses a planted link.
+int CreateTemporary(const std::string& path, std::string& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = TempNameFor(path);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Writes all bytes and flushes them to the disk; 0 or the first error number.
+int WriteAndSync(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no failure of the save.
+void SyncFolder(const fs::path& path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
 
 std::optional<WriteError> WriteFileAtomic(const std::string& path, const std::string& bytes) {
-    const std::string temp = TempNameFor(path);
-    std::FILE* f = std::fopen(temp.c_str(), "wbx");
-    if (!f) return FromErrno(errno);
-    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
-    int error = written == bytes.size() ? 0 : errno;
-    if (std::fflush(f) != 0 && error == 0) error = errno;
-    if (std::fclose(f) != 0 && error == 0) error = errno;
+    RemoveStaleTemporaries(path);
+    std::string temp;
+    const int fd = CreateTemporary(path, temp);
+    if (fd < 0) return FromErrno(errno == 0 ? EEXIST : errno);
+    int error = WriteAndSync(fd, bytes);
+    if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0) {
-        std::error_code ec;
-        fs::rename(temp, path, ec);
-        if (!ec) return std::nullopt;
-        error = ec.value();
+        // rename replaces a link at path by the file; it never writes through it.
+        if (std::rename(temp.c_str(), path.c_str()) == 0) {
+            SyncFolder(path);
+            return std::nullopt;
+        }
+        error = errno;
     }
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+    ::unlink(temp.c_str());
     return FromErrno(error == 0 ? EIO : error);
 }
 

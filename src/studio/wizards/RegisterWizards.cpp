@@ -1,10 +1,11 @@
-// The wizards' commands in the Tools menu.
+// The wizards' commands and the screen design window's in the Tools menu.
 #include "studio/wizards/RegisterWizards.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "studio/preview/ScreenDesignWindow.h"
 #include "studio/wizards/HiScoreWizardDialog.h"
 #include "studio/wizards/LoopWizardDialog.h"
 #include "studio/workspace/MainWindow.h"
@@ -33,6 +34,7 @@ void RegisterWizards(MainWindow& main) {
     };
     add("mnuToolsLoopWizard", QObject::tr("Loop Wizard"), runLoopWizard);
     add("mnuToolsHIScoresWizard", QObject::tr("HI-Scores Wizard"), runHiScoreWizard);
+    RegisterScreenDesign(main, *tools);
 }
 
 }  // namespace qor::studio

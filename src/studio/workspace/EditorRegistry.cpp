@@ -4,6 +4,7 @@
 #include <map>
 
 #include "studio/editors/TileEditor.h"
+#include "studio/preview/TiBitmapEditor.h"
 #include "studio/wizards/RegisterWizards.h"
 
 namespace qor::studio {
@@ -27,6 +28,7 @@ void RegisterEditors(MainWindow& main) {
     // One line per editor; each editor's file defines its own.
     RegisterTileEditor(main);
     RegisterWizards(main);
+    RegisterScreenEditor(main);
 }
 
 }  // namespace qor::studio

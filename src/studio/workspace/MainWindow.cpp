@@ -51,8 +51,9 @@ public:
         w->setCaption(ToQ(f.Name));
     }
     void OpenScreenWindow(int fileNumber) override {
-        // The TI-bitmap window comes with the screen editor; until then the entry stays closed.
+        // The entry counts as open once a window shows it.
         main_->project().File(fileNumber).IsOpen = false;
+        main_->openEditor(fileNumber);
     }
     void StoreEditorText(int fileNumber) override { main_->storeEditorText(fileNumber); }
     void RenameWindows(const std::string& oldName, const std::string& newName) override {
@@ -516,8 +517,8 @@ void MainWindow::setUndoRedoEnabled(bool undo, bool redo) {
     action("mnuEditRedo")->setEnabled(redo);
 }
 
-void MainWindow::setScreenPreviewEnabled(bool /*on*/) {
-    // Tools > Screen Preview arrives with the screen design window.
+void MainWindow::setScreenPreviewEnabled(bool on) {
+    if (QAction* preview = action(QStringLiteral("mnuToolsScreenPreview"))) preview->setEnabled(on);
 }
 
 void MainWindow::routeEdit(EditCommand command, bool thenRefresh) {

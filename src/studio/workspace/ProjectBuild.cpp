@@ -1,39 +1,25 @@
-// The build chain of the studio: compiler, then assembler, linker and file writers.
+// The build chain of the studio: the core's build driver, writing into the project's folder.
 #include "studio/workspace/ProjectBuild.h"
 
-#include "core/assembler/Assembler.h"
-#include "core/compiler/Build.h"
-#include "core/project/ProjectIO.h"
+
+#include "core/build/BuildProject.h"
 
 namespace qor::studio {
 
-namespace {
-bool EndsWith(const std::string& s, const char* suffix) {
-    const std::string_view x(suffix);
-    return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
-}
-}  // namespace
-
 BuildFunction DefaultBuildFunction() {
     return [](const Project& project, const std::string& folder, BuildOutput& out) {
-        AssembleResult assembled;
-        bool assembleRan = false;
-        compiler::CompileOptions options;
-        options.Assemble = [&](const std::string& text) {
-            assembleRan = true;
-            assembled = Assemble(text, project, folder, out);
-        };
-        const compiler::CompileResult compiled = compiler::CompileProject(project, out, options);
+        BuildOptions options;
+        options.OutputFolder = folder;
+        const BuildArtefacts build = BuildProject(project, out, options);
         BuildResult result;
-        result.ok = !compiled.Failed && assembleRan && assembled.errorCount == 0;
-        // The program files carry the calculator name; the map files beside them their map's.
-        const std::string& name = project.Settings.OnCalcName;
-        for (const std::string& path : assembled.writtenPaths) {
-            const std::string file = FileNamePart(path);
-            if (file == name + ".89z") result.program89 = path;
-            else if (file == name + ".9xz") result.program92 = path;
-            else if (EndsWith(file, ".89z")) result.data89.push_back(path);
-            else if (EndsWith(file, ".9xz")) result.data92.push_back(path);
+        result.ok = build.Ok();
+        // The written paths come in the order of build.Files, which says what each one is.
+        for (std::size_t i = 0; i < build.WrittenPaths.size(); ++i) {
+            const OutputFile& file = build.Files[i];
+            const std::string& path = build.WrittenPaths[i];
+            const bool ti89 = file.model == CalcModel::Ti89;
+            if (!file.isMap) (ti89 ? result.program89 : result.program92) = path;
+            else (ti89 ? result.data89 : result.data92).push_back(path);
         }
         return result;
     };
