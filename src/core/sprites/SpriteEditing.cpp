@@ -296,12 +296,12 @@ bool SpriteEditorModel::DeleteAction(UserInterface& ui) {
     const std::string spriteName = project_.File(fileNumber_).Name;
     const std::string actionName = sprite_.actionNames[static_cast<std::size_t>(action_ - 1)].Trimmed();
     if (ActionIsPlaced(project_, spriteName, actionName)) {
-        if (ui.Question("This action is used in a map file. Are you sure to delete this action?", "QOR", true) !=
+        if (ui.Question("This action is used in a map file. Are you sure to delete this action?", "QOR", false) !=
             Answer::Yes)
             return false;
         const std::string replacement = sprite_.actionNames[action_ == 1 ? 1 : 0].Str();
         changedMaps_ = ReplacePlacedAction(project_, spriteName, actionName, replacement);
-    } else if (ui.Question("Are you sure to delete this action?", "QOR", true) != Answer::Yes) {
+    } else if (ui.Question("Are you sure to delete this action?", "QOR", false) != Answer::Yes) {
         return false;
     }
     const bool wasLast = action_ == sprite_.actionCount;

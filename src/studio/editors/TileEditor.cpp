@@ -398,14 +398,18 @@ void ShadeActiveTile(MainWindow& main) {
     target->replaceTile(dialog.result());
 }
 
-void RegisterTileEditor(MainWindow& main) {
-    RegisterEditor(std::string(kinds::Tile), [](MainWindow& m, int fileNumber) -> ChildWindow* {
-        auto* w = new TileEditor(&m);
-        m.addChild(w, ToQ(m.project().File(fileNumber).Name));
-        w->openEntry(fileNumber);
-        return w;
-    });
+namespace {
 
+// The menu an action of the main window sits in, or null.
+QMenu* MenuHolding(const MainWindow& main, const char* actionName) {
+    if (QAction* a = main.action(QString::fromLatin1(actionName)))
+        for (QObject* o : a->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o)) return m;
+    return nullptr;
+}
+
+// File > New > Tile (Ctrl+T), also in the New button's drop-down.
+void AddNewTileCommand(MainWindow& main) {
     auto* newTile = new QAction(QObject::tr("Tile"), &main);
     newTile->setObjectName(QStringLiteral("mnuNewTile"));
     newTile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -413,7 +417,10 @@ void RegisterTileEditor(MainWindow& main) {
     if (auto* fileNew = main.findChild<QMenu*>(QStringLiteral("mnuFileNew"))) fileNew->addAction(newTile);
     if (auto* newButton = main.findChild<QToolButton*>(QStringLiteral("New")); newButton && newButton->menu())
         newButton->menu()->addAction(newTile);
+}
 
+// The Tile menu, before the Run menu, disabled until a tile editor is active.
+void AddTileMenu(MainWindow& main) {
     auto* tileMenu = new QMenu(QObject::tr("Tile"), &main);
     tileMenu->setObjectName(QStringLiteral("mnuTile"));
     auto add = [&](const char* name, const QString& text, auto fn) {
@@ -428,20 +435,31 @@ void RegisterTileEditor(MainWindow& main) {
     add("mnuTileClear", QObject::tr("Clear"), [&main] {
         if (auto* w = qobject_cast<TileEditor*>(main.activeChild())) w->ClearMyTile();
     });
-    // The Tile menu sits before the Run menu.
-    QAction* before = nullptr;
-    if (QAction* run = main.action(QStringLiteral("mnuRunStart")))
-        for (QObject* o : run->associatedObjects())
-            if (auto* m = qobject_cast<QMenu*>(o)) before = m->menuAction();
-    main.menuBar()->insertMenu(before, tileMenu);
+    QMenu* run = MenuHolding(main, "mnuRunStart");
+    main.menuBar()->insertMenu(run ? run->menuAction() : nullptr, tileMenu);
     tileMenu->menuAction()->setEnabled(false);
+}
 
+// View > Toolbox, before Refresh.
+void AddToolboxCommand(MainWindow& main) {
     auto* showBox = new QAction(QObject::tr("Toolbox"), &main);
     showBox->setObjectName(QStringLiteral("mnuViewToolbox"));
     QObject::connect(showBox, &QAction::triggered, &main, [&main] { ToolBox::of(main)->showToolbox(); });
-    if (QAction* refresh = main.action(QStringLiteral("mnuViewRefresh")))
-        for (QObject* o : refresh->associatedObjects())
-            if (auto* m = qobject_cast<QMenu*>(o)) m->insertAction(refresh, showBox);
+    if (QMenu* view = MenuHolding(main, "mnuViewRefresh")) view->insertAction(main.action(QStringLiteral("mnuViewRefresh")), showBox);
+}
+
+}  // namespace
+
+void RegisterTileEditor(MainWindow& main) {
+    RegisterEditor(std::string(kinds::Tile), [](MainWindow& m, int fileNumber) -> ChildWindow* {
+        auto* w = new TileEditor(&m);
+        m.addChild(w, ToQ(m.project().File(fileNumber).Name));
+        w->openEntry(fileNumber);
+        return w;
+    });
+    AddNewTileCommand(main);
+    AddTileMenu(main);
+    AddToolboxCommand(main);
 }
 
 }  // namespace qor::studio
