@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     if (!error.isEmpty()) {
         QTextStream(stderr) << "qor-studio: " << error
                             << "\nusage: qor-studio [--no-splash] [--compile|--run] [--screenshot FILE] "
-                               "[--quit-after-build] [--print-output] [PROJECT.qpr | MEMBER-FILE]\n";
+                               "[--quit-after-build] [--print-output] [--open NAME] [PROJECT.qpr | MEMBER-FILE]\n";
         return 2;
     }
     // The exit status of a scripted run comes from the build, not from the window closing.

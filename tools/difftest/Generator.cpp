@@ -21,6 +21,7 @@ Features CurrentFeatures() {
     f.integerDivisionByZero = false;
     f.longEdges = false;
     f.recordParametersPassedOn = false;
+    f.recordResultsIntoParameters = false;
     return f;
 }
 
@@ -38,6 +39,7 @@ const struct {
     {"integer-division-by-zero", &Features::integerDivisionByZero},
     {"long-edges", &Features::longEdges},
     {"record-parameters-passed-on", &Features::recordParametersPassedOn},
+    {"record-results-into-parameters", &Features::recordResultsIntoParameters},
 };
 
 }  // namespace
@@ -65,6 +67,7 @@ std::set<std::string> AvoidedNotes(const Features& features) {
         avoided.insert(interp::notes::LongSmallest);
         avoided.insert(interp::notes::LongProductLoop);
         avoided.insert(interp::notes::LongQuotientLoop);
+        avoided.insert(interp::notes::LongLargeDivision);
     }
     return avoided;
 }
@@ -134,7 +137,17 @@ struct Ctx {
 
 class Generator {
 public:
-    Generator(uint64_t seed, const GeneratorOptions& options) : rng_(seed), o_(options), f_(options.features) {}
+    // One program in six nests deeper with fewer statements a block, one in six has many locals.
+    Generator(uint64_t seed, const GeneratorOptions& options) : rng_(seed), o_(options), f_(options.features) {
+        const int shape = rng_.Below(6);
+        if (shape == 0) {
+            o_.blockDepth += 2;
+            o_.expressionDepth += 2;
+            o_.statements = std::max(2, o_.statements - 2);
+        } else if (shape == 1) {
+            manyLocals_ = true;
+        }
+    }
 
     std::string Program() {
         Emit("Type Pt"), Emit("x as Integer"), Emit("y as Long"), Emit("EndType");
@@ -256,7 +269,7 @@ private:
 
     // Declares a few locals (and the loop variables this routine will need) and gives each a value.
     void Locals(Ctx& c, bool arrays) {
-        const int count = 2 + rng_.Below(5);
+        const int count = manyLocals_ ? 10 + rng_.Below(8) : 2 + rng_.Below(5);
         std::vector<Var> made;
         for (int i = 0; i < count; ++i) {
             Var v;
@@ -393,7 +406,8 @@ private:
             const int roll = rng_.Below(10);
             if (roll < 3 && v.size == 0) {
                 // A public record takes another record variable only; a local one also a function's result.
-                const std::string source = RecordSource(c, kind, v.name, !v.isPublic);
+                const bool calls = !v.isPublic && (!v.recordParam || f_.recordResultsIntoParameters);
+                const std::string source = RecordSource(c, kind, v.name, calls);
                 if (!source.empty()) return Emit(place + " = " + source);
             }
             struct FieldRow {
@@ -580,7 +594,8 @@ private:
         std::vector<std::string> out;
         for (const Var& v : c.vars) {
             if (!avoid_.empty() && v.name == avoid_) continue;
-            if (noAliases_ && v.recordParam && kind == K::Str) continue;
+            // A record parameter's String field may be a public record's own, under another name.
+            if (noAliases_ && kind == K::Str && v.kind == K::Tag && (v.recordParam || v.isPublic)) continue;
             std::string element = v.name;
             if (v.size > 0) {
                 element += "[" + (v.rows ? Index(c, v.rows, false) + ", " : "") + Index(c, v.size, false) + "]";
@@ -749,8 +764,9 @@ private:
     }
 
     Rng rng_;
-    const GeneratorOptions& o_;
-    const Features& f_;
+    GeneratorOptions o_;
+    bool manyLocals_ = false;
+    const Features f_;
     std::vector<std::string> lines_;
     std::vector<Var> publics_;
     std::vector<Sig> sigs_;
