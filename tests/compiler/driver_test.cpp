@@ -263,3 +263,33 @@ TEST(Driver, DeepNestingIsACompileError) {
 
 }  // namespace
 }  // namespace qor::compiler::test
+
+namespace qor::compiler::test {
+namespace {
+
+// A tile or TI bitmap whose name cannot be a label is a compile error naming it.
+TEST(Driver, GraphicsNamesThatCannotBeLabels) {
+    const struct {
+        const char* kind;
+        const char* name;
+        bool refused;
+    } cases[] = {{"Tile", "my tile", true}, {"Tile", "a\tb", true}, {"TiBitmap", "9lives", true},
+                 {"Tile", "ok_tile2", false}, {"TiBitmap", "Title", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        const int n = project.FreeEntry();
+        project.File(n).Name = c.name;
+        project.File(n).Kind = c.kind;
+        project.File(n).Link = 1;
+        AddModule(project, "M", "Procedure MAIN\r\n");
+        RecordingOutput out;
+        EXPECT_EQ(CompileProject(project, out).Failed, c.refused) << out.All();
+        bool named = false;
+        for (const auto& l : out.lines) named = named || l.text.rfind("ERROR: \"" + std::string(c.name) + "\" cannot name", 0) == 0;
+        EXPECT_EQ(named, c.refused) << out.All();
+    }
+}
+
+}  // namespace
+}  // namespace qor::compiler::test

@@ -2,6 +2,7 @@
 #include "core/compiler/Build.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/compiler/Scanning.h"
 #include "core/library/Library.h"
@@ -178,6 +179,7 @@ CompileResult Build::Run() {
 
     try {
         try {
+            CheckGraphicsNames();
             PrepareAndCompileModules();
         } catch (const TableFull& full) {
             Fail(full.message);
@@ -236,6 +238,20 @@ CompileResult Build::InternalError() {
     result.Failed = true;
     result.InternalError = true;
     return result;
+}
+
+// Tiles and TI bitmaps become labels of the data: a name that cannot be one (a blank, a TAB, a
+// point...) is refused here with its name, instead of reaching the assembler as a bad line.
+void Build::CheckGraphicsNames() {
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project_.File(n);
+        if (f.IsFree() || (f.Kind != kinds::Tile && f.Kind != kinds::TiBitmap)) continue;
+        bool ok = !f.Name.empty() && !std::isdigit(static_cast<unsigned char>(f.Name[0]));
+        for (const char c : f.Name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (!ok)
+            Fail("ERROR: \"" + f.Name + "\" cannot name a " + (f.Kind == kinds::Tile ? "tile" : "TI bitmap") +
+                 " in the program: use letters, digits and _ only, not starting with a digit");
+    }
 }
 
 void Build::AppendGraphicsData() {

@@ -290,6 +290,7 @@ public:
 private:
     CompileResult InternalError();
     void AppendGraphicsData();
+    void CheckGraphicsNames();
     bool FirstPass(const std::vector<SourceLine>& program);
     void SecondPass(const std::vector<SourceLine>& program);
     bool DeclareDimensions(const std::string& name, const std::vector<std::string>& dims,
