@@ -22,6 +22,7 @@ Features CurrentFeatures() {
     f.longEdges = false;
     f.recordParametersPassedOn = false;
     f.recordResultsIntoParameters = false;
+    f.aliasedStringTargets = false;
     return f;
 }
 
@@ -40,6 +41,7 @@ const struct {
     {"long-edges", &Features::longEdges},
     {"record-parameters-passed-on", &Features::recordParametersPassedOn},
     {"record-results-into-parameters", &Features::recordResultsIntoParameters},
+    {"aliased-string-targets", &Features::aliasedStringTargets},
 };
 
 }  // namespace
@@ -424,8 +426,9 @@ private:
         if (kind == K::Str) {
             const bool mayReadTarget = f_.stringsReadingTheirTarget;
             avoid_ = mayReadTarget ? "" : v.name;
-            noUserCalls_ = !mayReadTarget && (v.isPublic || v.recordParam || v.kind == K::Tag);
-            noAliases_ = !mayReadTarget;  // a record parameter's String field is its caller's
+            noUserCalls_ = (!mayReadTarget && (v.isPublic || v.kind == K::Tag)) ||
+                           (!f_.aliasedStringTargets && v.recordParam);
+            noAliases_ = !f_.aliasedStringTargets;  // a record parameter's String field is its caller's
             const std::string value = StrExpr(c, o_.expressionDepth, false);
             avoid_.clear();
             noUserCalls_ = noAliases_ = false;
