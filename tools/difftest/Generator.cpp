@@ -11,18 +11,11 @@
 
 namespace qor::difftest {
 
+// Every construct but one: a function's record result assigned to a record parameter is still
+// copied over the parameter's slots (the compiler's fault list has it).
 Features CurrentFeatures() {
     Features f;
-    f.declarationsInBlocks = false;
-    f.stringsReadingTheirTarget = false;
-    f.callsInIndices = false;
-    f.localArraysInFunctions = false;
-    f.concatenatedStringArguments = false;
-    f.integerDivisionByZero = false;
-    f.longEdges = false;
-    f.recordParametersPassedOn = false;
     f.recordResultsIntoParameters = false;
-    f.aliasedStringTargets = false;
     return f;
 }
 
