@@ -167,6 +167,19 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
     // A whole record.
     const std::size_t paren = rhs.find('(');
     const std::size_t bracket = rhs.find('[');
+    if (paren != std::string::npos && (bracket == std::string::npos || paren < bracket) &&
+        entry > 1 && Locals[entry - 1].indirect) {
+        // A record parameter: its slots are not a record's storage. The result goes to a
+        // temporary record, then field by field, as a copy of a record variable does.
+        const std::string temp = "_sysrec" + NumberText(++Labels.loop);
+        const int top = Locals.Top();
+        code += DeclareRecord("Local", temp, type, false);
+        code += AssignLocal(FindLocal(temp), line, temp, false, rhs);
+        code += AssignFields(e.name, type, temp);
+        code += Instr("add.l", "#" + NumberText(StorageSize(type)) + ",a7");
+        Locals.PopTemp(Locals.Top() - top);
+        return code;
+    }
     if (paren != std::string::npos && (bracket == std::string::npos || paren < bracket)) {
         code += Instr("move.l", "a7,a6");
         const int off = Locals.StackOffset(entry);
