@@ -169,7 +169,12 @@ bool BuildForRun(const std::string& path, Options& o, std::string& error) {
     if (!build.Compiled) return error = "the build of " + path + " failed", false;
     const CalcModel model = o.model == "89" ? CalcModel::Ti89 : CalcModel::Ti92Plus;
     const OutputFile* program = build.ProgramFile(model);
-    if (program == nullptr) return error = "the build of " + path + " made no program file", false;
+    if (program == nullptr) {
+        error = "the build of " + path + " made no program file";
+        if (build.ErrorCount > 0) error += ": the assembler reported errors (listed above)";
+        else error += " for the TI-" + std::string(o.model == "89" ? "89" : "92 Plus");
+        return false;
+    }
     o.program = Bytes(program->bytes);
     o.lines = build.Lines;
     for (const OutputFile* data : build.DataFiles(model)) {

@@ -11,16 +11,10 @@
 
 namespace qor::difftest {
 
+// Every construct but one: a function's record result assigned to a record parameter is still
+// copied over the parameter's slots (the compiler's fault list has it).
 Features CurrentFeatures() {
     Features f;
-    f.declarationsInBlocks = false;
-    f.stringsReadingTheirTarget = false;
-    f.callsInIndices = false;
-    f.localArraysInFunctions = false;
-    f.concatenatedStringArguments = false;
-    f.integerDivisionByZero = false;
-    f.longEdges = false;
-    f.recordParametersPassedOn = false;
     f.recordResultsIntoParameters = false;
     return f;
 }
@@ -40,6 +34,7 @@ const struct {
     {"long-edges", &Features::longEdges},
     {"record-parameters-passed-on", &Features::recordParametersPassedOn},
     {"record-results-into-parameters", &Features::recordResultsIntoParameters},
+    {"aliased-string-targets", &Features::aliasedStringTargets},
 };
 
 }  // namespace
@@ -424,8 +419,9 @@ private:
         if (kind == K::Str) {
             const bool mayReadTarget = f_.stringsReadingTheirTarget;
             avoid_ = mayReadTarget ? "" : v.name;
-            noUserCalls_ = !mayReadTarget && (v.isPublic || v.recordParam || v.kind == K::Tag);
-            noAliases_ = !mayReadTarget;  // a record parameter's String field is its caller's
+            noUserCalls_ = (!mayReadTarget && (v.isPublic || v.kind == K::Tag)) ||
+                           (!f_.aliasedStringTargets && v.recordParam);
+            noAliases_ = !f_.aliasedStringTargets;  // a record parameter's String field is its caller's
             const std::string value = StrExpr(c, o_.expressionDepth, false);
             avoid_.clear();
             noUserCalls_ = noAliases_ = false;

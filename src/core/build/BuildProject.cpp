@@ -206,7 +206,9 @@ BuildArtefacts BuildProject(const Project& project, BuildOutput& out, const Buil
         return r;
     }
     out.Ekle("Linking..", KindProgress);
-    return AssembleAndLink(std::move(compiled.Text), compiled.Lines, project, out, options);
+    BuildArtefacts r = AssembleAndLink(std::move(compiled.Text), compiled.Lines, project, out, options);
+    r.Functions = std::move(compiled.Functions);
+    return r;
 }
 
 BuildArtefacts BuildFromAssembly(std::string assembly, const Project& project, BuildOutput& out,

@@ -32,6 +32,11 @@ std::string SpriteRoutineText(int k);
 // any other k.
 const char* SpriteRoutineLabel(int k);
 
+// Code that ends the program from any depth of main's callees, showing the text at messageLabel
+// in the status line; main's stack pointer must have been kept by SaveScreen. grayOff turns the
+// grey-scale display off first.
+std::string EndProgramText(std::string_view messageLabel, bool grayOff);
+
 // The code of a call of the automation entry named name (map display macros), or "".
 std::string MacroCode(compiler::Build& build, std::string_view name);
 

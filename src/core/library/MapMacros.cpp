@@ -64,15 +64,22 @@ std::string LookUpSubroutines(int g) {
            Label(folderNull) + Ins("unlk", "a6") + Ins("rts");
 }
 
+}  // namespace
+
 // Ends the program from any depth: grey off, screen back, block freed, registers of the system
 // restored from main's frame, and the message in the status line. Used when the map's data is
-// not on the calculator or the off-screen planes cannot be had.
-std::string EndProgram(const std::string& messageLabel) {
-    return Ins("bsr", "GrayOff") + Ins("move.l", std::string(MainStackWord) + ",a7") + Ins("pea.l", "3840") + Ins("move.l", "d4,-(a7)") +
+// not on the calculator, or a block of memory cannot be had.
+std::string EndProgramText(std::string_view messageLabel, bool grayOff) {
+    return (grayOff ? Ins("bsr", "GrayOff") : std::string()) + Ins("move.l", std::string(MainStackWord) + ",a7") +
+           Ins("pea.l", "3840") + Ins("move.l", "d4,-(a7)") +
            Ins("pea.l", "$4C00") + RomCall("memcpy") + Ins("add.l", "#8,a7") + Ins("move.l", "d4,(a7)") +
-           RomCall("HeapFreePtr") + Ins("add.l", "#4,a7") + Ins("pea.l", messageLabel + "(pc)") +
+           RomCall("HeapFreePtr") + Ins("add.l", "#4,a7") + Ins("pea.l", std::string(messageLabel) + "(pc)") +
            RomCall("ST_helpMsg") + Ins("add.l", "#4,a7") + InsSpace("movem.l", "(a7)+,d3-d7/a2-a6") + Ins("rts");
 }
+
+namespace {
+
+std::string EndProgram(const std::string& messageLabel) { return EndProgramText(messageLabel, true); }
 
 std::string Statement(Build& b, const std::string& text) { return b.CompileStatement(text); }
 

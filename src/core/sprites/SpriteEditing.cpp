@@ -48,37 +48,20 @@ void ForEachPlacement(std::vector<std::string>& lines, const std::string& sprite
 
 // ---- History ----
 
-SpriteHistory::SpriteHistory() : slots_(SpriteUndoSlots) {
-    for (auto& s : slots_) s.sprite.actionCount = 0;
-}
-
-void SpriteHistory::Record(const SpriteData& sprite, int currentFrame) {
-    if (position_ == SpriteUndoSlots) {
-        std::rotate(slots_.begin(), slots_.begin() + 1, slots_.end());
-    } else {
-        ++position_;
-        for (int p = position_; p <= SpriteUndoSlots; ++p) slots_[static_cast<std::size_t>(p - 1)].sprite.actionCount = 0;
-    }
-    slots_[static_cast<std::size_t>(position_ - 1)] = {sprite, currentFrame};
-}
-
-bool SpriteHistory::CanRedo() const {
-    return position_ <= SpriteUndoSlots - 1 && slots_[static_cast<std::size_t>(position_)].sprite.actionCount > 0;
-}
-
 bool SpriteHistory::Undo(SpriteData& sprite, int& currentFrame) {
     if (!CanUndo()) return false;
-    --position_;
-    sprite = slots_[static_cast<std::size_t>(position_ - 1)].sprite;
-    currentFrame = slots_[static_cast<std::size_t>(position_ - 1)].currentFrame;
+    const Slot* s = slots_.Undo();
+    if (!s) return false;
+    sprite = s->sprite;
+    currentFrame = s->currentFrame;
     return true;
 }
 
 bool SpriteHistory::Redo(SpriteData& sprite, int& currentFrame) {
-    if (!CanRedo()) return false;
-    ++position_;
-    sprite = slots_[static_cast<std::size_t>(position_ - 1)].sprite;
-    currentFrame = slots_[static_cast<std::size_t>(position_ - 1)].currentFrame;
+    const Slot* s = slots_.Redo();
+    if (!s) return false;
+    sprite = s->sprite;
+    currentFrame = s->currentFrame;
     return true;
 }
 

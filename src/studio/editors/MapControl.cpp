@@ -163,7 +163,8 @@ void MapControl::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const int s = scale();
     const QRect area = e->rect();
-    if (spriteTimer_.isActive()) paintSprites(p, area);
+    // Placements show still while the animation is off, so they can always be found.
+    paintSprites(p, area);
     if (gridLines_) {
         // Opaque one-pixel rectangles: the raster engine fills them far faster than blended lines.
         const QColor line(0xE0, 0xE8, 0xF6), border(0x70, 0x90, 0xD0);

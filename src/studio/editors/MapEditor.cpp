@@ -39,7 +39,6 @@ namespace qor::studio {
 namespace {
 
 constexpr int GridRows = sprites::MaxMapPlacements - 1;  // rows 1 to 299, as the grid has them
-constexpr int UndoDepth = 20;
 constexpr int ThumbSide = 40;
 
 enum Column { ColName, ColSprite, ColX, ColY, ColAction, ColVisible, ColumnCount };
@@ -366,7 +365,8 @@ void MapEditor::openEntry(int fileNumber) {
     readDescription();
     ShowGenTiles();
     ShowGenSprites();
-    current_ = {f.Text, control_->grid()};
+    history_.Reset();
+    history_.Keep({f.Text, control_->grid()});
     storedText_ = f.Text;
     control_->SetSprCizdiriciTimer(animated_->isChecked());
     spriteAnimTimer_.start();
@@ -387,12 +387,8 @@ void MapEditor::storeMap() {
     Project& p = mainWindow()->project();
     sprites::StoreMap(p, fileNumber_, control_->grid(), info_, control_->placements());
     storedText_ = p.File(fileNumber_).Text;
-    if (storedText_ != current_.text || control_->grid() != current_.grid) {
-        undo_.push_back(std::move(current_));
-        if (undo_.size() > UndoDepth) undo_.pop_front();
-        redo_.clear();
-        current_ = {storedText_, control_->grid()};
-    }
+    const Snapshot* last = history_.Current();
+    if (!last || storedText_ != last->text || control_->grid() != last->grid) history_.Record({storedText_, control_->grid()});
     updateEditCommands();
 }
 
@@ -407,24 +403,15 @@ void MapEditor::restore(const std::string& text, const std::vector<int16_t>& gri
     control_->PutMap(fileNumber_);
     readDescription();
     storedText_ = text;
-    current_ = {text, grid};
     updateEditCommands();
 }
 
 void MapEditor::Undo() {
-    if (undo_.empty()) return;
-    redo_.push_back(current_);
-    Snapshot s = std::move(undo_.back());
-    undo_.pop_back();
-    restore(s.text, s.grid);
+    if (const Snapshot* s = history_.Undo()) restore(s->text, s->grid);
 }
 
 void MapEditor::Redo() {
-    if (redo_.empty()) return;
-    undo_.push_back(current_);
-    Snapshot s = std::move(redo_.back());
-    redo_.pop_back();
-    restore(s.text, s.grid);
+    if (const Snapshot* s = history_.Redo()) restore(s->text, s->grid);
 }
 
 // ---- Strips ----
@@ -675,7 +662,7 @@ void MapEditor::updateEditCommands() {
     main.action(QStringLiteral("mnuEditCopy"))->setEnabled(selecting);
     main.action(QStringLiteral("mnuEditPaste"))->setEnabled(Screen::selectionClipboard().HasArea());
     main.action(QStringLiteral("mnuEditSelectAll"))->setEnabled(true);
-    main.setUndoRedoEnabled(!undo_.empty(), !redo_.empty());
+    main.setUndoRedoEnabled(history_.CanUndo(), history_.CanRedo());
 }
 
 void MapEditor::activated() {
@@ -701,7 +688,7 @@ void MapEditor::refreshSpriteList() {
     if (fileNumber_ != 0 && mainWindow()->project().File(fileNumber_).Text != storedText_) {
         readDescription();
         storedText_ = mainWindow()->project().File(fileNumber_).Text;
-        current_.text = storedText_;
+        history_.Keep({storedText_, control_->grid()});
     } else {
         RefreshFlex();
     }

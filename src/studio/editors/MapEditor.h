@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include <array>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "core/graphics/UndoHistory.h"
 #include "core/sprites/MapSprites.h"
 #include "studio/workspace/ChildWindow.h"
 
@@ -96,7 +96,6 @@ private:
     void spriteAnimStep();
     void scrollStrip(int& start, std::string_view kind, bool lastEmpty, int direction);
     void readDescription();
-    void pushUndo();
     void restore(const std::string& text, const std::vector<int16_t>& grid);
     void updateEditCommands();
     void onChange();
@@ -132,9 +131,7 @@ private:
     QTimer spriteAnimTimer_;
     bool filling_ = false;
     std::string storedText_;
-    Snapshot current_;  // the state last stored
-    std::deque<Snapshot> undo_;
-    std::deque<Snapshot> redo_;
+    graphics::UndoHistory<Snapshot, 20> history_;  // the state last stored is the current one
 };
 
 // File > New > Map: a new map entry (8 pool blocks) in a new editor. Null when none is made.
