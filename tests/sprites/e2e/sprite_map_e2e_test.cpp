@@ -81,7 +81,8 @@ protected:
             ADD_FAILURE() << "no program file\n" << out.log;
             return {};
         }
-        sim::Calculator calc(sim::Model::Ti92Plus);
+        auto owned = std::make_unique<sim::Calculator>(sim::Model::Ti92Plus);
+        sim::Calculator& calc = *owned;
         for (const OutputFile* data : build.DataFiles(CalcModel::Ti92Plus))
             EXPECT_TRUE(calc.AddDataFile(Bytes(data->bytes)).Ok()) << data->name;
         EXPECT_TRUE(calc.LoadProgram(Bytes(program->bytes)).Ok());
