@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the simulator pictures of the tutorial "Your first game" from the example game and keeps
-# them small in docs/pictures (the simulator writes uncompressed PNGs; they are packed again).
+# Takes the pictures of the documentation from the example game and keeps them small in
+# docs/pictures: the simulator's screenshots (written uncompressed, packed again here) and the
+# studio's windows (qor_docs_shots, in sixteen greys).
 # Usage: bash scripts/docs-pictures.sh [BUILD-FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,4 +35,5 @@ PY
 shot first-game-title --timeout 1
 shot first-game-play --keys "ENTER" --press KEY89_RIGHT@0.3+1.6 --press KEY89_UP@1.7+0.1 --timeout 2
 shot first-game-table --keys "ENTER ENTER Y O U ENTER" --press KEY89_RIGHT@0.3+9 --press KEY89_UP@0.3+9 --timeout 20
-ls -l docs/pictures/first-game-*.png
+QT_QPA_PLATFORM=offscreen "$build/tests/wizards_studio/qor_docs_shots" docs/pictures
+ls -l docs/pictures/*.png

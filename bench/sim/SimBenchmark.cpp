@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sim/Calculator.h"
-#include "sim/ProgramFile.h"
+#include "core/calc/VariableFile.h"
 
 namespace {
 
@@ -21,8 +21,9 @@ const std::vector<uint8_t> kCopyLoop = {
 void Measure(const char* name, const std::vector<uint8_t>& code, bool trace) {
     using qor::sim::Calculator;
     Calculator calc(qor::sim::Model::Ti89);
-    const auto file = qor::sim::BuildVariableFile(qor::sim::AsmContents(code), "bench", 0x21,
-                                                  qor::sim::FileSignature::Ti89);
+    const std::string bytes = qor::WriteVariableFile(
+        qor::CalcModel::Ti89, {"bench"}, qor::AsmContents(std::string(code.begin(), code.end())));
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
     if (!calc.LoadProgram(file)) {
         std::printf("%s: cannot load\n", name);
         return;

@@ -22,10 +22,8 @@ namespace {
 // Prints every build output line; counts the error lines (kinds 0 and 1).
 class ConsoleOutput : public BuildOutput {
 public:
-    int errors = 0;
     void Clear() override {}
-    void Ekle(const std::string& text, int kind, const SourceRef& where) override {
-        if (kind == KindError || kind == KindExpressionError) ++errors;
+    void Ekle(const std::string& text, int, const SourceRef& where) override {
         if (where.module.empty()) {
             std::printf("%s\n", text.c_str());
         } else {
@@ -82,7 +80,8 @@ int Build(const std::vector<std::string>& args) {
             return 1;
         }
     }
-    return console.errors > 0 ? 1 : 0;
+    // Warnings (the implicit declarations among them) do not fail a build that wrote its files.
+    return build.Ok() ? 0 : 1;
 }
 
 const CommandRegistrar kBuild("build", "build PROJECT.qpr [--out DIR] [--asm FILE]", Build);

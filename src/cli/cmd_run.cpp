@@ -13,12 +13,13 @@
 
 #include <memory>
 
+#include "core/Text.h"
 #include "core/build/BuildProject.h"
 #include "core/project/ProjectIO.h"
 #include "sim/Calculator.h"
 #include "sim/Keyboard.h"
 #include "sim/Png.h"
-#include "sim/ProgramFile.h"
+#include "core/calc/VariableFile.h"
 
 namespace qor::cli {
 namespace {
@@ -58,12 +59,6 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size()) return false;
-    return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 int Fail(const std::string& message, int status) {
@@ -185,7 +180,12 @@ bool BuildForRun(const std::string& path, Options& o, std::string& error) {
     if (!build.Compiled) return error = "the build of " + path + " failed", false;
     const CalcModel model = o.model == "89" ? CalcModel::Ti89 : CalcModel::Ti92Plus;
     const OutputFile* program = build.ProgramFile(model);
-    if (program == nullptr) return error = "the build of " + path + " made no program file", false;
+    if (program == nullptr) {
+        error = "the build of " + path + " made no program file";
+        if (build.ErrorCount > 0) error += ": the assembler reported errors (listed above)";
+        else error += " for the TI-" + std::string(o.model == "89" ? "89" : "92 Plus");
+        return false;
+    }
     o.program = Bytes(program->bytes);
     o.lines = build.Lines;
     for (const OutputFile* data : build.DataFiles(model)) {
@@ -238,14 +238,14 @@ int Run(const std::vector<std::string>& args) {
     Options o;
     std::string error;
     if (!ParseOptions(args, o, error)) return Fail(error + "\nusage: qor " + kUsage, kBadUsage);
-    const bool project = EndsWith(o.file, ".qpr");
+    const bool project = EndsWith(o.file, ".qpr", true);
     if (!project && !o.out.empty()) return Fail("--out is for a project", kBadUsage);
     if (project && !BuildForRun(o.file, o, error)) return Fail(error, kBadUsage);
     if (!ReadFiles(o, project, error)) return Fail(error, kBadUsage);
     const std::vector<uint8_t>& bytes = o.program;
-    auto variable = sim::ReadVariableFile(bytes);
+    auto variable = ReadVariableFile(bytes);
     if (!variable) return Fail(o.file + ": " + variable.Message(), kBadUsage);
-    sim::Model model = variable->signature == sim::FileSignature::Ti89 ? sim::Model::Ti89 : sim::Model::Ti92Plus;
+    sim::Model model = ModelOf(variable->signature);
     if (!o.model.empty()) model = o.model == "89" ? sim::Model::Ti89 : sim::Model::Ti92Plus;
 
     sim::Calculator calc(model);

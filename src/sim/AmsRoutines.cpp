@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/calc/RomCalls.h"
 #include "core/graphics/CalculatorFonts.h"
 #include "sim/Machine.h"
 
@@ -298,63 +299,69 @@ struct Routines {
 
 namespace {
 
-// ORDER: indices of the AMS routine table.
+// A routine by its name in the shared ROM-call table; a name missing there does not compile.
+consteval Routines::Entry Row(std::string_view name, const char* args, Routines::Handler handler) {
+    const int index = RomCallIndex(name);
+    if (index < 0) throw "not in the ROM-call table";
+    return {static_cast<uint16_t>(index), name.data(), args, handler};
+}
+
 constexpr Routines::Entry kRoutines[] = {
-    {0x51, "ngetchx", "", Routines::Ngetchx},
-    {0x52, "kbhit", "", Routines::Kbhit},
-    {0x53, "sprintf", "pp", Routines::Sprintf},
-    {0x60, "SymFind", "p", Routines::SymFind},
-    {0x61, "SymFindMain", "p", Routines::SymFind},
-    {0x79, "DerefSym", "l", Routines::DerefSym},
-    {0x8F, "HeapAvail", "", Routines::HeapAvail},
-    {0x90, "HeapAlloc", "l", Routines::HeapAlloc},
-    {0x92, "HeapAllocHigh", "l", Routines::HeapAllocHigh},
-    {0x93, "HeapAllocThrow", "l", Routines::HeapAllocThrow},
-    {0x96, "HeapDeref", "u", Routines::HeapDeref},
-    {0x97, "HeapFree", "u", Routines::HeapFree},
-    {0x99, "HLock", "u", Routines::HLock},
-    {0x9A, "HeapLock", "u", Routines::HeapLock},
-    {0x9B, "HeapGetLock", "u", Routines::HeapGetLock},
-    {0x9E, "HeapSize", "u", Routines::HeapSize},
-    {0x9F, "HeapUnlock", "u", Routines::HeapUnlock},
-    {0xA2, "HeapAllocPtr", "l", Routines::HeapAllocPtr},
-    {0xA3, "HeapFreePtr", "p", Routines::HeapFreePtr},
-    {0xE2, "ST_busy", "w", Routines::Busy},
-    {0xE6, "ST_helpMsg", "p", Routines::HelpMsg},
-    {0xF0, "OSRegisterTimer", "wl", Routines::OSRegisterTimer},
-    {0xF1, "OSFreeTimer", "w", Routines::OSFreeTimer},
-    {0xF2, "OSTimerCurVal", "w", Routines::OSTimerCurVal},
-    {0xF3, "OSTimerExpired", "w", Routines::OSTimerExpired},
-    {0xF4, "OSTimerRestart", "w", Routines::OSTimerRestart},
-    {0x15A, "EX_patch", "pp", Routines::ExPatch},
-    {0x16B, "FL_getHardwareParmBlock", "", Routines::HardwareBlock},
-    {0x180, "GKeyFlush", "", Routines::GKeyFlush},
-    {0x18E, "FontGetSys", "", Routines::FontGetSys},
-    {0x18F, "FontSetSys", "w", Routines::FontSetSys},
-    {0x190, "FontCharWidth", "w", Routines::FontCharWidth},
-    {0x197, "DrawStrWidth", "pw", Routines::DrawStrWidth},
-    {0x19A, "SetCurAttr", "w", Routines::SetCurAttr},
-    {0x19B, "SetCurClip", "p", Routines::SetCurClip},
-    {0x19E, "ScreenClear", "", Routines::ScreenClear},
-    {0x19F, "GetPix", "ww", Routines::GetPix},
-    {0x1A2, "PortSet", "pww", Routines::PortSet},
-    {0x1A3, "PortRestore", "", Routines::PortRestore},
-    {0x1A4, "DrawChar", "wwww", Routines::DrawChar},
-    {0x1A7, "DrawLine", "wwwww", Routines::DrawLine},
-    {0x1A8, "DrawPix", "www", Routines::DrawPix},
-    {0x1A9, "DrawStr", "wwpw", Routines::DrawStr},
-    {0x26A, "memcpy", "ppl", Routines::Memcpy},
-    {0x26B, "memmove", "ppl", Routines::Memmove},
-    {0x26C, "strcpy", "pp", Routines::Strcpy},
-    {0x26D, "strncpy", "ppl", Routines::Strncpy},
-    {0x26E, "strcat", "pp", Routines::Strcat},
-    {0x270, "memcmp", "ppl", Routines::Memcmp},
-    {0x271, "strcmp", "pp", Routines::Strcmp},
-    {0x27C, "memset", "pwl", Routines::Memset},
-    {0x27E, "strlen", "p", Routines::Strlen},
-    {0x296, "OSContrastUp", "", Routines::ContrastUp},
-    {0x297, "OSContrastDn", "", Routines::ContrastDn},
-    {0x29B, "idle", "", Routines::Idle},
+    Row("ngetchx", "", Routines::Ngetchx),
+    Row("kbhit", "", Routines::Kbhit),
+    Row("sprintf", "pp", Routines::Sprintf),
+    Row("SymFind", "p", Routines::SymFind),
+    Row("SymFindMain", "p", Routines::SymFind),
+    Row("DerefSym", "l", Routines::DerefSym),
+    Row("HeapAvail", "", Routines::HeapAvail),
+    Row("HeapAlloc", "l", Routines::HeapAlloc),
+    Row("HeapAllocHigh", "l", Routines::HeapAllocHigh),
+    Row("HeapAllocThrow", "l", Routines::HeapAllocThrow),
+    Row("HeapDeref", "u", Routines::HeapDeref),
+    Row("HeapFree", "u", Routines::HeapFree),
+    Row("HLock", "u", Routines::HLock),
+    Row("HeapLock", "u", Routines::HeapLock),
+    Row("HeapGetLock", "u", Routines::HeapGetLock),
+    Row("HeapSize", "u", Routines::HeapSize),
+    Row("HeapUnlock", "u", Routines::HeapUnlock),
+    Row("HeapAllocPtr", "l", Routines::HeapAllocPtr),
+    Row("HeapFreePtr", "p", Routines::HeapFreePtr),
+    Row("ST_busy", "w", Routines::Busy),
+    Row("ST_helpMsg", "p", Routines::HelpMsg),
+    Row("OSRegisterTimer", "wl", Routines::OSRegisterTimer),
+    Row("OSFreeTimer", "w", Routines::OSFreeTimer),
+    Row("OSTimerCurVal", "w", Routines::OSTimerCurVal),
+    Row("OSTimerExpired", "w", Routines::OSTimerExpired),
+    Row("OSTimerRestart", "w", Routines::OSTimerRestart),
+    Row("EX_patch", "pp", Routines::ExPatch),
+    Row("FL_getHardwareParmBlock", "", Routines::HardwareBlock),
+    Row("GKeyFlush", "", Routines::GKeyFlush),
+    Row("FontGetSys", "", Routines::FontGetSys),
+    Row("FontSetSys", "w", Routines::FontSetSys),
+    Row("FontCharWidth", "w", Routines::FontCharWidth),
+    Row("DrawStrWidth", "pw", Routines::DrawStrWidth),
+    Row("SetCurAttr", "w", Routines::SetCurAttr),
+    Row("SetCurClip", "p", Routines::SetCurClip),
+    Row("ScreenClear", "", Routines::ScreenClear),
+    Row("GetPix", "ww", Routines::GetPix),
+    Row("PortSet", "pww", Routines::PortSet),
+    Row("PortRestore", "", Routines::PortRestore),
+    Row("DrawChar", "wwww", Routines::DrawChar),
+    Row("DrawLine", "wwwww", Routines::DrawLine),
+    Row("DrawPix", "www", Routines::DrawPix),
+    Row("DrawStr", "wwpw", Routines::DrawStr),
+    Row("memcpy", "ppl", Routines::Memcpy),
+    Row("memmove", "ppl", Routines::Memmove),
+    Row("strcpy", "pp", Routines::Strcpy),
+    Row("strncpy", "ppl", Routines::Strncpy),
+    Row("strcat", "pp", Routines::Strcat),
+    Row("memcmp", "ppl", Routines::Memcmp),
+    Row("strcmp", "pp", Routines::Strcmp),
+    Row("memset", "pwl", Routines::Memset),
+    Row("strlen", "p", Routines::Strlen),
+    Row("OSContrastUp", "", Routines::ContrastUp),
+    Row("OSContrastDn", "", Routines::ContrastDn),
+    Row("idle", "", Routines::Idle),
 };
 
 // DrawStr's text: printable ASCII as is, everything else and '"' '\' as \xNN.
@@ -381,6 +388,8 @@ const Routines::Entry* Routines::Find(uint32_t index) {
     }
     return nullptr;
 }
+
+bool SimulatesRomCall(uint32_t index) { return Routines::Find(index) != nullptr; }
 
 void Machine::Trace(const std::string& line) const {
     if (trace_ != nullptr && *trace_) (*trace_)(line);

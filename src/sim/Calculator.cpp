@@ -2,7 +2,7 @@
 #include "sim/Calculator.h"
 
 #include "sim/Machine.h"
-#include "sim/ProgramFile.h"
+#include "core/calc/VariableFile.h"
 
 namespace qor::sim {
 

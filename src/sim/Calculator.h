@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "core/Result.h"
+#include "core/calc/Model.h"
 
 namespace qor::sim {
 
-enum class Model { Ti89, Ti92Plus };
+using Model = CalcModel;
 
 enum class RunState {
     Empty,          // nothing loaded
@@ -38,6 +39,9 @@ struct KeyPosition {
 };
 
 class Machine;
+
+// True when the simulator has its own version of the AMS routine at index of the ROM table.
+bool SimulatesRomCall(uint32_t index);
 
 class Calculator {
 public:

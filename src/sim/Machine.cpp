@@ -268,7 +268,7 @@ bool Machine::AddSymbol(const std::string& name, uint16_t handle, uint16_t flags
     return true;
 }
 
-Result<uint16_t> Machine::InstallVariable(const VariableFile& variable) {
+Result<uint16_t> Machine::InstallVariable(const CalcVariable& variable) {
     const uint16_t handle = heap_.Alloc(static_cast<uint32_t>(variable.image.size()), false);
     if (handle == Heap::kNull) return Error{"not enough calculator memory for " + variable.name};
     const uint32_t address = heap_.Address(handle);
@@ -277,7 +277,7 @@ Result<uint16_t> Machine::InstallVariable(const VariableFile& variable) {
     return handle;
 }
 
-Status Machine::StartProgram(const VariableFile& program) {
+Status Machine::StartProgram(const CalcVariable& program) {
     auto handle = InstallVariable(program);
     if (!handle) return Error{handle.Message()};
     heap_.SetLocked(*handle, true);

@@ -19,7 +19,7 @@
 #include "sim/Display.h"
 #include "sim/Heap.h"
 #include "sim/Keyboard.h"
-#include "sim/ProgramFile.h"
+#include "core/calc/VariableFile.h"
 
 struct uc_struct;
 
@@ -75,9 +75,9 @@ public:
 
     Status Init();
     // Stores a variable in folder main: a heap block holding its image and a VAT entry.
-    Result<uint16_t> InstallVariable(const VariableFile& variable);
+    Result<uint16_t> InstallVariable(const CalcVariable& variable);
     // Installs, relocates and prepares the program to start at its first byte.
-    Status StartProgram(const VariableFile& program);
+    Status StartProgram(const CalcVariable& program);
 
     RunState Run(uint64_t cycles);
     RunState State() const { return state_; }

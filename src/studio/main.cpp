@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (!error.isEmpty()) {
         QTextStream(stderr) << "qor-studio: " << error
                             << "\nusage: qor-studio [--no-splash] [--compile|--run] [--screenshot FILE] "
-                               "[--quit-after-build] [--print-output] [PROJECT.qpr | MEMBER-FILE]\n";
+                               "[--quit-after-build] [--print-output] [--open NAME] [PROJECT.qpr | MEMBER-FILE]\n";
         return 2;
     }
     // Without a display Qt would abort while it looks for a platform: a build that quits by

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "core/build/BuildProject.h"
+#include "core/calc/VariableFile.h"
 #include "core/project/Project.h"
 
 #ifdef QOR_HAVE_TIFILES
@@ -96,7 +97,7 @@ TEST(CalcFile, LayoutByteForByte) {
     VariableFileSpec spec;
     spec.name = "abc";
     const std::string contents = LinkText(Text({"\tmove.l\t#5,d0"})).contents;
-    const std::string f = VariableFile(CalcTarget::Ti89, spec, contents);
+    const std::string f = WriteVariableFile(CalcModel::Ti89, spec, contents);
     ASSERT_EQ(f.size(), 101u);
     EXPECT_EQ(f.substr(0, 8), "**TI89**");
     EXPECT_EQ(Hex(f.substr(8, 10)), "0100 6D61 696E 0000 0000");
@@ -108,11 +109,11 @@ TEST(CalcFile, LayoutByteForByte) {
     unsigned sum = 0x0B;
     for (unsigned char c : contents) sum += c;
     EXPECT_EQ(Le16(f, 99), sum & 0xFFFF);
-    const std::string f92 = VariableFile(CalcTarget::Ti92Plus, spec, contents);
+    const std::string f92 = WriteVariableFile(CalcModel::Ti92Plus, spec, contents);
     EXPECT_EQ(f92.substr(0, 8), "**TI92P*");
     EXPECT_EQ(f92.substr(8), f.substr(8));
     spec.name = "longername";
-    EXPECT_EQ(VariableFile(CalcTarget::Ti89, spec, contents).substr(64, 8), "longerna");
+    EXPECT_EQ(WriteVariableFile(CalcModel::Ti89, spec, contents).substr(64, 8), "longerna");
 }
 
 // A 240 x 128 block of the pool painted with one colour at (x, y).
@@ -152,7 +153,7 @@ TEST(MapFile, PlanesAndTrailer) {
     EXPECT_EQ(Hex(m.contents.substr(3839, 1)), "00");
     EXPECT_EQ(m.contents.substr(7680), std::string("\0MAPS\0\xF8", 7));
     VariableFileSpec spec{m.name, 0x1C, std::string("main\0\0\x76\x0A", 8)};
-    EXPECT_EQ(VariableFile(CalcTarget::Ti89, spec, m.contents).size(), 7777u);
+    EXPECT_EQ(WriteVariableFile(CalcModel::Ti89, spec, m.contents).size(), 7777u);
 }
 
 TEST(MapFile, WideMapRowsJoinBlocksAndOnlyTheFirstMapCounts) {

@@ -86,7 +86,7 @@ namespace qor::compiler::test {
 
 // A whole compiled program run to the end of its main procedure. The calculator's routines it
 // calls are replaced by small stand-ins: a bump allocator for HeapAllocPtr, a decimal sprintf for
-// "%i" and "%li", and do-nothing HeapFreePtr and memcpy.
+// "%i" and "%li", and do-nothing HeapFreePtr, memcpy and ST_helpMsg.
 struct ProgramRun {
     Machine machine;
     std::map<std::string, uint32_t> symbols;
@@ -115,6 +115,7 @@ HeapAllocPtr:
 heapnext	dc.l	$60000
 HeapFreePtr:
 memcpy:
+ST_helpMsg:
 	rts
 sprintf:
 	movem.l	d2-d4/a0-a2,-(a7)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/compiler/Build.h"
+#include "core/compiler/RegisterCheck.h"
 #include "core/project/Project.h"
 #include "core/project/ScriptedUserInterface.h"
 
@@ -66,6 +67,12 @@ inline void AddModule(Project& project, const std::string& name, const std::stri
     project.File(n).Name = name;
     project.File(n).Kind = "Module";
     project.File(n).Text = text;
+}
+
+// No register that a call may change is read after the call before it is written again.
+inline void ExpectRegistersClean(const CompileResult& r) {
+    for (const RegisterProblem& p : CheckRegisters(r.Text, ResultsOf(r.Functions)))
+        ADD_FAILURE() << "register check: " << p.Describe();
 }
 
 }  // namespace qor::compiler::test

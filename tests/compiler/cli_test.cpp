@@ -51,7 +51,7 @@ TEST(Cli, FailedCompilationAndBadProject) {
     const auto qpr = WriteProject("bad", "Procedure MAIN\r\nFoo\r\n");
     const Outcome failed = Qor(qpr.string() + " -o " + (qpr.parent_path() / "bad.asm").string());
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.printed, "Compiling...\nSyntax Error:Foo\t(Main, line 2)\nCompilation FAILED..\n");
+    EXPECT_EQ(failed.printed, "Compiling...\nSyntax Error:Foo (unknown word: Foo)\t(Main, line 2)\nCompilation FAILED..\n");
     EXPECT_FALSE(std::filesystem::exists(qpr.parent_path() / "bad.asm"));
     EXPECT_EQ(Qor((qpr.parent_path() / "missing.qpr").string()).status, 2);
     EXPECT_EQ(Qor("").status, 2);

@@ -20,6 +20,7 @@ Built CompileModules(Project& project, std::initializer_list<std::string> module
     for (const auto& m : modules) AddModule(project, "Module" + std::to_string(++k), m);
     Built b;
     b.result = CompileProject(project, b.out, options);
+    ExpectRegistersClean(b.result);
     return b;
 }
 
@@ -49,9 +50,11 @@ TEST(Driver, FrameMainFirstAndDataSection) {
     EXPECT_NE(t.find("\tbsr\tHelper\r\n"), std::string::npos);
     const auto score = t.find("score\tds\t2\r\n");
     EXPECT_LT(dummy, score);
-    EXPECT_NE(t.find("\r\n\r\n_sysiformat\tdc.b \"%i\",0\r\n_syslformat\tdc.b \"%li\",0\r\n"
-                     "_comment\tdc.b \"hello\",0\r\n\r\nEND"),
-              std::string::npos);
+    // The format strings open the data, within reach of the code whatever data follows.
+    const auto formats = t.find("\r\n\r\n_sysiformat\tdc.b \"%i\",0\r\n_syslformat\tdc.b \"%li\",0\r\n\teven\r\n");
+    EXPECT_LT(dummy, formats);
+    EXPECT_LT(formats, score);
+    EXPECT_NE(t.find("\r\n_comment\tdc.b \"hello\",0\r\n\r\nEND"), std::string::npos);
     EXPECT_EQ(t.substr(t.size() - 5), "\r\nEND");
     ASSERT_GE(b.out.lines.size(), 2u);
     EXPECT_EQ(b.out.lines.front().text, "Compiling...");
@@ -107,7 +110,7 @@ TEST(Driver, TilePlanesAndBitmapPlanes) {
     EXPECT_EQ(std::count(words.begin(), words.end(), '$'), 1920);
     EXPECT_NE(text.find("\r\npic_dark\tdc.w\t$0000,$4000,"), std::string::npos);
     EXPECT_LT(text.find("ball_light"), text.find("pic_light"));
-    EXPECT_LT(text.find("pic_dark"), text.find("_sysiformat"));
+    EXPECT_LT(text.find("_sysiformat"), text.find("ball_light"));
     // Planes are read as words and longs: each starts at an even address whatever comes before.
     Assembly assembled;
     assembled.Run(text);
@@ -124,13 +127,13 @@ TEST(Driver, FailedBuildListsErrorsThenFailure) {
     const Built b = CompileModules(project, {Source({"Procedure MAIN", "x = zz + 1", "Foo 1, 2"})});
     EXPECT_TRUE(b.result.Failed);
     EXPECT_EQ(b.result.Text, "");
-    EXPECT_TRUE(b.out.Has("Syntax Error:Foo 1, 2", KindError)) << b.out.All();
+    EXPECT_TRUE(b.out.Has("Syntax Error:Foo 1, 2 (unknown word: Foo)", KindError)) << b.out.All();
     EXPECT_EQ(b.out.lines.back().text, "Compilation FAILED..");
     EXPECT_EQ(b.out.lines.back().kind, KindError);
     EXPECT_EQ(b.out.status[2], "FAILED!!");
     // The error carries its module and line.
     for (const auto& l : b.out.lines) {
-        if (l.text != "Syntax Error:Foo 1, 2") continue;
+        if (l.text != "Syntax Error:Foo 1, 2 (unknown word: Foo)") continue;
         EXPECT_EQ(l.where.module, "Module1");
         EXPECT_EQ(l.where.line, 3);
     }
@@ -207,6 +210,85 @@ TEST(Driver, TwoBuildsRunInParallel) {
     EXPECT_FALSE(first.Failed) << out1.All();
     EXPECT_EQ(a.Text, first.Text);
     EXPECT_EQ(c.Text, first.Text);
+}
+
+}  // namespace
+}  // namespace qor::compiler::test
+
+namespace qor::compiler::test {
+namespace {
+
+// Text nested far deeper than any program needs is a compile error naming its line, not a crash
+// of the compiler: parentheses, conditions, strings, Not, calls, indices and blocks.
+TEST(Driver, DeepNestingIsACompileError) {
+    auto nest = [](const std::string& open, const std::string& inner, const std::string& close, int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k) s += open;
+        s += inner;
+        for (int k = 0; k < n; ++k) s += close;
+        return s;
+    };
+    std::string blocks;
+    for (int k = 0; k < 5000; ++k) blocks += "If y = 0 Then\r\n";
+    blocks += "y = 1\r\n";
+    for (int k = 0; k < 5000; ++k) blocks += "EndIf\r\n";
+    const struct {
+        const char* what;
+        std::string body;
+        int line;
+    } cases[] = {
+        {"parentheses", "y = " + nest("(", "1", ")", 30000), 7},
+        {"a condition", "If " + nest("(", "y = 1", ")", 5000) + " Then\r\ny = 2\r\nEndIf", 7},
+        {"a string", "s = " + nest("(", "1", ")", 20000), 7},
+        {"Not", "If " + nest("Not (", "y = 1", ")", 20000) + " Then\r\ny = 2\r\nEndIf", 7},
+        {"built-in calls", "y = " + nest("AbsInt(", "1", ")", 1000), 7},
+        {"user calls", "y = " + nest("G(", "1", ")", 1000), 7},
+        {"indices", "y = " + nest("a[", "0", "]", 1000), 7},
+        {"blocks", blocks, 105},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project project;
+        AddModule(project, "M", "Function G(n as Integer) as Integer\r\nReturn n\r\nProcedure MAIN\r\n"
+                                "Local y as Integer\r\nLocal s as String\r\nLocal a[3] as Integer\r\n");
+        project.File(1).Text += c.body + "\r\n";  // from line 7
+        RecordingOutput out;
+        EXPECT_TRUE(CompileProject(project, out).Failed);
+        bool found = false;
+        for (const auto& l : out.lines)
+            found = found || (l.text.rfind("ERROR: Nested too deeply", 0) == 0 && l.where.line == c.line);
+        EXPECT_TRUE(found) << out.All();
+    }
+}
+
+}  // namespace
+}  // namespace qor::compiler::test
+
+namespace qor::compiler::test {
+namespace {
+
+// A tile or TI bitmap whose name cannot be a label is a compile error naming it.
+TEST(Driver, GraphicsNamesThatCannotBeLabels) {
+    const struct {
+        const char* kind;
+        const char* name;
+        bool refused;
+    } cases[] = {{"Tile", "my tile", true}, {"Tile", "a\tb", true}, {"TiBitmap", "9lives", true},
+                 {"Tile", "ok_tile2", false}, {"TiBitmap", "Title", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        const int n = project.FreeEntry();
+        project.File(n).Name = c.name;
+        project.File(n).Kind = c.kind;
+        project.File(n).Link = 1;
+        AddModule(project, "M", "Procedure MAIN\r\n");
+        RecordingOutput out;
+        EXPECT_EQ(CompileProject(project, out).Failed, c.refused) << out.All();
+        bool named = false;
+        for (const auto& l : out.lines) named = named || l.text.rfind("ERROR: \"" + std::string(c.name) + "\" cannot name", 0) == 0;
+        EXPECT_EQ(named, c.refused) << out.All();
+    }
 }
 
 }  // namespace

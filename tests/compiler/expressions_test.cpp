@@ -36,25 +36,29 @@ TEST(WordCompiler, ExactCode) {
 TEST(LongCompiler, MultiplicationAndDivisionSequences) {
     InProcedure f;
     f.Declare({"Local a as Long", "Local b as Long"});
+    // Shift and add over 32 bits, then shift and subtract over 32 bits: no loop runs for as many
+    // steps as an operand's value.
     EXPECT_EQ(f.b.CompileNumber("a*b", "Long", 4),
-              Asm({"move.l 4(a7),d1", "move.l 0(a7),-(a7)", "move.l d1,-(a7)", "tst.l 4(a7)",
-                   "bge _sysMultEtq1", "move.l #0,d1", "sub.l 4(a7),d1", "move.l d1,4(a7)",
-                   "move.l #0,d1", "sub.l (a7),d1", "move.l d1,(a7)", "_sysMultEtq1:",
-                   "move.l #0,d1", "_sysMultEtq2:", "tst.l 4(a7)", "ble _sysMultEtq3",
-                   "add.l (a7),d1", "sub.l #1,4(a7)", "bra _sysMultEtq2", "_sysMultEtq3:",
-                   "add.l #8,a7"}));
+              Asm({"move.l 4(a7),d1", "move.l 0(a7),-(a7)", "move.l d3,-(a7)", "move.l d4,-(a7)",
+                   "move.l d5,-(a7)", "move.l 12(a7),d3", "move.l d1,d4", "move.l #0,d1", "move.l #31,d5",
+                   "_sysMultEtq1:", "add.l d1,d1", "add.l d3,d3", "bcc _sysMultEtq2", "add.l d4,d1",
+                   "_sysMultEtq2:", "dbf d5,_sysMultEtq1", "move.l (a7)+,d5", "move.l (a7)+,d4",
+                   "move.l (a7)+,d3", "add.l #4,a7"}));
     EXPECT_EQ(f.b.CompileNumber("a/b", "Long", 4),
               Asm({"move.l 4(a7),d1", "move.l 0(a7),-(a7)", "move.l d1,-(a7)", "move.l d3,-(a7)",
                    "move.l d4,-(a7)", "move.l d5,-(a7)", "move.l #0,d5", "tst.l 16(a7)",
                    "bge _syslabel4", "add.b #1,d5", "move.l #0,d3", "sub.l 16(a7),d3",
                    "move.l d3,16(a7)", "_syslabel4:", "tst.l 12(a7)", "bge _syslabel5",
                    "add.b #1,d5", "move.l #0,d3", "sub.l 12(a7),d3", "move.l d3,12(a7)",
-                   "_syslabel5:", "move.l #0,d1", "tst.l 16(a7)", "beq _syslabel8", "move.l 12(a7),d3", "move.l #-1,d1", "move.l #0,d4",
-                   "_syslabel6:", "cmp.l d4,d3", "blt _syslabel7", "add.l 16(a7),d4",
-                   "add.l #1,d1", "bra _syslabel6", "_syslabel7:", "and.b #1,d5", "tst.b d5",
-                   "beq _syslabel8", "move.l #0,d3", "sub.l d1,d3", "move.l d3,d1", "_syslabel8:",
-                   "move.l (a7)+,d5", "move.l (a7)+,d4", "move.l (a7)+,d3", "add.l #8,a7"}));
-    EXPECT_EQ(f.b.Labels.etq, 8);
+                   "_syslabel5:", "move.l #0,d1", "tst.l 16(a7)", "beq _syslabel9",
+                   "move.l 12(a7),d3", "move.l d5,12(a7)", "move.l #0,d4", "move.l #31,d5",
+                   "_syslabel6:", "add.l d1,d1", "add.l d4,d4", "add.l d3,d3", "bcc _syslabel7",
+                   "add.l #1,d4", "_syslabel7:", "add.l #1,d1", "sub.l 16(a7),d4", "bcc _syslabel8",
+                   "add.l 16(a7),d4", "sub.l #1,d1", "_syslabel8:", "dbf d5,_syslabel6",
+                   "move.l 12(a7),d5", "and.b #1,d5", "tst.b d5", "beq _syslabel9", "move.l #0,d3",
+                   "sub.l d1,d3", "move.l d3,d1", "_syslabel9:", "move.l (a7)+,d5",
+                   "move.l (a7)+,d4", "move.l (a7)+,d3", "add.l #8,a7"}));
+    EXPECT_EQ(f.b.Labels.etq, 9);
 }
 
 // The generated code computes the right values (run on an emulated 68000).
@@ -68,12 +72,21 @@ TEST(Expressions, ResultsOnTheProcessor) {
     const Case cases[] = {
         {"Long", 7, -3, "a*b", -21},   {"Long", -7, 2, "a/b", -3},   {"Long", 7, 2, "a/b", 3},
         {"Long", -7, -2, "a/b", 3},    {"Long", 6, 3, "a/b", 2},
-        {"Long", 7, 0, "a/b", 0},      {"Long", -7, 0, "a/b+1", 1},  // a zero divisor gives 0     {"Long", 0, 5, "a*b", 0},
+        {"Long", 7, 0, "a/b", 0},      {"Long", -7, 0, "a/b+1", 1},  // a zero divisor gives 0
+        {"Long", 0, 5, "a*b", 0},
         {"Long", 100000, 3, "a*b-1", 299999},  {"Long", 5, 3, "(a+b)*(a-b)", 16},
         {"Long", 1, 2, "a+b*3+40000", 40007},  {"Integer", 5, 3, "a+b*2", 11},
         {"Integer", 5, 3, "(a+b)*2", 16},      {"Integer", 5, 3, "-a+b", -2},
         {"Integer", 17, 5, "a/b*b+a-a/b*b", 17},  {"Integer", -17, 5, "a/b", -3},
         {"Integer", 2, 3, "a*(b-(a+1))*4", 0},    {"Integer", 2, 4, "a-b-1", -3},
+        // The edges of the Long range: one step past the largest sum, the smallest Long.
+        {"Long", 2147483647, 2147483647, "a/b", 1},   {"Long", -2147483647 - 1, 65536, "a/b", -32768},
+        {"Long", -2147483647 - 1, 1, "a/b", -2147483647 - 1}, {"Long", -2147483647 - 1, 1, "a*b", -2147483647 - 1},
+        {"Long", 2147483647, 2, "a/b", 1073741823},   {"Long", -1000000, 7, "a/b", -142857},
+        {"Long", 46341, 46341, "a*b", -2147479015},   {"Long", -65536, -65536, "a*b", 0},
+        {"Long", 123456, -789, "a*b", -97406784},
+        // Integer division by zero gives 0 whatever the divisor's form.
+        {"Integer", 7, 0, "a/b", 0},   {"Integer", 7, 0, "a/0+1", 1},  {"Integer", 7, 0, "a/(b*3)", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expr);
@@ -177,7 +190,7 @@ TEST(Arrays, ElementOffsetAndRead) {
     EXPECT_EQ(code, Asm({"move.w #5,d1", "move.w d1,-(a7)", "move.w #3,d1", "move.w d1,-(a7)",
                          "move.w #2,-(a7)", "move.l #0,d1", "move.w 2(a7),d1", "muls.w 4(a7),d1",
                          "muls.w #2,d1", "move.l d1,-(a7)", "ROM_CALL HeapAllocPtr", "add.l #4,a7",
-                         "move.l a0,-(a7)"}));
+                         "move.l a0,-(a7)", "tst.l (a7)", "beq _sysnoarray"}));
     // grid: dim2 at 8, dim1 at 6, dim at 4, block address at 0.
     ASSERT_FALSE(f.b.CompileFailed) << f.out.All();
     const std::string read = f.b.CompileNumber("grid[1,2]", "Integer", 2);

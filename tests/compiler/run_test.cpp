@@ -13,6 +13,7 @@ ProgramRun Compile(const std::string& source) {
     const CompileResult r = CompileProject(project, out);
     EXPECT_FALSE(r.Failed) << out.All();
     if (r.Failed) return {};
+    ExpectRegistersClean(r);
     ProgramRun run = RunProgram(r.Text);
     EXPECT_EQ(run.machine.error, "");
     return run;

@@ -161,8 +161,9 @@ TEST(Statements, PublicAssignments) {
     EXPECT_EQ(f.b.CompileStatement("total = total + 1"),
               Asm({"move.l total,d1", "add.l #1,d1", "move.l d1,total"}));
     EXPECT_EQ(f.b.CompileStatement("tab[3] = 9"),
-              Asm({"move.l #9,d1", "lea.l tab(pc),a0", "move.l d1,-(a7)", "move.l #0,d1", "move.w d1,-(a7)",
-                   "move.w #3,d1", "move.w d1,d3", "move.w (a7)+,d1", "move.w d3,d1", "muls.w #4,d1", "add.l d1,a0", "move.l (a7)+,d1", "move.l d1,(a0)"}));
+              Asm({"move.l #9,d1", "move.l d1,-(a7)", "move.l #0,d1", "move.w d1,-(a7)",
+                   "move.w #3,d1", "move.w d1,d3", "move.w (a7)+,d1", "move.w d3,d1", "muls.w #4,d1",
+                   "lea.l tab(pc),a0", "add.l d1,a0", "move.l (a7)+,d1", "move.l d1,(a0)"}));
     EXPECT_EQ(f.b.CompileStatement("msg = \"Hi\""),
               Asm({"lea.l msg(pc),a0", "move.l a0,a6", "move.b #72,(a6)+", "move.b #105,(a6)+", "move.b #0,(a6)+"}));
     EXPECT_EQ(f.b.Locals.Top(), 1);
@@ -175,8 +176,8 @@ TEST(Statements, Messages) {
         int kind = KindError;
     };
     const Case cases[] = {
-        {"Foo 1, 2", "Syntax Error:Foo 1, 2"},
-        {"GoTo 10", "Syntax Error:GoTo 10"},
+        {"Foo 1, 2", "Syntax Error:Foo 1, 2 (unknown word: Foo)"},
+        {"GoTo 10", "Syntax Error:GoTo 10 (unknown word: GoTo)"},
         {"x 5", "Expected: \"=\""},
         {"arr = 1", "ERROR:Array expected:arr"},
         {"x[1] = 2", "ERROR:Array Not Expected:x[1] = 2"},
@@ -223,7 +224,7 @@ TEST(Blocks, Messages) {
         {{"If i = 1 Then i = 2", "EndIf"}, "Unexpected: i = 2"},
         {{"If i = 1 Then", "Else", "ElseIf i = 2 Then", "EndIf"}, "Expected EndIf after Else"},
         {{"Do", "i = 1"}, "Do without Loop"},
-        {{"Do", "Loop"}, "Unexpected: "},
+        {{"Do", "Loop"}, "Unexpected: Loop (a Do loop needs While after Do or after Loop)"},
         {{"Do While i < 1", "Loop While i < 2"}, "Unexpected: While i < 2"},
         {{"Do Until i = 1", "Loop"}, "Unexpected: Until i = 1"},
         {{"For i = 1", "Next"}, "Expected: To"},
@@ -261,7 +262,7 @@ TEST(Blocks, AnErrorEndsItsBlockButTheBuildCollectsMore) {
     EXPECT_TRUE(CompileProject(project, out).Failed);
     EXPECT_TRUE(out.Has("Undeclared:zz", KindError)) << out.All();
     EXPECT_TRUE(out.Has("Do without Loop", KindError));
-    EXPECT_TRUE(out.Has("Syntax Error:Foo", KindError));
+    EXPECT_TRUE(out.Has("Syntax Error:Foo (unknown word: Foo)", KindError));
     for (const auto& l : out.lines) {
         if (l.text == "Do without Loop") {
             EXPECT_EQ(l.where.line, 6);
@@ -281,6 +282,42 @@ TEST(KeyTests, ExactCodeAndUnknownNames) {
     EXPECT_FALSE(f.b.CompileFailed);
     EXPECT_EQ(f.b.KeyTestText("key89_esc"), "");
     EXPECT_TRUE(f.out.Has("Can't find system's boolean: key89_esc", KindExpressionError));
+}
+
+}  // namespace
+}  // namespace qor::compiler::test
+
+namespace qor::compiler::test {
+namespace {
+
+// Messages that name what is wrong: the system's text first, then the word or the hint.
+TEST(Statements, MessagesNameTheProblem) {
+    const struct {
+        std::string source;
+        std::string message;
+    } cases[] = {
+        {"Procedure MAIN\r\nLcate 10,20,\"x\",1\r\n", "Syntax Error:Lcate 10,20,\"x\",1 (unknown word: Lcate)"},
+        {"Procedure MAIN\r\nLocate 0, 0, \"abc, 1\r\n",
+         "Syntax Error:Locate 0, 0, \"abc, 1 (unclosed string: a \" is missing)"},
+        {"Procedure MAIN\r\nDo\r\nLoop\r\n", "Unexpected: Loop (a Do loop needs While after Do or after Loop)"},
+        {"Procedure MAIN\r\nLocal i as Integer\r\nDo\r\ni = 1\r\nLoop Until i = 1\r\n", "Unexpected: Until i = 1"},
+        {"procedure main:\r\nLocate 0, 0, \"x\", 1\r\n",
+         "Syntax Error:procedure main: (keywords are case-sensitive: write Procedure)"},
+        {"Procedure MAIN\r\nLocal x as Integer\r\nif x = 1 Then\r\n",
+         "Syntax Error:if x = 1 Then (keywords are case-sensitive: write If)"},
+        {"Procedure MAIN\r\nIf key89_esc Then\r\nLocate 0, 0, \"x\", 1\r\nEndIf\r\n",
+         "Can't find system's boolean: key89_esc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        Project project;
+        AddModule(project, "M", c.source);
+        RecordingOutput out;
+        EXPECT_TRUE(CompileProject(project, out).Failed);
+        bool found = false;
+        for (const auto& l : out.lines) found = found || l.text == c.message;
+        EXPECT_TRUE(found) << out.All();
+    }
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ TEST(Difftest, GeneratorIsDeterministicAndVaried) {
         EXPECT_NE(p.find(construct), std::string::npos) << construct;
 }
 
-// A planted code-generation fault: a product term subtracted from an Integer sum is added
-// instead. The driver must find a program showing it and shrink it to a few lines that still
+// A planted code-generation fault: a product term subtracted from a Long sum is added instead. The driver must find a program showing it and shrink it to a few lines that still
 // differ with the fault and agree without it.
 TEST(Difftest, PlantedDifferenceIsCaughtAndShrunk) {
     const fs::path keep = fs::temp_directory_path() / ("qor-difftest-keep-" + std::to_string(getpid()));
@@ -57,7 +56,7 @@ TEST(Difftest, PlantedDifferenceIsCaughtAndShrunk) {
     campaign.count = 6;
     campaign.keep = keep.string();
     campaign.settings.patchAssembly = [](std::string& text) {
-        for (std::size_t at = 0; (at = text.find("\tsub.w\td2,d1", at)) != std::string::npos;) text.replace(at, 5, "\tadd");
+        for (std::size_t at = 0; (at = text.find("\tsub.l\td2,d1", at)) != std::string::npos;) text.replace(at, 5, "\tadd");
     };
     fs::create_directories(keep);
     const CampaignResult r = RunCampaign(campaign, nullptr);

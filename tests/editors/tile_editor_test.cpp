@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -232,6 +233,41 @@ TEST_F(TileEditorTest, OpeningATileEntryAndClosingTheLastEditorHidesTheToolbox) 
     EXPECT_EQ(box->target(), nullptr);
     EXPECT_EQ(box->windowTitle(), "Tools");
     EXPECT_EQ(main->action("mnuEditCopy")->text(), "&Copy");
+}
+
+TEST_F(TileEditorTest, ANewProjectClosesTheEditorWithoutRevivingItsEntry) {
+    press(cell(1, 1));
+    release(cell(1, 1));
+    main->newProject();
+    QApplication::processEvents();
+    EXPECT_EQ(project().UsedCount(), 0);
+    EXPECT_FALSE(box->isVisible());
+}
+
+TEST_F(TileEditorTest, PicturesExportAndImportAsPng) {
+    QTest::keyClick(editor->control(), Qt::Key_3);
+    press(cell(2, 1));
+    release(cell(2, 1));
+    const QString png = dir.filePath("t.png");
+    ASSERT_TRUE(editor->exportPicture(png));
+    QImage picture(png);
+    ASSERT_EQ(picture.size(), QSize(8, 8));
+    EXPECT_EQ(qGray(picture.pixel(1, 0)), 85);
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    picture.setPixel(7, 7, qRgb(250, 250, 250));
+    ASSERT_TRUE(picture.save(png));
+    ASSERT_TRUE(editor->importPicture(png));
+    EXPECT_EQ(entry().Tile.At(7, 7), ColorWhite);
+    EXPECT_EQ(entry().Tile.At(1, 0), ColorDarkGrey);
+    main->action("mnuEditUndo")->trigger();
+    EXPECT_EQ(entry().Tile.At(7, 7), ColorEmpty) << "the import is one undo step";
+
+    ASSERT_TRUE(QImage(10, 8, QImage::Format_ARGB32).save(dir.filePath("wide.png")));
+    EXPECT_FALSE(editor->importPicture(dir.filePath("wide.png")));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "The picture is 10 x 8 pixels; a tile must be a square of 8, 16 or 32 pixels");
 }
 
 }  // namespace

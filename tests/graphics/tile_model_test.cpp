@@ -170,6 +170,13 @@ TEST_F(TileEditTest, PencilDragPaintsItsPathIntoTheEntryAsOneStep) {
     Drag({{1, 1}, {1, 2}}, MouseButton::Right);
     EXPECT_EQ(entry().Tile.At(0, 0), ColorEmpty) << "the right button paints transparent";
     EXPECT_FALSE(model.CanRedo());
+
+    tools.CurrentColor = ColorWhite;
+    Drag({{3, 3}, {4, 3}});
+    tools.CurrentTool = Tool::Eraser;
+    Drag({{4, 3}});
+    EXPECT_EQ(entry().Tile.At(2, 2), ColorWhite);
+    EXPECT_EQ(entry().Tile.At(3, 2), ColorEmpty) << "the eraser paints transparent";
 }
 
 TEST_F(TileEditTest, DragsLeavingTheGridAndEmptyGesturesChangeNothing) {

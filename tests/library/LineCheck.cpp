@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/assembler/EncoderTables.h"
+#include "core/calc/RomCalls.h"
 
 namespace qor::librarytest {
 namespace {
@@ -47,21 +48,6 @@ const std::set<std::string>& WholeLines() {
     };
     return lines;
 }
-
-struct RomRoutine {
-    const char* name;
-    int offset;
-};
-constexpr RomRoutine RomRoutines[] = {
-    {"ScreenClear", 0x678}, {"ngetchx", 0x144},    {"HeapAllocPtr", 0x288},
-    {"memcpy", 0x9A8},      {"DrawStr", 0x6A4},    {"HeapFreePtr", 0x28C},
-    {"sprintf", 0x14C},     {"DrawLine", 0x69C},   {"ST_helpMsg", 0x398},
-    {"FontSetSys", 0x63C},  {"PortSet", 0x688},    {"OSFreeTimer", 0x3C4},
-    {"OSRegisterTimer", 0x3C0}, {"OSTimerExpired", 0x3CC}, {"OSContrastUp", 0xA58},
-    {"OSContrastDn", 0xA5C}, {"GetPix", 0x67C},    {"DrawPix", 0x6A0},
-    {"HeapLock", 0x268},    {"HeapDeref", 0x258},  {"strcpy", 0x9B0},
-    {"strlen", 0x9F8},      {"SymFind", 0x180},    {"DerefSym", 0x1E4},
-};
 
 bool IsDataReg(const std::string& s) { return s.size() == 2 && s[0] == 'd' && s[1] >= '0' && s[1] <= '7'; }
 bool IsAddrReg(const std::string& s) { return s.size() == 2 && s[0] == 'a' && s[1] >= '0' && s[1] <= '7'; }
@@ -251,9 +237,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 int RomCallOffset(const std::string& name) {
-    for (const RomRoutine& r : RomRoutines)
-        if (name == r.name) return r.offset;
-    return -1;
+    const int index = RomCallIndex(name);
+    return index < 0 ? -1 : index * 4;
 }
 
 std::string CheckInstruction(const std::string& line) {

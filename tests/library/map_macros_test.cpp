@@ -10,6 +10,7 @@
 #include "LineCheck.h"
 #include "M68kRunner.h"
 #include "TestBuild.h"
+#include "core/compiler/RegisterCheck.h"
 #include "core/library/MapDescription.h"
 
 namespace qor::librarytest {
@@ -191,6 +192,8 @@ TEST(MapMacros, CalledFromAProcedureTheVariablesStay) {
     RecordingOutput out;
     const compiler::CompileResult r = compiler::CompileProject(p.project, out);
     EXPECT_FALSE(r.Failed) << out.All();
+    for (const auto& problem : compiler::CheckRegisters(r.Text, compiler::ResultsOf(r.Functions)))
+        ADD_FAILURE() << "register check: " << problem.Describe();
 }
 
 TEST(MapMacros, TwoCallsHaveTheirOwnLabels) {
@@ -263,6 +266,8 @@ public:
         const Macros m = Generate(t);
         EXPECT_FALSE(t.b.CompileFailed) << t.out.All();
         for (const std::string& problem : CheckText(m.init + m.render)) ADD_FAILURE() << problem;
+        for (const auto& problem : compiler::CheckRegisters("_main:\r\n" + m.init + m.render + "\trts\r\n"))
+            ADD_FAILURE() << "register check: " << problem.Describe();
         camX_ = t.b.Locals.StackOffset(t.b.Locals.FindFromTop("cam.x"));
         camY_ = t.b.Locals.StackOffset(t.b.Locals.FindFromTop("cam.y"));
         for (const auto& pl : library::ReadMapDescription(p.project, p.project.File(p.map).Text).placements)
@@ -273,7 +278,7 @@ public:
         const std::string gnu =
             "entry:\n\tmovem.l d3-d7/a2-a6,-(a7)\n\tmove.l a7,_sysmainsp\n" + ToGnuSyntax(m.init) + "again:\n" +
             ToGnuSyntax(m.render) + "marker:\n\tnop\n\ttst.w stopflag\n\tbeq again\n\tmove.l _sysmainsp,a7\n" +
-            "\tmovem.l (a7)+,d3-d7/a2-a6\n\trts\nGrayOff:\n\tnop\n\trts\n" + ToGnuSyntax(routines) +
+            "\tmovem.l (a7)+,d3-d7/a2-a6\n\trts\nGrayOff:\n\tnop\n\trts\n_sysnoarray:\n\tillegal\n" + ToGnuSyntax(routines) +
             "\t.even\n_sysmainsp:\n\t.long 0\nstopflag:\n\t.word 0\n__D_plane:\n\t.long " + std::to_string(DarkPlane) +
             "\n__L_plane:\n\t.long " + std::to_string(LightPlane) + "\n" + GnuTileData(p.project) +
             ToGnuSyntax(t.b.MapNamesText);

@@ -156,6 +156,21 @@ TEST_F(BitmapWindowTest, NewTiBitmapAndClosingTheLastPictureWindowHidesTheToolbo
     EXPECT_FALSE(toolbox().isVisible());
 }
 
+TEST_F(BitmapWindowTest, AnOpenedTbpFileShowsInItsWindow) {
+    std::string bytes(4 + 2 * ScreenWidth * ScreenHeight, '\0');
+    bytes[0] = char(240), bytes[2] = char(128);                  // 240 x 128
+    bytes[4 + 2 * (10 * ScreenHeight + 20)] = char(ColorBlack);  // pixel (11, 21)
+    main->openPath(QString::fromStdString(writeFile(QStringLiteral("Back.tbp"), bytes)));
+    auto* w = qobject_cast<TiBitmapEditor*>(main->activeChild());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->loaded(); }, 2000));
+    EXPECT_EQ(w->caption(), "Back");
+    EXPECT_TRUE(w->option92()->isChecked());
+    EXPECT_EQ(w->screen()->picture().At(11, 21), ColorBlack);
+    EXPECT_TRUE(project().File(w->fileNumber()).IsOpen);
+    EXPECT_FALSE(project().File(w->fileNumber()).Modified);
+}
+
 class ImportTest : public StudioFixture {
 protected:
     // Left half black, right half mid grey (dark grey at the opening values).

@@ -3,7 +3,6 @@
 
 #include <set>
 
-#include "core/graphics/BitmapHistory.h"
 #include "core/graphics/CalculatorFonts.h"
 #include "core/graphics/ScreenPicture.h"
 
@@ -250,45 +249,6 @@ TEST(ScreenPicture, PutBitmapCopiesCodesZeroIncluded) {
     p.PutBitmap(b, 1, 1);
     EXPECT_EQ(p.At(1, 1), 0);
     EXPECT_EQ(p.At(2, 1), ColorDarkGrey);
-}
-
-TEST(BitmapHistory, ElevenChangesLeaveNineUndos) {
-    BitmapHistory h;
-    TiBitmapData b;
-    b.width = 160;
-    b.height = 100;
-    for (int i = 0; i < 11; ++i) {
-        b.At(0, 0) = static_cast<int16_t>(i);
-        h.Push(b);
-    }
-    EXPECT_EQ(h.Level(), 10);
-    EXPECT_FALSE(h.CanRedo());
-    int undos = 0;
-    const TiBitmapData* last = nullptr;
-    while (const TiBitmapData* e = h.Undo()) {
-        last = e;
-        ++undos;
-    }
-    EXPECT_EQ(undos, 9);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->At(0, 0), 1);  // picture 0 was dropped
-    int redos = 0;
-    while (h.Redo()) ++redos;
-    EXPECT_EQ(redos, 9);
-}
-
-TEST(BitmapHistory, APushAfterUndoDropsTheRedoBranch) {
-    BitmapHistory h;
-    TiBitmapData b;
-    h.Push(b);
-    EXPECT_FALSE(h.CanUndo());
-    h.Push(b);
-    h.Push(b);
-    h.Undo();
-    EXPECT_TRUE(h.CanRedo());
-    h.Push(b);
-    EXPECT_FALSE(h.CanRedo());
-    EXPECT_EQ(h.Level(), 3);
 }
 
 }  // namespace

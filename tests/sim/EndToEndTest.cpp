@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/build/BuildProject.h"
+#include "core/compiler/RegisterCheck.h"
 #include "core/interp/Interpreter.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
@@ -23,7 +24,8 @@ public:
     void Clear() override {}
     void Ekle(const std::string& text, int kind, const SourceRef&) override {
         log += text + "\n";
-        if (kind == KindError || kind == KindExpressionError) ++errors;
+        const bool warning = text.rfind("WARNING", 0) == 0 || text.rfind("Warning", 0) == 0;
+        if ((kind == KindError || kind == KindExpressionError) && !warning) ++errors;
     }
     void Status(int, const std::string&) override {}
 };
@@ -41,6 +43,7 @@ struct Outcome {
     std::string fault;
     std::vector<std::string> trace;
     std::vector<uint8_t> picture;
+    std::string log;  // the build's messages
     double seconds = 0;
     int width = 160;
     int Pixel(int x, int y) const { return picture[static_cast<size_t>(y * width + x)]; }
@@ -88,8 +91,11 @@ protected:
         LogOutput out;
         const BuildArtefacts build = BuildProject(*project_, out);
         Outcome o;
+        o.log = out.log;
         EXPECT_TRUE(build.Compiled) << out.log;
         EXPECT_EQ(out.errors, 0) << out.log;
+        for (const auto& problem : compiler::CheckRegisters(build.Assembly, compiler::ResultsOf(build.Functions)))
+            ADD_FAILURE() << "register check: " << problem.Describe();
         const CalcModel model = ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus;
         const OutputFile* program = build.ProgramFile(model);
         if (program == nullptr) {
@@ -109,7 +115,7 @@ protected:
         if (o.state == RunState::Crashed) o.fault = calc.LastFault().Describe();
         if (o.state == RunState::Returned) calc.Settle();
         o.picture = calc.Picture();
-        AgreesWithInterpreter(o, keys);
+        if (compareWithInterpreter_) AgreesWithInterpreter(o, keys);
         return o;
     }
 
@@ -131,6 +137,7 @@ protected:
     }
 
     std::unique_ptr<Project> project_;
+    bool compareWithInterpreter_ = true;
 };
 
 // The build's line table leads a crash back to its source line, through nested blocks, and
@@ -168,15 +175,21 @@ TEST_F(EndToEnd, LineTableFindsTheSourceLineOfACrash) {
     EXPECT_EQ(table.Find(table.CodeEnd()), nullptr);  // drawing routines, data and libraries
     EXPECT_LT(table.CodeEnd(), build.Program.size());
 
+    // An Integer division by zero gives 0 and no longer traps: the program runs to its end, and
+    // every address of line 7's code leads back to line 7.
     Calculator calc(Model::Ti89);
     ASSERT_TRUE(calc.LoadProgram(Bytes(build.ProgramFile(CalcModel::Ti89)->bytes)).Ok());
-    ASSERT_EQ(calc.Run(2000), RunState::Crashed);
-    const Fault& fault = calc.LastFault();
-    EXPECT_EQ(fault.kind, "division by zero");
-    const CodeLine* at = table.Find(fault.pc - calc.ProgramStart());
-    ASSERT_NE(at, nullptr) << fault.Describe();
-    EXPECT_EQ(at->module, "Main");
-    EXPECT_EQ(at->line, 7);
+    EXPECT_EQ(calc.Run(2000), RunState::Returned);
+    bool found = false;
+    for (const CodeLine& e : table.Entries()) {
+        if (e.line != 7) continue;
+        found = true;
+        const CodeLine* at = table.Find(e.address);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at->module, "Main");
+        EXPECT_EQ(at->line, 7);
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(EndToEnd, ArithmeticStringsAndBuiltIns) {
@@ -379,6 +392,112 @@ TEST_F(EndToEnd, MapScrolledByTheDisplayMacro) {
     EXPECT_EQ(ground, 240 * 16) << "every ground pixel is inked";
     EXPECT_GT(groundGrey, 0) << "the dark-grey bricks show as grey";
     EXPECT_EQ(skyInk, 0) << "the sky stays blank";
+}
+
+// Programs that went wrong: values kept across calls, strings that read their own target, the
+// edges of Long arithmetic, division by zero, concatenations as arguments. Each row runs in the
+// simulator and checks what it draws.
+TEST_F(EndToEnd, ProgramsThatKeepValuesAcrossCallsAndReadTheirTargets) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> program;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"a function with a local array returns its value",
+         {"Function F(n as Integer) as Integer", "Local buf[3] as Integer", "Return n + 1",
+          "Function G(n as Long) as Long", "Local w[2] as Long", "Return n * 1000",
+          "Procedure MAIN", "Locate 0, 0, \"f\" & F(5) & \",\" & G(70000), 1"},
+         {"DrawStr 0 0 \"f6,70000000\" 1"}},
+        {"a String array element whose index calls a function using strings",
+         {"Public names[4] as String", "Function Idx() as Integer", "Local q as String", "q = \"zz\" & 5",
+          "Return 2", "Procedure MAIN", "names[2] = \"cy\"", "Locate 0, 0, \"[\" & names[Idx()] & \"]\", 1"},
+         {"DrawStr 0 0 \"[cy]\" 1"}},
+        {"stores into public arrays whose index calls a routine",
+         {"Public field[4] as Integer", "Public tags[4] as String", "Function Two() as Integer", "Local q as String",
+          "q = \"x\" & 1", "Return 2", "Procedure MAIN", "field[Two()] = 7", "tags[Two()] = \"t\" & Two()",
+          "field[Random(1)] = 5",
+          "Locate 0, 0, \"f\" & field[0] & field[1] & field[2] & field[3] & tags[2], 1"},
+         {"DrawStr 0 0 \"f5070t2\" 1"}},
+        {"string assignments that read their own target",
+         {"Public ps as String", "Function Rev(x as String) as String", "Return Right(x, 1) & Left(x, 1)",
+          "Procedure MAIN", "Local s as String", "Local t as String", "Local w[2] as String",
+          "t = \"5\"", "t = \"0\" & t", "s = \"ab\"", "s = s & s", "s = t & s", "w[0] = \"p\"", "w[1] = \"q\"",
+          "w[1] = w[0] & w[1]", "ps = \"z\"", "ps = ps & Rev(ps & \"y\")", "Locate 0, 0, t & \",\" & s & \",\" & w[1], 1",
+          "s = \"x\" & Rev(s)", "Locate 0, 8, s & \",\" & ps, 1"},
+         {"DrawStr 0 0 \"05,05abab,pq\" 1", "DrawStr 0 8 \"xb0,zyz\" 1"}},
+        {"division by zero gives 0 for Integer and Long",
+         {"Procedure MAIN", "Local i as Integer", "Local z as Integer", "Local l as Long", "Local zl as Long",
+          "i = 7", "l = 7", "z = 0", "zl = 0", "Locate 0, 0, \"d\" & (i / z) & \",\" & (i / 0 + 1) & \",\" & (l / zl), 1"},
+         {"DrawStr 0 0 \"d0,1,0\" 1"}},
+        {"Long division and multiplication over the whole range",
+         {"Procedure MAIN", "Local a as Long", "Local c as Long", "a = 2147483647", "c = 0 - 2147483647 - 1",
+          "Locate 0, 0, \"d\" & (a / 2147483647) & \",\" & (c / 65536) & \",\" & (c / 1) & \",\" & (a / 2), 1",
+          "Locate 0, 8, \"m\" & (c * 1) & \",\" & (46341 * 46341) & \",\" & (0 - 3 * 7) & \",\" & (a * a), 1"},
+         {"DrawStr 0 0 \"d1,-32768,-2147483648,1073741823\" 1", "DrawStr 0 8 \"m-2147483648,-2147479015,-21,1\" 1"}},
+        {"a concatenation as an argument of a String function",
+         {"Function F(n as Integer, s as String) as String", "Return s & n", "Procedure MAIN", "Local t as String",
+          "t = F(1, \"a\" & \"c\")", "Locate 0, 0, t & F(2, t & \"-\") & Left(\"xy\" & \"z\", 3), 1"},
+         {"DrawStr 0 0 \"ac1ac1-2xyz\" 1"}},
+        {"a record parameter passed on keeps its String field; a field read through it is no alias",
+         {"Type Pt", "x as Integer", "EndType", "Type Tag", "n as Integer", "s as String", "p as Pt", "EndType",
+          "Public g as Tag", "Procedure MAIN", "Local t as Tag", "t.n = 1", "t.s = \"PU\"", "t.p.x = 2", "Outer t",
+          "g.s = \"ab\"", "P g", "Locate 0, 8, g.s, 1",
+          "Procedure Outer(a as Tag)", "Inner a", "Procedure Inner(b as Tag)", "Locate 0, 0, \"[\" & b.s & \"]\", 1",
+          "Procedure P(t as Tag)", "g.s = \"x\" & t.s"},
+         {"DrawStr 0 0 \"[PU]\" 1", "DrawStr 0 8 \"xab\" 1"}},
+        {"a function's record result assigned to a record parameter",
+         {"Type Tag", "n as Integer", "s as String", "EndType", "Public g as Tag", "Procedure MAIN", "P g",
+          "Locate 0, 0, g.n & \",\" & g.s, 1", "Procedure P(t as Tag)", "t = Make()", "Locate 0, 8, \"p\" & t.n, 1",
+          "Function Make() as Tag", "Local r as Tag", "r.n = 7", "r.s = \"made\"", "Return r"},
+         {"DrawStr 0 8 \"p7\" 1", "DrawStr 0 0 \"0,made\" 1"}},
+        {"sixty nested parentheses",
+         {"Procedure MAIN", "Local y as Integer",
+          "y = " + std::string(60, '(') + "1 + 1" + std::string(60, ')') + " * 3", "Locate 0, 0, \"y\" & y, 1"},
+         {"DrawStr 0 0 \"y6\" 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string source;
+        for (const auto& l : c.program) source += l + "\r\n";
+        const Outcome o = Run(source);
+        ASSERT_EQ(o.state, RunState::Returned) << o.All();
+        for (const auto& line : c.drawn) EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+    }
+}
+
+// A declaration inside a loop body or an If branch is one variable for the whole routine: the
+// stack stays balanced whether the branch runs or not, and the warning is still given.
+TEST_F(EndToEnd, DeclarationsInsideBlocksAreMadeOnce) {
+    const Outcome o = Run(Lines({
+        "Procedure Branchy(k as Integer)", "If k > 100 Then", "m = 5", "Locate 0, 40, \"m\" & m, 1", "EndIf",
+        "Procedure MAIN", "Local i as Integer", "Local n as Integer",
+        "For i = 1 To 3", "sq = i * i", "Next",
+        "Locate 0, 0, \"q\" & sq & \",\" & i, 1",
+        "Branchy 3", "Branchy 200",
+        "n = 0", "Do", "Local t as Integer", "If n = 0 Then", "t = 0", "EndIf", "t = t + n", "n = n + 1",
+        "Loop While n < 4",
+        "Locate 0, 8, \"t\" & t, 1",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    for (const char* line : {"DrawStr 0 0 \"q9,4\" 1", "DrawStr 0 40 \"m5\" 1", "DrawStr 0 8 \"t6\" 1"})
+        EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+    EXPECT_NE(o.log.find("WARNING: Undeclared sq was implicitly declared as Integer"), std::string::npos) << o.log;
+    EXPECT_NE(o.log.find("WARNING: Undeclared m was implicitly declared as Integer"), std::string::npos) << o.log;
+}
+
+// A local array whose block the heap refuses ends the program with a message instead of writing
+// through address 0: each call takes 30000 bytes until the heap is exhausted.
+TEST_F(EndToEnd, RefusedArrayBlockEndsTheProgram) {
+    compareWithInterpreter_ = false;  // the interpreter models no heap limit
+    const Outcome o = Run(Lines({
+        "Public depth as Integer", "Procedure Grab", "Local block[15000] as Integer", "depth = depth + 1",
+        "block[14999] = depth", "Locate 0, 0, \"d\" & depth, 1", "Grab", "Procedure MAIN", "Grab",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    ASSERT_FALSE(o.trace.empty());
+    EXPECT_EQ(o.trace.back().rfind("ST_helpMsg ", 0), 0u) << o.All();
+    EXPECT_TRUE(o.Has("DrawStr 0 0 \"d1\" 1")) << o.All();
 }
 
 }  // namespace

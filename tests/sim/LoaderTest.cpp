@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SimTestSupport.h"
-#include "sim/ProgramFile.h"
+#include "core/calc/VariableFile.h"
 
 namespace qor::sim::test {
 namespace {

@@ -2,12 +2,23 @@
 #include <gtest/gtest.h>
 
 #include "SimTestSupport.h"
+#include "core/calc/RomCalls.h"
 #include "core/graphics/CalculatorFonts.h"
 
 namespace qor::sim::test {
 namespace {
 
 int Pixel(const RunResult& r, int x, int y, int width = 160) { return r.picture[static_cast<size_t>(y * width + x)]; }
+
+// Every routine a program can name in ROM_CALL (the assembler takes exactly the shared table)
+// is simulated; a program calling any other index crashes with a clear message instead.
+TEST(Routines, EveryRomCallOfTheTableIsSimulated) {
+    for (const RomCall& r : kRomCalls) EXPECT_TRUE(SimulatesRomCall(r.index)) << r.name;
+    EXPECT_FALSE(SimulatesRomCall(0x50));
+    const RunResult run = RunProgram(ProgramFile("move.l 0xC8,%a0\n move.l (0x50*4)(%a0),%a0\n jsr (%a0)\n rts"));
+    EXPECT_EQ(run.state, RunState::Crashed);
+    EXPECT_NE(run.fault.kind.find("ROM routine $50, which is not simulated"), std::string::npos) << run.fault.kind;
+}
 
 TEST(Routines, TraceLinesAndResults) {
     const RunResult r = RunSource(R"(

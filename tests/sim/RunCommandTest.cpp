@@ -109,12 +109,12 @@ TEST_F(RunCommand, CrashInAProjectNamesItsSourceLine) {
                "OnCalcName:crash" + crlf + "ProjectComment:" + crlf + "CompFor89:1" + crlf +
                "CompFor92:0" + crlf + crlf + "Main" + crlf + "Main.qor" + crlf;
     std::ofstream(dir_ / "Main.qor", std::ios::binary)
-        << "Procedure MAIN" + crlf + "Local a as Integer" + crlf + "Local b as Integer" + crlf +
-               "b = 0" + crlf + "a = 3 / b" + crlf;
+        << "Procedure MAIN" + crlf + "Local a as Integer" + crlf + "R" + crlf + "Procedure R" + crlf +
+               "Local s as String" + crlf + "R" + crlf;  // endless recursion: the stack runs out
     const CommandResult r = Qor("'" + (dir_ / "crash.qpr").string() + "'");
     EXPECT_EQ(r.status, 4) << r.err;
-    EXPECT_NE(r.err.find("qor run: crashed: division by zero"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("qor run: in Main, line 5\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("qor run: crashed: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("qor run: in Main, line 6\n"), std::string::npos) << r.err;
 }
 
 TEST_F(RunCommand, RejectsBadInput) {

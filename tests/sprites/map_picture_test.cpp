@@ -3,6 +3,7 @@
 
 #include "SpriteFixture.h"
 #include "core/graphics/MapPicture.h"
+#include "core/graphics/ScreenPicture.h"
 #include "core/sprites/MapSprites.h"
 
 namespace qor::testing {
@@ -54,6 +55,21 @@ TEST(MapPicture, GridAndBlocksAgreePixelForPixel) {
     EXPECT_EQ(p.File(map).Text, sprites::MapInfoText({}) + "Bitmaps\r\n");
     EXPECT_TRUE(p.File(map).Modified);
     EXPECT_EQ(graphics::ReadMapBlocks(p, link), grid);
+}
+
+// The map control's picture is the screen picture on the whole 960 x 256 grid.
+TEST(MapPicture, FillFromColumn500ReachesTheWholeEnclosedArea) {
+    graphics::ScreenPicture map(graphics::MapPictureWidth, graphics::MapPictureHeight);
+    map.SetSize(graphics::MapPictureWidth, graphics::MapPictureHeight);
+    for (int y = 1; y <= 256; ++y) map.Set(700, y, ColorBlack);  // a wall at column 700
+    map.MouseDown(graphics::Button::Left, 500, 200, graphics::ToolFill, ColorDarkGrey);
+    int grey = 0;
+    for (int x = 1; x <= 960; ++x)
+        for (int y = 1; y <= 256; ++y) grey += map.At(x, y) == ColorDarkGrey;
+    EXPECT_EQ(grey, 699 * 256);
+    EXPECT_EQ(map.At(1, 1), ColorDarkGrey);    // well beyond column 256
+    EXPECT_EQ(map.At(699, 256), ColorDarkGrey);
+    EXPECT_EQ(map.At(701, 1), ColorEmpty);     // behind the wall
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(StudioFixture, KeysOfEveryIdeAndCompletionOnCtrlSpace) {
         const char* action;
         const char* keys;
     } shortcuts[] = {{"mnuRunStart", "F5"}, {"mnuRunStart", "F9"}, {"mnuEditRedo", "Ctrl+Shift+Z"},
-                     {"mnuEditRedo", "Ctrl+Y"}, {"mnuEditFindNext", "F3"}, {"mnuNewProject", "Ctrl+Shift+N"}};
+                     {"mnuEditRedo", "Ctrl+Y"}, {"mnuEditFindNext", "Ctrl+G"}, {"mnuNewProject", "Ctrl+Shift+N"}};
     for (const auto& s : shortcuts)
         EXPECT_TRUE(main->action(s.action)->shortcuts().contains(QKeySequence(QString::fromLatin1(s.keys))))
             << s.action << " " << s.keys;

@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "StudioFixture.h"
 #include "studio/preview/Screen.h"
 #include "studio/preview/ScreenDesignWindow.h"
+#include "studio/preview/TiBitmapEditor.h"
 
 namespace qor::studio::test {
 namespace {
@@ -114,6 +116,21 @@ TEST_F(ScreenDesignTest, F3AgainRefreshesTheSameWindowAndTheWindowsCloseTogether
     d->preview()->frame()->close();
     QApplication::processEvents();
     EXPECT_EQ(designWindow(), nullptr) << "closing the preview closes the design window";
+}
+
+// The preview is a TI-bitmap window without a bitmap: choosing the TI-92 Plus redraws the list,
+// and Message moves to that screen's last text row.
+TEST_F(ScreenDesignTest, ChangingTheModelRedrawsTheStatements) {
+    editor->Yukle("Procedure MAIN:\r\n\tMessage \"Hi\"\r\n");
+    pressF3AtLine(1);
+    ScreenDesignWindow* d = designWindow();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->preview()->fileNumber(), 0);
+    EXPECT_FALSE(d->preview()->screen()->allowUserDraw());
+    EXPECT_GT(previewInk(d, 1, 95, 20, 100), 0);
+    d->preview()->option92()->click();
+    EXPECT_EQ(previewInk(d, 1, 95, 20, 100), 0);
+    EXPECT_GT(previewInk(d, 1, 124, 20, 128), 0);
 }
 
 }  // namespace

@@ -11,16 +11,11 @@
 
 namespace qor::difftest {
 
+// Every construct but one: a function's record result assigned to a record parameter is still
+// copied over the parameter's slots (the compiler's fault list has it).
 Features CurrentFeatures() {
     Features f;
-    f.declarationsInBlocks = false;
-    f.stringsReadingTheirTarget = false;
-    f.callsInIndices = false;
-    f.localArraysInFunctions = false;
-    f.concatenatedStringArguments = false;
-    f.integerDivisionByZero = false;
-    f.longEdges = false;
-    f.recordParametersPassedOn = false;
+    f.recordResultsIntoParameters = false;
     return f;
 }
 
@@ -38,6 +33,8 @@ const struct {
     {"integer-division-by-zero", &Features::integerDivisionByZero},
     {"long-edges", &Features::longEdges},
     {"record-parameters-passed-on", &Features::recordParametersPassedOn},
+    {"record-results-into-parameters", &Features::recordResultsIntoParameters},
+    {"aliased-string-targets", &Features::aliasedStringTargets},
 };
 
 }  // namespace
@@ -65,6 +62,7 @@ std::set<std::string> AvoidedNotes(const Features& features) {
         avoided.insert(interp::notes::LongSmallest);
         avoided.insert(interp::notes::LongProductLoop);
         avoided.insert(interp::notes::LongQuotientLoop);
+        avoided.insert(interp::notes::LongLargeDivision);
     }
     return avoided;
 }
@@ -134,7 +132,17 @@ struct Ctx {
 
 class Generator {
 public:
-    Generator(uint64_t seed, const GeneratorOptions& options) : rng_(seed), o_(options), f_(options.features) {}
+    // One program in six nests deeper with fewer statements a block, one in six has many locals.
+    Generator(uint64_t seed, const GeneratorOptions& options) : rng_(seed), o_(options), f_(options.features) {
+        const int shape = rng_.Below(6);
+        if (shape == 0) {
+            o_.blockDepth += 2;
+            o_.expressionDepth += 2;
+            o_.statements = std::max(2, o_.statements - 2);
+        } else if (shape == 1) {
+            manyLocals_ = true;
+        }
+    }
 
     std::string Program() {
         Emit("Type Pt"), Emit("x as Integer"), Emit("y as Long"), Emit("EndType");
@@ -256,7 +264,7 @@ private:
 
     // Declares a few locals (and the loop variables this routine will need) and gives each a value.
     void Locals(Ctx& c, bool arrays) {
-        const int count = 2 + rng_.Below(5);
+        const int count = manyLocals_ ? 10 + rng_.Below(8) : 2 + rng_.Below(5);
         std::vector<Var> made;
         for (int i = 0; i < count; ++i) {
             Var v;
@@ -393,7 +401,8 @@ private:
             const int roll = rng_.Below(10);
             if (roll < 3 && v.size == 0) {
                 // A public record takes another record variable only; a local one also a function's result.
-                const std::string source = RecordSource(c, kind, v.name, !v.isPublic);
+                const bool calls = !v.isPublic && (!v.recordParam || f_.recordResultsIntoParameters);
+                const std::string source = RecordSource(c, kind, v.name, calls);
                 if (!source.empty()) return Emit(place + " = " + source);
             }
             struct FieldRow {
@@ -410,8 +419,9 @@ private:
         if (kind == K::Str) {
             const bool mayReadTarget = f_.stringsReadingTheirTarget;
             avoid_ = mayReadTarget ? "" : v.name;
-            noUserCalls_ = !mayReadTarget && (v.isPublic || v.recordParam || v.kind == K::Tag);
-            noAliases_ = !mayReadTarget;  // a record parameter's String field is its caller's
+            noUserCalls_ = (!mayReadTarget && (v.isPublic || v.kind == K::Tag)) ||
+                           (!f_.aliasedStringTargets && v.recordParam);
+            noAliases_ = !f_.aliasedStringTargets;  // a record parameter's String field is its caller's
             const std::string value = StrExpr(c, o_.expressionDepth, false);
             avoid_.clear();
             noUserCalls_ = noAliases_ = false;
@@ -580,7 +590,8 @@ private:
         std::vector<std::string> out;
         for (const Var& v : c.vars) {
             if (!avoid_.empty() && v.name == avoid_) continue;
-            if (noAliases_ && v.recordParam && kind == K::Str) continue;
+            // A record parameter's String field may be a public record's own, under another name.
+            if (noAliases_ && kind == K::Str && v.kind == K::Tag && (v.recordParam || v.isPublic)) continue;
             std::string element = v.name;
             if (v.size > 0) {
                 element += "[" + (v.rows ? Index(c, v.rows, false) + ", " : "") + Index(c, v.size, false) + "]";
@@ -749,8 +760,9 @@ private:
     }
 
     Rng rng_;
-    const GeneratorOptions& o_;
-    const Features& f_;
+    GeneratorOptions o_;
+    bool manyLocals_ = false;
+    const Features f_;
     std::vector<std::string> lines_;
     std::vector<Var> publics_;
     std::vector<Sig> sigs_;

@@ -20,6 +20,8 @@ struct Features {
     bool integerDivisionByZero = true;      // n / 0 with Integer n gives 0
     bool longEdges = true;                  // Long * and / at -2147483648, huge products and quotients
     bool recordParametersPassedOn = true;   // a record parameter passed to another routine
+    bool recordResultsIntoParameters = true;  // t = F() with t a record parameter
+    bool aliasedStringTargets = true;       // t.s = "x" & g.s where t is a parameter given g
 };
 
 // The features known to work with the compiler of this tree.
@@ -28,7 +30,8 @@ Features CurrentFeatures();
 // Switches a feature on or off by its name (the member name written with dashes:
 // declarations-in-blocks, strings-reading-their-target, calls-in-indices,
 // local-arrays-in-functions, concatenated-string-arguments, integer-division-by-zero,
-// long-edges, record-parameters-passed-on); false for an unknown name.
+// long-edges, record-parameters-passed-on, record-results-into-parameters,
+// aliased-string-targets); false for an unknown name.
 bool SetFeature(Features& features, const std::string& name, bool on);
 std::vector<std::string> FeatureNames();
 

@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "  --with NAME  use that construct too (repeatable): declarations-in-blocks,\n"
     "               strings-reading-their-target, calls-in-indices, local-arrays-in-functions,\n"
     "               concatenated-string-arguments, integer-division-by-zero, long-edges,\n"
-    "               record-parameters-passed-on\n";
+    "               record-parameters-passed-on, record-results-into-parameters,\n"
+    "               aliased-string-targets\n";
 
 bool Number(const char* text, uint64_t& out) {
     char* end = nullptr;

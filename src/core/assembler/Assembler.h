@@ -129,17 +129,6 @@ struct ProgramImage {
 };
 ProgramImage AssembleProgram(std::string_view text);
 
-enum class CalcTarget { Ti89, Ti92Plus };
-
-// A single-variable calculator file around contents (the N bytes after the length word).
-struct VariableFileSpec {
-    std::string name;                       // cut to 8 bytes
-    uint8_t type = 0x21;                    // 21 assembly program, 1C user-defined type
-    std::string folder{"main\0\0\0\0", 8};  // 8 bytes
-};
-std::string VariableFile(CalcTarget target, const VariableFileSpec& spec,
-                         std::string_view contents);
-
 // The map variable contents of a project's first map: light plane, dark plane, type trailer.
 // Width and height are in screens; fails when the description asks for more than 4 x 2.
 struct MapVariable {

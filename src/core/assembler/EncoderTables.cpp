@@ -2,6 +2,8 @@
 // compiler's output: keep them in step with the lines the compiler and the built-ins write.
 #include "core/assembler/EncoderTables.h"
 
+#include "core/calc/RomCalls.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -111,29 +113,6 @@ constexpr WholeLine kWholeLines[] = {
     {"unlk\ta6", 1, {0x4E5E}},
 };
 
-struct RomCall {
-    std::string_view name;
-    int index;  // number in the routine table; the offset is four times it
-};
-
-// The routines the compiler and the built-ins call, then others the runtime may need.
-constexpr RomCall kRomCalls[] = {
-    {"ScreenClear", 0x19E},    {"ngetchx", 0x51},        {"HeapAllocPtr", 0xA2},
-    {"memcpy", 0x26A},         {"DrawStr", 0x1A9},       {"HeapFreePtr", 0xA3},
-    {"sprintf", 0x53},         {"DrawLine", 0x1A7},      {"ST_helpMsg", 0xE6},
-    {"FontSetSys", 0x18F},     {"PortSet", 0x1A2},       {"OSFreeTimer", 0xF1},
-    {"OSRegisterTimer", 0xF0}, {"OSTimerExpired", 0xF3}, {"OSContrastUp", 0x296},
-    {"OSContrastDn", 0x297},   {"GetPix", 0x19F},        {"DrawPix", 0x1A8},
-    {"HeapLock", 0x9A},        {"HeapDeref", 0x96},      {"strcpy", 0x26C},
-    {"strlen", 0x27E},         {"SymFind", 0x60},        {"DerefSym", 0x79},
-    {"kbhit", 0x52},           {"HeapAlloc", 0x90},      {"HeapAllocHigh", 0x92},
-    {"HeapFree", 0x97},        {"HeapUnlock", 0x9F},     {"PortRestore", 0x1A3},
-    {"FontGetSys", 0x18E},     {"SetCurAttr", 0x19A},    {"SetCurClip", 0x19B},
-    {"DrawChar", 0x1A4},       {"memmove", 0x26B},       {"memset", 0x27C},
-    {"OSTimerCurVal", 0xF2},   {"OSTimerRestart", 0xF4}, {"GKeyFlush", 0x180},
-    {"idle", 0x29B},           {"ClrScr", 0x19E},
-};
-
 struct Condition {
     std::string_view name;
     int bits;
@@ -160,9 +139,8 @@ const WholeLine* WholeLinesBegin() { return std::begin(kWholeLines); }
 const WholeLine* WholeLinesEnd() { return std::end(kWholeLines); }
 
 int RomCallOffset(std::string_view name) {
-    for (const auto& r : kRomCalls)
-        if (r.name == name) return r.index * 4;
-    return -1;
+    const int index = RomCallIndex(name);
+    return index < 0 ? -1 : index * 4;
 }
 
 int ConditionCode(std::string_view cc) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/assembler/Assembler.h"
+#include "core/calc/VariableFile.h"
 #include "core/compiler/Build.h"
 #include "core/project/Project.h"
 
@@ -51,8 +52,6 @@ private:
     BuildArtefacts& r_;
 };
 
-CalcTarget ToTarget(CalcModel m) { return m == CalcModel::Ti89 ? CalcTarget::Ti89 : CalcTarget::Ti92Plus; }
-
 struct Target {
     CalcModel model;
     bool wanted;
@@ -84,7 +83,7 @@ bool BackEnd::Program(const Assembly& a) {
     for (const auto& t : targets) {
         if (!t.wanted) continue;
         OutputFile f{s.OnCalcName + std::string(FileExtension(t.model)), t.model, false,
-                     VariableFile(ToTarget(t.model), spec, r_.Program)};
+                     WriteVariableFile(t.model, spec, r_.Program)};
         if (!Add(std::move(f))) return false;
     }
     return true;
@@ -123,11 +122,11 @@ bool BackEnd::MapFiles(const MapVariable& m) {
                   KindWarning);
     VariableFileSpec spec;
     spec.name = m.name;
-    spec.type = 0x1C;
+    spec.type = kTypeUser;
     spec.folder = std::string("main\0\0\x76\x0A", 8);
     for (const auto& t : targets) {
         if (t.wanted && !Add({m.name + std::string(FileExtension(t.model)), t.model, true,
-                              VariableFile(ToTarget(t.model), spec, m.contents)}))
+                              WriteVariableFile(t.model, spec, m.contents)}))
             return false;
     }
     return true;
@@ -207,7 +206,9 @@ BuildArtefacts BuildProject(const Project& project, BuildOutput& out, const Buil
         return r;
     }
     out.Ekle("Linking..", KindProgress);
-    return AssembleAndLink(std::move(compiled.Text), compiled.Lines, project, out, options);
+    BuildArtefacts r = AssembleAndLink(std::move(compiled.Text), compiled.Lines, project, out, options);
+    r.Functions = std::move(compiled.Functions);
+    return r;
 }
 
 BuildArtefacts BuildFromAssembly(std::string assembly, const Project& project, BuildOutput& out,

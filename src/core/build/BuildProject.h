@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/build/LineTable.h"
@@ -41,6 +42,8 @@ struct BuildArtefacts {
     std::vector<OutputFile> Files;          // program files, then map files, as made
     std::vector<std::string> WrittenPaths;  // with OutputFolder: the files written, in order
     LineTable Lines;
+    // The user's functions by label and result type (for checks of the assembly).
+    std::vector<std::pair<std::string, std::string>> Functions;
 
     bool Ok() const { return Compiled && ErrorCount == 0; }
     // The program file for model, or nullptr when the build made none.

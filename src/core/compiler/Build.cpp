@@ -2,6 +2,7 @@
 #include "core/compiler/Build.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/compiler/Scanning.h"
 #include "core/library/Library.h"
@@ -10,17 +11,12 @@ namespace qor::compiler {
 
 namespace {
 
-const char* const kRoutineLabels[7] = {"",
-                                       "GraySprite8_MASK",
-                                       "GraySprite16_MASK",
-                                       "GraySprite32_MASK_R",
-                                       "GraySprite8_MASKSpec",
-                                       "GraySprite16_MASKSpec",
-                                       "GraySprite32_MASK_RSpec"};
-
 // Aligns the next data line to an even address: tile and bitmap planes are read as words and
 // longs, whatever odd-sized data comes before them.
 constexpr const char* EvenLine = "\r\n\teven";
+
+// The last format string and the alignment after the odd-sized strings at the data's start.
+constexpr std::string_view kFormatsEnd = "_syslformat\tdc.b \"%li\",0\r\n\teven\r\n";
 
 bool LightBit(int code) { return code == ColorLightGrey || code == ColorBlack; }
 bool DarkBit(int code) { return code == ColorDarkGrey || code == ColorBlack; }
@@ -119,7 +115,10 @@ Build::Build(const qor::Project& project, BuildOutput& output, CompileOptions op
     tracking_ = options_.TrackLines && !ProjectHasMarkByte(project_);
 }
 
-void Build::Report(std::string_view text, int kind) { output_.Ekle(std::string(text), kind, where_); }
+void Build::Report(std::string_view text, int kind) {
+    if (capture_ != nullptr) capture_->push_back({std::string(text), kind, where_});
+    else output_.Ekle(std::string(text), kind, where_);
+}
 
 void Build::Fail(std::string_view text, int kind) {
     Report(text, kind);
@@ -127,7 +126,15 @@ void Build::Fail(std::string_view text, int kind) {
     ++errorCount_;
 }
 
+Build::Nesting::Nesting(Build& b) : b_(b), ok_(++b.nesting_ <= MaxNesting) {
+    if (ok_ || b_.nestingReported_) return;
+    b_.nestingReported_ = true;
+    b_.Fail("ERROR: Nested too deeply (more than " + NumberText(MaxNesting) +
+            " levels of parentheses, calls, indices or blocks)");
+}
+
 void Build::SetLocation(const SourceLine& line) {
+    nestingReported_ = false;
     if (line.module < 0) return;  // generated lines keep the location of the line that made them
     where_.module = line.module < static_cast<int>(moduleNames_.size())
                         ? moduleNames_[static_cast<std::size_t>(line.module)]
@@ -142,6 +149,7 @@ CompileResult Build::Run() {
     DataText.clear();
     MapNamesText.clear();
     CompileFailed = false;
+    arrayChecks_ = false;
     Report("Compiling...", KindProgress);
     output_.Status(1, "Compilation");
     output_.Status(2, "Compiling..");
@@ -153,12 +161,17 @@ CompileResult Build::Run() {
     if (settings.CompFor89 == 1) ProgramText += "\txdef _ti89\r\n";
     if (settings.CompFor92 == 1) ProgramText += "\txdef _ti92plus\r\n";
     ProgramText += "\r\n\r\n";
+    // The format strings come first in the data, where the code's PC-relative references reach
+    // them however large the program's own data grows.
     DataText += "\r\n\r\n";
+    DataText += "_sysiformat\tdc.b \"%i\",0\r\n";
+    DataText += std::string(kFormatsEnd);
     ProgramText += "\r\n\r\n;beginning of program\r\n\r\n";
     SpriteRoutineNeeded.fill(false);
 
     try {
         try {
+            CheckGraphicsNames();
             PrepareAndCompileModules();
         } catch (const TableFull& full) {
             Fail(full.message);
@@ -172,14 +185,20 @@ CompileResult Build::Run() {
         }
         where_ = SourceRef{};
         ProgramText += "_sysdummy:\r\n\trte\r\n\r\n\r\n;END of program\r\n";
+        if (arrayChecks_) {
+            const bool gray = ProgramText.find("\tbsr\tGrayOn\r\n") != std::string::npos;
+            ProgramText += LabelLine("_sysnoarray");
+            ProgramText += library::EndProgramText("_sysnoarraymsg", gray);
+            const std::size_t at = DataText.find(kFormatsEnd);
+            DataText.insert(at + kFormatsEnd.size() - std::string_view("\teven\r\n").size(),
+                            "_sysnoarraymsg\tdc.b\t\"Not enough memory for an array\",0\r\n");
+        }
         for (int k = 1; k <= 6; ++k)
             if (SpriteRoutineNeeded[static_cast<std::size_t>(k)])
                 ProgramText += library::SpriteRoutineText(k);
         AppendGraphicsData();
         DataText += "\r\n\r\n";
         DataText += MapNamesText;
-        DataText += "_sysiformat\tdc.b \"%i\",0\r\n";
-        DataText += "_syslformat\tdc.b \"%li\",0\r\n";
         DataText += "_comment\tdc.b \"" + settings.ProjectComment + "\",0\r\n";
         DataText += "\r\nEND";
         ProgramText += DataText;
@@ -187,6 +206,10 @@ CompileResult Build::Run() {
         output_.Status(2, "SUCCESFUL!!");
         result.Text = tracking_ ? TakeLineMarks(ProgramText, marks_, result.Lines) : ProgramText;
         result.SpriteRoutineNeeded = SpriteRoutineNeeded;
+        for (int f = 1; f <= FunctionTable.Count(); ++f) {
+            const RoutineEntry& e = FunctionTable[f];
+            if (!e.builtIn) result.Functions.emplace_back(e.name.substr(0, e.name.size() - 1), e.result.typeName);
+        }
     } catch (...) {
         return InternalError();
     }
@@ -207,6 +230,20 @@ CompileResult Build::InternalError() {
     result.Failed = true;
     result.InternalError = true;
     return result;
+}
+
+// Tiles and TI bitmaps become labels of the data: a name that cannot be one (a blank, a TAB, a
+// point...) is refused here with its name, instead of reaching the assembler as a bad line.
+void Build::CheckGraphicsNames() {
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project_.File(n);
+        if (f.IsFree() || (f.Kind != kinds::Tile && f.Kind != kinds::TiBitmap)) continue;
+        bool ok = !f.Name.empty() && !std::isdigit(static_cast<unsigned char>(f.Name[0]));
+        for (const char c : f.Name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (!ok)
+            Fail("ERROR: \"" + f.Name + "\" cannot name a " + (f.Kind == kinds::Tile ? "tile" : "TI bitmap") +
+                 " in the program: use letters, digits and _ only, not starting with a digit");
+    }
 }
 
 void Build::AppendGraphicsData() {
@@ -238,7 +275,5 @@ CompileResult CompileProject(const qor::Project& project, BuildOutput& output,
     Build build(project, output, options);
     return build.Run();
 }
-
-const char* SpriteRoutineLabel(int k) { return k >= 1 && k <= 6 ? kRoutineLabels[k] : ""; }
 
 }  // namespace qor::compiler

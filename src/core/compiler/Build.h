@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,9 @@ constexpr int MaxPublics = 3000;
 constexpr int MaxTypeFields = 1500;
 constexpr int MaxParameters = 50;
 constexpr int MaxRoutines = 3000;  // per table: built-ins plus the user's routines
+// Nested parentheses, calls, indices, conditions and blocks the compiler follows; deeper text is
+// a compile error, well before the host's stack (also under the sanitizers) runs out.
+constexpr int MaxNesting = 100;
 
 // Emitted text: an instruction line is TAB, mnemonic, TAB, operands, CR LF (TAB, mnemonic, CR LF
 // without operands).
@@ -175,6 +179,8 @@ struct CompileResult {
     bool Failed = false;        // compile errors, or an internal error
     bool InternalError = false;
     std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
+    // The user's functions by label: "Integer", "Long", "String" or a record type.
+    std::vector<std::pair<std::string, std::string>> Functions;
     std::vector<TextLine> Lines;  // with TrackLines: in text order
 };
 
@@ -201,6 +207,9 @@ public:
     std::string MapNamesText;
     std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
     bool CompileFailed = false;
+    // SaveScreen keeps main's stack pointer, from which the program can end at any depth (the
+    // program declares local arrays, whose blocks may be refused).
+    bool KeepsMainStack = false;
 
     // ---- Tables and counters ----
     LocalStack Locals;
@@ -239,7 +248,8 @@ public:
     int FindPublic(std::string_view name) const { return Publics.Find(name); }
     void DeclareLocal(std::string_view name, std::string_view type, int size, bool indirect);
     // Exit code of the current routine; with keepTable false the local table is emptied.
-    std::string UnwindCode(bool keepTable);
+    // keepResult: d0 holds a function's result and survives the release of array blocks.
+    std::string UnwindCode(bool keepTable, bool keepResult = false);
 
     // ---- Modules and declarations ----
     void PrepareAndCompileModules();
@@ -280,6 +290,7 @@ public:
 private:
     CompileResult InternalError();
     void AppendGraphicsData();
+    void CheckGraphicsNames();
     bool FirstPass(const std::vector<SourceLine>& program);
     void SecondPass(const std::vector<SourceLine>& program);
     bool DeclareDimensions(const std::string& name, const std::vector<std::string>& dims,
@@ -291,6 +302,7 @@ private:
     std::string DeclareScalar(const std::string& name, const std::string& type, bool isPublic);
     std::string CompileArithmetic(const std::string& expr, int size);
     std::string CompileArrayElement(std::string_view text, std::string_view type, int size);
+    std::string IntegerDivide(const std::string& operand, const std::string& r);
     std::string LongMultiply(const std::string& operand, const std::string& r);
     std::string LongDivide(const std::string& operand, const std::string& r);
     std::string FactorType(const std::string& factor, const std::string& previous);
@@ -326,6 +338,9 @@ private:
     // Appends the word compiler's code for an element offset (into d1); false when the number
     // of indices differs from the array's dimensions.
     bool ElementOffsetCode(const VarEntry& array, const std::string& indexText, std::string& code);
+    bool MayAlias(const VarEntry& target, const std::string& rhs) const;
+    std::string StoreString(const std::function<bool(std::string&)>& address,
+                            const std::string& rhs, bool readsTarget);
     std::string StoreElement(const std::string& elementType, const std::string& after,
                              const std::string& rhs);
     int literalPosition_ = 0;  // characters written so far when known at compile time, else -1
@@ -338,6 +353,49 @@ private:
                             const std::string& t, const std::string& f, const std::string& next,
                             bool& stop);
 
+    bool arrayChecks_ = false;  // an allocation jumps to the out-of-memory end
+
+    // Counts the nesting of the recursive compile operations; false past MaxNesting (reported
+    // once per line).
+    class Nesting {
+    public:
+        explicit Nesting(Build& b);
+        ~Nesting() { --b_.nesting_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool Ok() const { return ok_; }
+
+    private:
+        Build& b_;
+        bool ok_;
+    };
+    int nesting_ = 0;
+    bool nestingReported_ = false;
+
+    // Routines (Modules.cpp). A declaration inside a block (If, Do, For) is one variable for the
+    // whole routine: the routine is compiled once to find such declarations, then again with
+    // them made at its entry, so that the stack holds every slot once on every path.
+    struct Hoisted {
+        std::string declaration;  // "Local name as Type"
+        std::string warning;      // the implicit-declaration warning, or ""
+        std::string key;          // where the nested line is, to skip it the second time
+        SourceRef where;
+    };
+    struct Message {
+        std::string text;
+        int kind = 0;
+        SourceRef where;
+    };
+    std::string CompileRoutine(const SourceLine& header, const std::vector<SourceLine>& body,
+                               const SourceLine* end, bool isMain);
+    std::string CompileRoutineOnce(const SourceLine& header, const std::vector<SourceLine>& body,
+                                   const SourceLine* end, bool isMain);
+    std::string NestedDeclaration(const std::string& line);
+    std::string NestedKey(const std::string& line) const;
+    int blockDepth_ = 0;                 // If/Do/For bodies around the line being compiled
+    std::vector<Hoisted> nested_;        // found by the current compile of a routine
+    std::vector<Hoisted> hoisted_;       // made at the entry of the routine being compiled
+    std::vector<Message>* capture_ = nullptr;  // messages held back while a routine may be redone
     int errorCount_ = 0;  // errors reported so far; tells a caller whether its callee failed
     std::vector<SourceRef> marks_;  // LineMark n refers to marks_[n]
     bool tracking_ = false;
@@ -350,9 +408,6 @@ private:
 
     friend struct BuildAccess;  // private helpers in the compiler's .cpp files
 };
-
-// Label of drawing routine k (1..6): GraySprite8_MASK ... GraySprite32_MASK_RSpec.
-const char* SpriteRoutineLabel(int k);
 
 // The lines that end a build whose compiler or back end failed unexpectedly.
 void ReportInternalError(BuildOutput& output, const std::string& supportAddress);

@@ -68,12 +68,16 @@ std::string Build::CompileBlock(std::string_view text) {
 }
 
 std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     std::string code;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SetLocation(lines[i]);
         code += LineMark(lines[i]);
         const std::string word = Head(lines[i]);
         bool failed = false;
+        const bool structure = word == "If" || word == "Do" || word == "For";
+        if (structure) ++blockDepth_;
         if (word == "If") code += CompileIf(lines, i, failed);
         else if (word == "Do") code += CompileDo(lines, i, failed);
         else if (word == "For") code += CompileFor(lines, i, failed);
@@ -83,6 +87,7 @@ std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
         } else {
             code += CompileStatement(lines[i].text);
         }
+        if (structure) --blockDepth_;
         if (failed) return "";  // an error in the block's structure ends the block
     }
     return code;
@@ -174,7 +179,10 @@ std::string Build::CompileDo(const std::vector<SourceLine>& lines, std::size_t& 
     const bool whileOnLoop = FirstWord(loopRest) == "While";
     if (whileOnDo == whileOnLoop || (!whileOnLoop && !loopRest.empty())) {
         SetLocation(lines[loopLine]);
-        Fail("Unexpected: " + loopRest);
+        if (!whileOnDo && loopRest.empty())
+            Fail("Unexpected: Loop (a Do loop needs While after Do or after Loop)");
+        else
+            Fail("Unexpected: " + (loopRest.empty() ? std::string("Loop") : loopRest));
         failed = true;
         return "";
     }
@@ -279,6 +287,8 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
 
 std::string Build::CompileCondition(std::string_view condView, std::string t, std::string f,
                                     int mode, bool negate) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     if (negate) {
         std::swap(t, f);
         mode = 3 - mode;
@@ -350,7 +360,12 @@ std::string Build::CompilePart(const std::string& partText, bool lastPart, bool 
     }
     const Operator op = FindOperator(part);
     const std::string left = Trim(part.substr(0, op.at == std::string::npos ? part.size() : op.at));
-    if (left.rfind("KEY", 0) == 0 && left.size() > 2) {
+    // Key names are upper case; a key name written otherwise is still reported as a key.
+    const bool upperKey = left.rfind("KEY", 0) == 0 && left.size() > 2;
+    const bool otherKey = !upperKey && op.at == std::string::npos && left.size() > 2 &&
+                          EqualsIgnoreCase(left.substr(0, 3), "KEY") && FindLocal(StripBlanks(left)) >= Locals.Top() &&
+                          FindPublic(StripBlanks(left)) >= Publics.Top();
+    if (upperKey || otherKey) {
         const std::string test = KeyTestText(StripBlanks(left));
         if (test.empty()) return "";
         return test + branch(neg ? "ne" : "eq");

@@ -40,6 +40,8 @@ bool IsArrayFactor(const std::string& f) {
 }  // namespace
 
 std::string Build::CompileNumber(std::string_view expr, std::string_view typeName, int size) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     if (typeName != "Integer" && typeName != "Long") return "";
     if (size != 2 && size != 4) return "";
     std::string e = StripBlanks(expr);
@@ -112,8 +114,8 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
                 code += isLong ? LongMultiply(operand, r) : Instr("muls.w", operand + "," + r);
             else if (isLong)
                 code += LongDivide(operand, r);
-            else  // divs.w divides all 32 bits: the high word must carry the sign of the low one
-                code += Instr("ext.l", r) + Instr("divs.w", operand + "," + r);
+            else
+                code += IntegerDivide(operand, r);
         }
         if (single) continue;
         const std::string src = singleFactor ? operand : "d2";
@@ -124,44 +126,71 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
     return code;
 }
 
-// r := r * operand by repeated addition, both signs made positive when the multiplier is negative.
-std::string Build::LongMultiply(const std::string& operand, const std::string& r) {
-    Labels.etq += 3;
-    const int e = Labels.etq;
-    const std::string la = "_sysMultEtq" + NumberText(e - 2);
-    const std::string lb = "_sysMultEtq" + NumberText(e - 1);
-    const std::string lm = "_sysMultEtq" + NumberText(e);
-    std::string c;
-    c += Instr("move.l", operand + ",-(a7)");
-    c += Instr("move.l", r + ",-(a7)");
-    c += Instr("tst.l", "4(a7)");
-    c += Instr("bge", la);
+// r := r / operand in 16 bits; a zero divisor gives 0 as the Long division does, instead of the
+// processor's trap. divs.w divides all 32 bits: the high word must carry the sign of the low one.
+std::string Build::IntegerDivide(const std::string& operand, const std::string& r) {
+    std::string c = Instr("ext.l", r);
+    if (IsNumericLiteral(operand.substr(1)) && operand[0] == '#') {
+        if (operand != "#0") return c + Instr("divs.w", operand + "," + r);
+        return c + Instr("move.l", "#0," + r);
+    }
+    std::string divisor = operand;
+    if (operand != "d0" && operand != "d3") {
+        c += Instr("move.w", operand + ",d0");
+        divisor = "d0";
+    }
+    const int e = ++Labels.etq;
+    const std::string divide = "_sysdiv" + NumberText(e);
+    const std::string done = "_sysdivend" + NumberText(e);
+    c += Instr("tst.w", divisor);
+    c += Instr("bne", divide);
     c += Instr("move.l", "#0," + r);
-    c += Instr("sub.l", "4(a7)," + r);
-    c += Instr("move.l", r + ",4(a7)");
-    c += Instr("move.l", "#0," + r);
-    c += Instr("sub.l", "(a7)," + r);
-    c += Instr("move.l", r + ",(a7)");
-    c += LabelLine(la);
-    c += Instr("move.l", "#0," + r);
-    c += LabelLine(lb);
-    c += Instr("tst.l", "4(a7)");
-    c += Instr("ble", lm);
-    c += Instr("add.l", "(a7)," + r);
-    c += Instr("sub.l", "#1,4(a7)");
-    c += Instr("bra", lb);
-    c += LabelLine(lm);
-    c += Instr("add.l", "#8,a7");
+    c += Instr("bra", done);
+    c += LabelLine(divide);
+    c += Instr("divs.w", divisor + "," + r);
+    c += LabelLine(done);
     return c;
 }
 
-// r := r / operand truncating toward zero, by repeated subtraction on the magnitudes; 0 when
-// operand is 0.
-std::string Build::LongDivide(const std::string& operand, const std::string& r) {
-    Labels.etq += 5;
+// r := r * operand modulo 2^32 by shift and add over the 32 bits of the multiplier: the low half
+// of the product is the same for signed and unsigned operands, so no sign handling is needed.
+// d3, d4 and d5 are kept.
+std::string Build::LongMultiply(const std::string& operand, const std::string& r) {
+    Labels.etq += 3;
     const int e = Labels.etq;
-    std::string l[6];
-    for (int k = 1; k <= 5; ++k) l[k] = "_syslabel" + NumberText(e - 5 + k);
+    const std::string step = "_sysMultEtq" + NumberText(e - 2);
+    const std::string next = "_sysMultEtq" + NumberText(e - 1);
+    std::string c;
+    c += Instr("move.l", operand + ",-(a7)");  // read before a7 moves: it may address the stack
+    c += Instr("move.l", "d3,-(a7)");
+    c += Instr("move.l", "d4,-(a7)");
+    c += Instr("move.l", "d5,-(a7)");
+    c += Instr("move.l", "12(a7),d3");
+    c += Instr("move.l", r + ",d4");
+    c += Instr("move.l", "#0," + r);
+    c += Instr("move.l", "#31,d5");
+    c += LabelLine(step);
+    c += Instr("add.l", r + "," + r);
+    c += Instr("add.l", "d3,d3");
+    c += Instr("bcc", next);
+    c += Instr("add.l", "d4," + r);
+    c += LabelLine(next);
+    c += Instr("dbf", "d5," + step);
+    c += Instr("move.l", "(a7)+,d5");
+    c += Instr("move.l", "(a7)+,d4");
+    c += Instr("move.l", "(a7)+,d3");
+    c += Instr("add.l", "#4,a7");
+    return c;
+}
+
+// r := r / operand truncating toward zero: an unsigned shift-and-subtract division of the
+// magnitudes in 32 steps (the smallest Long's magnitude, 2^31, is right as an unsigned number),
+// then the sign. A zero divisor gives 0. d3, d4 and d5 are kept.
+std::string Build::LongDivide(const std::string& operand, const std::string& r) {
+    Labels.etq += 6;
+    const int e = Labels.etq;
+    std::string l[7];
+    for (int k = 1; k <= 6; ++k) l[k] = "_syslabel" + NumberText(e - 6 + k);
     std::string c;
     c += Instr("move.l", operand + ",-(a7)");
     c += Instr("move.l", r + ",-(a7)");
@@ -169,7 +198,7 @@ std::string Build::LongDivide(const std::string& operand, const std::string& r) 
     c += Instr("move.l", "d4,-(a7)");
     c += Instr("move.l", "d5,-(a7)");
     c += Instr("move.l", "#0,d5");
-    const char* slots[2] = {"16(a7)", "12(a7)"};
+    const char* slots[2] = {"16(a7)", "12(a7)"};  // divisor, dividend
     for (int k = 0; k < 2; ++k) {
         c += Instr("tst.l", slots[k]);
         c += Instr("bge", l[k + 1]);
@@ -179,27 +208,35 @@ std::string Build::LongDivide(const std::string& operand, const std::string& r) 
         c += Instr("move.l", "d3," + std::string(slots[k]));
         c += LabelLine(l[k + 1]);
     }
-    // A zero divisor gives 0: the subtraction loop would never end.
     c += Instr("move.l", "#0," + r);
     c += Instr("tst.l", "16(a7)");
-    c += Instr("beq", l[5]);
-    c += Instr("move.l", "12(a7),d3");
-    c += Instr("move.l", "#-1," + r);
-    c += Instr("move.l", "#0,d4");
+    c += Instr("beq", l[6]);
+    c += Instr("move.l", "12(a7),d3");  // dividend bits, shifted out from the top
+    c += Instr("move.l", "d5,12(a7)");  // the sign count waits in the dividend's slot
+    c += Instr("move.l", "#0,d4");      // remainder
+    c += Instr("move.l", "#31,d5");
     c += LabelLine(l[3]);
-    c += Instr("cmp.l", "d4,d3");
-    c += Instr("blt", l[4]);
-    c += Instr("add.l", "16(a7),d4");
-    c += Instr("add.l", "#1," + r);
-    c += Instr("bra", l[3]);
+    c += Instr("add.l", r + "," + r);
+    c += Instr("add.l", "d4,d4");
+    c += Instr("add.l", "d3,d3");
+    c += Instr("bcc", l[4]);
+    c += Instr("add.l", "#1,d4");
     c += LabelLine(l[4]);
+    c += Instr("add.l", "#1," + r);
+    c += Instr("sub.l", "16(a7),d4");
+    c += Instr("bcc", l[5]);
+    c += Instr("add.l", "16(a7),d4");  // the divisor did not fit: undo
+    c += Instr("sub.l", "#1," + r);
+    c += LabelLine(l[5]);
+    c += Instr("dbf", "d5," + l[3]);
+    c += Instr("move.l", "12(a7),d5");
     c += Instr("and.b", "#1,d5");
     c += Instr("tst.b", "d5");
-    c += Instr("beq", l[5]);
+    c += Instr("beq", l[6]);
     c += Instr("move.l", "#0,d3");
     c += Instr("sub.l", r + ",d3");
     c += Instr("move.l", "d3," + r);
-    c += LabelLine(l[5]);
+    c += LabelLine(l[6]);
     c += Instr("move.l", "(a7)+,d5");
     c += Instr("move.l", "(a7)+,d4");
     c += Instr("move.l", "(a7)+,d3");
@@ -363,6 +400,8 @@ std::string Build::FactorType(const std::string& f, const std::string& previous)
 }
 
 std::string Build::ExpressionType(std::string_view exprView) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     std::string expr = StripBlanks(exprView);
     if (!expr.empty() && (expr[0] == '+' || expr[0] == '-')) expr.erase(0, 1);
     std::string acc;

@@ -66,6 +66,9 @@ void Build::PrepareAndCompileModules() {
         program.push_back({"END_OF_MODULE", module, last + 1});
     }
 
+    KeepsMainStack = false;
+    for (const SourceLine& l : program)
+        KeepsMainStack = KeepsMainStack || (FirstWord(l.text) == "Local" && l.text.find('[') != std::string::npos);
     TypeFields.Clear();
     ProcedureTable.Clear();
     FunctionTable.Clear();
@@ -99,6 +102,12 @@ bool Build::FirstPass(const std::vector<SourceLine>& program) {
         const SourceLine& line = program[i];
         SetLocation(line);
         const std::string word = FirstWord(line.text);
+        const std::string spelling = KeywordSpelling(word);
+        if (spelling == "Procedure" || spelling == "Function" || spelling == "Type") {
+            // "procedure main:" would silently be no routine at all.
+            Fail("Syntax Error:" + line.text + SyntaxHint(line.text));
+            return false;
+        }
         if (word == "Procedure") {
             DeclareProcedure(RestAfterFirstWord(line.text));
         } else if (word == "Function") {
@@ -135,9 +144,6 @@ void Build::SecondPass(const std::vector<SourceLine>& program) {
             const std::string rest = RestAfterFirstWord(line.text);
             const std::string name = rest.substr(0, NameEnd(rest, 0));
             const bool isMain = name == "MAIN" || name == "MAIN:";
-            std::string r = LineMark(line);
-            r += CompileStatement(line.text);
-            if (isMain) r += CompileStatement("SaveScreen");
             std::vector<SourceLine> body;
             std::size_t j = i + 1;
             for (; j < program.size(); ++j) {
@@ -145,12 +151,7 @@ void Build::SecondPass(const std::vector<SourceLine>& program) {
                 if (IsRoutineStart(w) || w == "END_OF_MODULE") break;
                 body.push_back(program[j]);
             }
-            r += CompileBlock(body);
-            if (j < program.size()) {
-                SetLocation(program[j]);
-                r += LineMark(program[j]);
-            }
-            r += UnwindCode(false);
+            std::string r = CompileRoutine(line, body, j < program.size() ? &program[j] : nullptr, isMain);
             if (isMain) {
                 mainCode += r;
                 mainCode += CompileStatement("RestoreScreen");
@@ -171,6 +172,99 @@ void Build::SecondPass(const std::vector<SourceLine>& program) {
     }
     ProgramText += mainCode;
     ProgramText += otherCode;
+}
+
+std::string Build::CompileRoutineOnce(const SourceLine& header, const std::vector<SourceLine>& body,
+                                      const SourceLine* end, bool isMain) {
+    SetLocation(header);
+    blockDepth_ = 0;
+    std::string r = LineMark(header);
+    r += CompileStatement(header.text);
+    if (isMain) r += CompileStatement("SaveScreen");
+    for (const Hoisted& h : hoisted_) {
+        where_ = h.where;
+        r += CompileDeclaration(h.declaration);
+        if (!h.warning.empty()) Report(h.warning, KindError);
+    }
+    r += CompileBlock(body);
+    if (end != nullptr) {
+        SetLocation(*end);
+        r += LineMark(*end);
+    }
+    r += UnwindCode(false);
+    return r;
+}
+
+std::string Build::CompileRoutine(const SourceLine& header, const std::vector<SourceLine>& body,
+                                  const SourceLine* end, bool isMain) {
+    // Everything a compile of a routine changes besides its own code, to compile it again.
+    const std::string dataText = DataText, mapNames = MapNamesText;
+    const auto sprites = SpriteRoutineNeeded;
+    const bool failed = CompileFailed, arrayChecks = arrayChecks_;
+    const PublicTable publics = Publics;
+    const LabelCounters labels = Labels;
+    const int errors = errorCount_, position = literalPosition_;
+
+    std::vector<Message> messages;
+    capture_ = &messages;
+    nested_.clear();
+    hoisted_.clear();
+    auto release = [&] {
+        capture_ = nullptr;
+        for (const Message& m : messages) output_.Ekle(m.text, m.kind, m.where);
+    };
+    std::string code;
+    try {
+        code = CompileRoutineOnce(header, body, end, isMain);
+    } catch (...) {
+        release();  // a full table ends the build: what was said so far is shown
+        throw;
+    }
+    if (nested_.empty()) {
+        release();
+        return code;
+    }
+    capture_ = nullptr;
+    DataText = dataText;
+    MapNamesText = mapNames;
+    SpriteRoutineNeeded = sprites;
+    CompileFailed = failed;
+    arrayChecks_ = arrayChecks;
+    Publics = publics;
+    Labels = labels;
+    errorCount_ = errors;
+    literalPosition_ = position;
+    Locals.Clear();
+    hoisted_ = std::move(nested_);
+    nested_.clear();
+    code = CompileRoutineOnce(header, body, end, isMain);
+    hoisted_.clear();
+    return code;
+}
+
+std::string Build::NestedKey(const std::string& line) const {
+    return where_.module + ":" + NumberText(where_.line) + ":" + line;
+}
+
+// A Local statement inside a block: skipped when it was made at the routine's entry, else
+// noted for the second compile (and compiled in place meanwhile, so the first compile goes on).
+std::string Build::NestedDeclaration(const std::string& line) {
+    const std::string key = NestedKey(line);
+    for (const Hoisted& h : hoisted_)
+        if (h.key == key) return "";
+    const std::size_t open = line.find('[');
+    if (open != std::string::npos) {
+        const std::size_t close = line.find(']', open);
+        const std::string dims = line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        for (const std::string& d : SplitTopLevel(dims)) {
+            if (!IsDigits(StripBlanks(d))) {
+                Fail("ERROR: An array declared inside a block needs constant dimensions: " + line);
+                return "";
+            }
+        }
+    }
+    nested_.push_back({line, "", key, where_});
+    return CompileDeclaration(line);
 }
 
 void Build::DefineType(std::string_view typeName, const std::vector<std::string>& body) {
@@ -355,6 +449,13 @@ std::string Build::DeclareArrayStorage(const std::string& name, const std::vecto
     code += Instr("ROM_CALL", "HeapAllocPtr");
     code += Instr("add.l", "#4,a7");
     code += Instr("move.l", "a0,-(a7)");
+    // A refused block ends the program with a message instead of writing through address 0.
+    // The map macros' planes ("@" names) are checked by the macros, with the map's message.
+    if (name.empty() || name[0] != '@') {
+        code += Instr("tst.l", "(a7)");
+        code += Instr("beq", "_sysnoarray");
+        arrayChecks_ = true;
+    }
     e.owned = true;
     Locals.Push(std::move(e));
     return code;

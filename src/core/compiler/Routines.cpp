@@ -225,6 +225,8 @@ std::string Build::CompileReturn(std::string_view lineView) {
         const int size = type == "Integer" ? 2 : 4;
         code += CompileNumber(expr, type, size);
         code += Instr(size == 2 ? "move.w" : "move.l", "d1,d0");
+        code += UnwindCode(true, true);
+        return code + Instr("rts", "");
     } else if (type == "String") {
         code += ResultAddressToA6();
         code += CompileString(expr, false);
@@ -479,6 +481,8 @@ std::string Build::PushArgument(std::string_view argView, std::string_view typeV
                 code += Instr("move.l", "a7,a0");
                 const int off = Locals.StackOffset(local);
                 if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
+                // A field of a record parameter holds the text's address: pass that on.
+                if (Locals[local].indirect) code += Instr("move.l", "(a0),a0");
             } else if (FindPublic(argField) < Publics.Top()) {
                 // A String field of a public record: its own label is its address.
                 code += Instr("lea.l", ToLower(argField) + "(pc),a0");

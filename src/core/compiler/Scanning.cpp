@@ -1,6 +1,7 @@
 // Scanning of QOR-Basic source text.
 #include "core/compiler/Scanning.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace qor::compiler {
@@ -68,7 +69,8 @@ std::size_t ArgEnd(std::string_view text, std::size_t start) {
 }
 
 std::size_t NextAmpersand(std::string_view text, std::size_t start) {
-    return Scan(text, start, [&](std::size_t i, bool) { return text[i] == '&'; });
+    // At the top level: a concatenation inside a call's arguments belongs to that argument.
+    return Scan(text, start, [&](std::size_t i, bool top) { return top && text[i] == '&'; });
 }
 
 std::size_t ClosingParen(std::string_view text, std::size_t start) {
@@ -158,16 +160,6 @@ std::string ToLower(std::string_view text) {
     return out;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 std::string Trim(std::string_view text) {
     std::size_t b = 0;
     std::size_t e = text.size();
@@ -221,6 +213,63 @@ std::vector<ScannedLine> ScanStatements(std::string_view text) {
         ++number;
     }
     return lines;
+}
+
+}  // namespace qor::compiler
+
+namespace qor::compiler {
+
+namespace {
+
+// Calls f(start, end) for every name outside quotes: a run of identifier characters and points.
+template <typename F>
+bool AnyName(std::string_view text, F f) {
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '"') inString = !inString;
+        if (inString || !(IsIdentChar(text[i]) || text[i] == '.')) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && (IsIdentChar(text[end]) || text[end] == '.')) ++end;
+        if (f(i, end)) return true;
+        i = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool HasCall(std::string_view text) {
+    return AnyName(text, [&](std::size_t, std::size_t end) {
+        return end < text.size() && text[end] == '(';
+    });
+}
+
+bool MentionsName(std::string_view text, std::string_view name) {
+    return AnyName(text, [&](std::size_t start, std::size_t end) {
+        const std::string_view token = text.substr(start, end - start);
+        const std::size_t n = std::min(token.size(), name.size());
+        if (!EqualsIgnoreCase(token.substr(0, n), name.substr(0, n))) return false;
+        // Equal, or one is the other followed by a field: "r" and "r.x" both touch r.x.
+        return token.size() == name.size() || (token.size() > n && token[n] == '.') ||
+               (name.size() > n && name[n] == '.');
+    });
+}
+
+}  // namespace qor::compiler
+
+namespace qor::compiler {
+
+std::string KeywordSpelling(std::string_view word) {
+    static const char* const kKeywords[] = {
+        "Procedure", "Function", "Return", "Type",  "EndType", "Local", "Public",    "If",
+        "ElseIf",    "Else",     "EndIf",  "Do",    "Loop",    "For",   "Next",      "PutTile",
+        "DrawBitmap"};
+    for (const char* k : kKeywords)
+        if (word != k && EqualsIgnoreCase(word, k)) return k;
+    return "";
 }
 
 }  // namespace qor::compiler

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Text.h"
+
 namespace qor::compiler {
 
 std::size_t SkipBlanks(std::string_view text, std::size_t start);
@@ -37,6 +39,16 @@ std::size_t NextComma(std::string_view text, std::size_t start);
 std::string StripBlanks(std::string_view text);
 // Splits at top-level commas; pieces are returned as written (not trimmed).
 std::vector<std::string> SplitTopLevel(std::string_view text);
+// The keyword that word spells in another case ("procedure" -> "Procedure"), or "" when word
+// is a keyword as written or no keyword at all.
+std::string KeywordSpelling(std::string_view word);
+// The text a "Syntax Error:" line adds after the line (unclosed string, keyword case, unknown word).
+std::string SyntaxHint(const std::string& line);
+// True when text calls a routine: a name followed by "(" outside quotes.
+bool HasCall(std::string_view text);
+// True when the identifier name (compared ignoring case) occurs in text outside quotes, as a
+// whole name or as the part before "." or "[" of one.
+bool MentionsName(std::string_view text, std::string_view name);
 
 // Position where the whole word "word" occurs outside quotes (bounded by non-identifier
 // characters), or text.size().
@@ -45,7 +57,7 @@ std::size_t FindWord(std::string_view text, std::string_view word, std::size_t s
 bool IsIdentChar(char c);
 bool IsBlank(char c);
 std::string ToLower(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+using qor::EqualsIgnoreCase;  // core/Text.h
 std::string Trim(std::string_view text);
 std::string TrimRight(std::string_view text);
 // Decimal integer in canonical form: digits only, no leading zero.

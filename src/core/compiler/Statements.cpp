@@ -1,4 +1,6 @@
 // The statement dispatcher: declarations, headers, Return, graphics, calls and assignments.
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "core/compiler/Build.h"
@@ -48,7 +50,12 @@ std::string Build::CompileStatement(std::string_view lineView) {
     const std::string original = Trim(lineView);
     const std::string line = NormaliseAssignment(original);
     if (line.empty()) return "";
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) {
+        Fail("Syntax Error:" + original + SyntaxHint(original));
+        return "";
+    }
     const std::string first = FirstWord(line);
+    if (first == "Local" && blockDepth_ > 0 && (InProcedure || InFunction)) return NestedDeclaration(line);
     if (first == "Local" || first == "Public") return CompileDeclaration(line);
     if (first == "Procedure" || first == "Function") return CompileRoutineHeader(line);
     if (first == "Return") return CompileReturn(line);
@@ -66,8 +73,18 @@ std::string Build::CompileStatement(std::string_view lineView) {
     const std::size_t at = SkipBlanks(line, word.size());
     if (at < line.size() && line[at] == '=')
         return ImplicitDeclaration(original, word, Trim(line.substr(at + 1)));
-    Fail("Syntax Error:" + original);
+    Fail("Syntax Error:" + original + SyntaxHint(original));
     return "";
+}
+
+// What a "Syntax Error:" line adds after the line: an unclosed string, a keyword written in
+// another case, or the word that names nothing.
+std::string SyntaxHint(const std::string& line) {
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) return " (unclosed string: a \" is missing)";
+    const std::string word = FirstWord(line);
+    const std::string keyword = KeywordSpelling(word);
+    if (!keyword.empty()) return " (keywords are case-sensitive: write " + keyword + ")";
+    return " (unknown word: " + word + ")";
 }
 
 std::string Build::CompileAssignment(const std::string& line, const std::string& original,
@@ -112,16 +129,22 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
     if (e.isArray) {
         const std::size_t open = word.find('[');
         const std::size_t close = word.rfind(']');
-        code += Instr("move.l", "#0,d1");
-        if (!ElementOffsetCode(e, word.substr(open + 1, close - open - 1), code)) {
-            Fail("ERROR:Dimension :" + word);
-            return "";
-        }
-        code += Instr("move.l", "a7,a0");
-        const int off = Locals.StackOffset(entry);
-        if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
-        code += Instr("move.l", "(a0),a0");
-        code += Instr("add.l", "d1,a0");
+        const std::string indexText = word.substr(open + 1, close - open - 1);
+        auto address = [&, entry](std::string& out) {
+            out += Instr("move.l", "#0,d1");
+            if (!ElementOffsetCode(e, indexText, out)) {
+                Fail("ERROR:Dimension :" + word);
+                return false;
+            }
+            out += Instr("move.l", "a7,a0");
+            const int off = Locals.StackOffset(entry);
+            if (off != 0) out += Instr("add.l", "#" + NumberText(off) + ",a0");
+            out += Instr("move.l", "(a0),a0");
+            out += Instr("add.l", "d1,a0");
+            return true;
+        };
+        if (type == "String") return StoreString(address, rhs, MentionsName(rhs, e.name));
+        if (!address(code)) return "";
         return code + StoreElement(type, word.substr(close + 1), rhs);
     }
     if (IsNumeric(type)) {
@@ -131,17 +154,32 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
         return code;
     }
     if (type == "String") {
-        code += Instr("move.l", "a7,a0");
-        const int off = Locals.StackOffset(entry);
-        if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
-        code += Instr("move.l", "a0,a6");
-        if (e.indirect) code += Instr("move.l", "(a6),a6");
-        return code + CompileString(rhs, true);
+        auto address = [&, entry](std::string& out) {
+            out += Instr("move.l", "a7,a0");
+            const int off = Locals.StackOffset(entry);
+            if (off != 0) out += Instr("add.l", "#" + NumberText(off) + ",a0");
+            if (e.indirect) out += Instr("move.l", "(a0),a0");
+            return true;
+        };
+        return StoreString(address, rhs, MentionsName(rhs, e.name) || MayAlias(e, rhs));
     }
     if (type == "Boolean") return "";  // no statement of the language writes a Boolean
     // A whole record.
     const std::size_t paren = rhs.find('(');
     const std::size_t bracket = rhs.find('[');
+    if (paren != std::string::npos && (bracket == std::string::npos || paren < bracket) &&
+        entry > 1 && Locals[entry - 1].indirect) {
+        // A record parameter: its slots are not a record's storage. The result goes to a
+        // temporary record, then field by field, as a copy of a record variable does.
+        const std::string temp = "_sysrec" + NumberText(++Labels.loop);
+        const int top = Locals.Top();
+        code += DeclareRecord("Local", temp, type, false);
+        code += AssignLocal(FindLocal(temp), line, temp, false, rhs);
+        code += AssignFields(e.name, type, temp);
+        code += Instr("add.l", "#" + NumberText(StorageSize(type)) + ",a7");
+        Locals.PopTemp(Locals.Top() - top);
+        return code;
+    }
     if (paren != std::string::npos && (bracket == std::string::npos || paren < bracket)) {
         code += Instr("move.l", "a7,a6");
         const int off = Locals.StackOffset(entry);
@@ -198,6 +236,49 @@ std::string Build::StoreElement(const std::string& elementType, const std::strin
     return code;
 }
 
+// A String field of a record parameter is the caller's own field under another name: a target
+// that is one, or an expression that reads one, may be the same buffer.
+bool Build::MayAlias(const VarEntry& target, const std::string& rhs) const {
+    const auto recordField = [](const VarEntry& e) {
+        return e.indirect && e.typeName == "String" && e.name.find('.') != std::string::npos;
+    };
+    if (recordField(target)) return true;
+    for (int i = 1; i < Locals.Top(); ++i)
+        if (recordField(Locals[i]) && MentionsName(rhs, Locals[i].name)) return true;
+    return false;
+}
+
+// Writes the string rhs to the address that address() leaves in a0. When the expression reads
+// its own target (or may change it through a call), it is built in a 50-byte temporary first
+// and then copied with its zero; address() runs after the build so its offsets see the stack
+// as it is then.
+std::string Build::StoreString(const std::function<bool(std::string&)>& address,
+                               const std::string& rhs, bool readsTarget) {
+    std::string code;
+    if (!readsTarget) {
+        if (!address(code)) return "";
+        code += Instr("move.l", "a0,a6");
+        return code + CompileString(rhs, true);
+    }
+    code += Instr("sub.l", "#50,a7");
+    Locals.PushTemp(50, "_sys");
+    code += Instr("move.l", "a7,a6");
+    const int before = errorCount_;
+    code += CompileString(rhs, true);
+    const bool ok = errorCount_ == before && address(code);
+    Locals.PopTemp(1);
+    if (!ok) return "";
+    const std::string loop = "sys_strcpy" + NumberText(++Labels.copy);
+    code += Instr("move.l", "a0,a6");
+    code += Instr("move.l", "a7,a4");
+    code += LabelLine(loop);
+    code += Instr("move.b", "(a4)+,d1");
+    code += Instr("move.b", "d1,(a6)+");
+    code += Instr("bne", loop);
+    code += Instr("add.l", "#50,a7");
+    return code;
+}
+
 std::string Build::AssignPublic(int entry, const std::string& line, const std::string& word,
                                 bool indexed, const std::string& rhs) {
     const VarEntry p = Publics[entry];
@@ -213,7 +294,8 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
     const std::size_t open = word.find('[');
     const std::size_t close = word.rfind(']');
     const std::string indexText = indexed ? word.substr(open + 1, close - open - 1) : "";
-    // The offset of an element added to a0, d1 kept.
+    // The element's address into a0, d1 kept. The array's address is taken after the index,
+    // whose code may call routines that change a0.
     auto elementAddress = [&](std::string& code) {
         code += Instr("move.l", "d1,-(a7)");
         Locals.PushTemp(4, "_sys");
@@ -224,6 +306,7 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
             Fail("ERROR:Dimension :" + word);
             return false;
         }
+        code += Instr("lea.l", p.name + "(pc),a0");
         code += Instr("add.l", "d1,a0");
         code += Instr("move.l", "(a7)+,d1");
         return true;
@@ -232,20 +315,21 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
     if (IsNumeric(type)) {
         code += CompileNumber(rhs, type, p.size);
         if (!indexed) return code + Instr(p.size == 2 ? "move.w" : "move.l", "d1," + p.name);
-        code += Instr("lea.l", p.name + "(pc),a0");
         if (!elementAddress(code)) return "";
         return code + Instr(p.size == 2 ? "move.w" : "move.l", "d1,(a0)");
     }
     if (type == "String") {
-        code += Instr("lea.l", p.name + "(pc),a0");
-        if (indexed && !elementAddress(code)) return "";
-        code += Instr("move.l", "a0,a6");
-        return code + CompileString(rhs, true);
+        // A routine called by the expression may change the public variable as well.
+        auto address = [&](std::string& out) {
+            if (indexed) return elementAddress(out);
+            out += Instr("lea.l", p.name + "(pc),a0");
+            return true;
+        };
+        return StoreString(address, rhs, MentionsName(rhs, p.name) || HasCall(rhs) || MayAlias(p, rhs));
     }
     if (type == "Boolean") return "";
     if (indexed) {
         // A field of a record element: the address first, then the value.
-        code += Instr("lea.l", p.name + "(pc),a0");
         if (!elementAddress(code)) return "";
         return code + StoreElement(type, word.substr(close + 1), rhs);
     }
@@ -275,9 +359,14 @@ std::string Build::ImplicitDeclaration(const std::string& line, const std::strin
         return "";
     }
     const int before = errorCount_;
-    std::string code = CompileDeclaration("Local " + word + " as " + type);
+    const std::string declaration = "Local " + word + " as " + type;
+    const std::string warning = "WARNING: Undeclared " + word + " was implicitly declared as " + type;
+    std::string code = CompileDeclaration(declaration);
     if (errorCount_ != before) return "";
-    Report("WARNING: Undeclared " + word + " was implicitly declared as " + type, KindError);
+    Report(warning, KindError);
+    // Inside a block the variable is made at the routine's entry when it is compiled again.
+    if (blockDepth_ > 0 && (InProcedure || InFunction))
+        nested_.push_back({declaration, warning, NestedKey(line), where_});
     return code + CompileStatement(line);
 }
 

@@ -25,6 +25,8 @@ std::string LiteralBody(const std::string& piece) {
 }  // namespace
 
 std::string Build::CompileString(std::string_view expr, bool terminate) {
+    const Nesting nesting(*this);
+    if (!nesting.Ok()) return "";
     const std::string e = StripBlanks(expr);
     std::vector<std::string> pieces;
     for (std::size_t from = 0;;) {
@@ -173,8 +175,31 @@ std::string Build::StringPiece(const std::string& piece) {
                              (indexed ? entry->isArray : !entry->isArray && name == piece);
     if (stringEntry) {
         const VarEntry array = *entry;
+        const bool isLocal = local < Locals.Top();
         std::string code;
-        if (local < Locals.Top()) {
+        if (indexed) {
+            // The offset first, into d1 (the copy loop's byte register, free here): an index that
+            // calls a routine may change a0, a4 and a6, so a0 and a6 wait on the stack and the
+            // array's address is taken after it.
+            const bool calls = HasCall(indexText);
+            if (calls) {
+                code += Instr("move.l", "a0,-(a7)");
+                code += Instr("move.l", "a6,-(a7)");
+                Locals.PushTemp(8, "_sys");
+            }
+            code += Instr("move.l", "#0,d1");
+            const bool ok = ElementOffsetCode(array, indexText, code);
+            if (calls) Locals.PopTemp(1);
+            if (!ok) {
+                Fail("ERROR:Dimension :" + name, KindExpressionError);
+                return "";
+            }
+            if (calls) {
+                code += Instr("move.l", "(a7)+,a6");
+                code += Instr("move.l", "(a7)+,a0");
+            }
+        }
+        if (isLocal) {
             code += Instr("move.l", "a7,a4");
             const int off = Locals.StackOffset(local);
             if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a4");
@@ -182,19 +207,7 @@ std::string Build::StringPiece(const std::string& piece) {
         } else {
             code += Instr("lea.l", array.name + "(pc),a4");
         }
-        if (indexed) {
-            code += Instr("move.l", "d1,-(a7)");
-            Locals.PushTemp(4, "_sys");
-            code += Instr("move.l", "#0,d1");
-            const bool ok = ElementOffsetCode(array, indexText, code);
-            Locals.PopTemp(1);
-            if (!ok) {
-                Fail("ERROR:Dimension :" + name, KindExpressionError);
-                return "";
-            }
-            code += Instr("add.l", "d1,a4");
-            code += Instr("move.l", "(a7)+,d1");
-        }
+        if (indexed) code += Instr("add.l", "d1,a4");
         return code + LimitedCopy();
     }
 

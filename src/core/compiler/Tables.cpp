@@ -239,14 +239,22 @@ void Build::DeclareLocal(std::string_view name, std::string_view type, int size,
     Locals.Push(std::move(e));
 }
 
-std::string Build::UnwindCode(bool keepTable) {
+std::string Build::UnwindCode(bool keepTable, bool keepResult) {
+    // The heap releases are ROM calls, which may change d0: a function's result waits on the
+    // stack meanwhile.
+    bool releases = false;
+    for (int i = 1; i < Locals.Top(); ++i)
+        releases = releases || (Locals[i].isArray && !EqualsIgnoreCase(Locals[i].name, "mapsprites"));
+    const bool saveResult = keepResult && releases;
     std::string code;
+    if (saveResult) code += Instr("move.l", "d0,-(a7)");
     int acc = 0;
+    const int base = saveResult ? 4 : 0;
     for (int i = Locals.Top() - 1; i >= 1; --i) {
         const VarEntry& e = Locals[i];
         if (e.isArray && !EqualsIgnoreCase(e.name, "mapsprites")) {
             code += Instr("move.l", "a7,a4");
-            if (acc > 0) code += Instr("add.l", "#" + NumberText(acc) + ",a4");
+            if (acc + base > 0) code += Instr("add.l", "#" + NumberText(acc + base) + ",a4");
             code += Instr("move.l", "(a4),a4");
             code += Instr("move.l", "a4,-(a7)");
             code += Instr("ROM_CALL", "HeapFreePtr");
@@ -254,6 +262,7 @@ std::string Build::UnwindCode(bool keepTable) {
         }
         if (e.owned) acc += e.size;
     }
+    if (saveResult) code += Instr("move.l", "(a7)+,d0");
     if (acc > 0) code += Instr("add.l", "#" + NumberText(acc) + ",a7");
     if (!keepTable) Locals.Clear();
     return code;

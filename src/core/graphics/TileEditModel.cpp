@@ -47,7 +47,8 @@ void TileEditModel::PutTile(const TileData& tile) {
 void TileEditModel::MakeEnr() { history_.Record(tile_); }
 
 bool TileEditModel::Paint(int x, int y, MouseButton button, const ToolState& tools) {
-    const int16_t color = button == MouseButton::Right ? int16_t(ColorEmpty) : tools.CurrentColor;
+    const bool erase = button == MouseButton::Right || tools.CurrentTool == Tool::Eraser;
+    const int16_t color = erase ? int16_t(ColorEmpty) : tools.CurrentColor;
     const bool from = lastX_ != 0;
     const bool changed = from ? PencilLine(tile_, lastX_, lastY_, x, y, color) : SetPixel(tile_, x, y, color);
     lastX_ = x;
@@ -61,10 +62,10 @@ bool TileEditModel::MouseDown(int x, int y, MouseButton button, const ToolState&
     inGesture_ = true;
     gestureChanged_ = false;
     bool changed = false;
-    if (tools.CurrentTool == Tool::Pencil) {
+    if (tools.CurrentTool == Tool::Pencil || tools.CurrentTool == Tool::Eraser) {
         lastX_ = 0;
         changed = Paint(x, y, button, tools);
-    } else if (tools.CurrentTool == Tool::Fill && button == MouseButton::Left) {
+    } else if (tools.CurrentTool == Tool::Fill) {
         changed = FillTile(tile_, x, y, tools.CurrentColor);
     }
     if (changed) {
@@ -75,7 +76,8 @@ bool TileEditModel::MouseDown(int x, int y, MouseButton button, const ToolState&
 }
 
 bool TileEditModel::MouseMove(int x, int y, MouseButton button, const ToolState& tools) {
-    if (!inGesture_ || tools.CurrentTool != Tool::Pencil || button == MouseButton::None) return false;
+    const bool drawing = tools.CurrentTool == Tool::Pencil || tools.CurrentTool == Tool::Eraser;
+    if (!inGesture_ || !drawing || button == MouseButton::None) return false;
     if (x == lastX_ && y == lastY_) return false;
     // Outside the grid nothing is painted, and the stroke restarts where the mouse comes back in.
     if (!InGrid(x, y)) {

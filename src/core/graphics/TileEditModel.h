@@ -35,7 +35,9 @@ public:
     // MakeEnr: records the tile as a new undo step.
     void MakeEnr();
 
-    // Mouse on the grid, at column x and row y (1-based; outside 1..32 changes nothing).
+    // Mouse on the grid, at column x and row y (1-based; outside 1..32 changes nothing). The
+    // pencil paints the current colour (the right button: transparent), the eraser transparent,
+    // the fill fills with the current colour; the other tools do nothing on tiles.
     // Returns true when the tile changed, so the view repaints.
     bool MouseDown(int x, int y, MouseButton button, const ToolState& tools);
     bool MouseMove(int x, int y, MouseButton button, const ToolState& tools);

@@ -199,6 +199,8 @@ private:
             if (a == std::numeric_limits<int32_t>::min() || b == std::numeric_limits<int32_t>::min())
                 result_.notes.insert(notes::LongSmallest);
             if (a / b > LoopNoteLimit || a / b < -LoopNoteLimit) result_.notes.insert(notes::LongQuotientLoop);
+            if ((a < 0 ? -a : a) + (b < 0 ? -b : b) > std::numeric_limits<int32_t>::max())
+                result_.notes.insert(notes::LongLargeDivision);
         }
         return Wrap(a / b, isLong);
     }

@@ -43,6 +43,7 @@ inline constexpr const char* LongDivisionByZero = "Long division by zero";
 inline constexpr const char* LongSmallest = "Long operand -2147483648 in * or /";
 inline constexpr const char* LongProductLoop = "Long multiplier beyond 10000";
 inline constexpr const char* LongQuotientLoop = "Long quotient beyond 10000";
+inline constexpr const char* LongLargeDivision = "Long division with |dividend| + |divisor| beyond 2147483647";
 }  // namespace notes
 
 struct Result {

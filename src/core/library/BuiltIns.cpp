@@ -92,7 +92,7 @@ std::string SaveScreen(Build& b) {
                     InsSpace("beq", "nomem1") + InsSpace("move.l", "#3840,(a7)") + InsSpace("pea.l", "$4C00") +
                     InsSpace("move.l", "d4,-(a7)") + InsSpace("ROM_CALL", "memcpy") +
                     InsSpace("lea.l", "12(a7),a7");
-    if (HasMapInitialisation(b.TheProject())) {
+    if (HasMapInitialisation(b.TheProject()) || b.KeepsMainStack) {
         DeclareSystemLong(b, MainStackWord);
         t += InsSpace("move.l", std::string("a7,") + MainStackWord);
     }

@@ -28,6 +28,14 @@ std::string DrawBitmapText(compiler::Build& build, std::string_view name);
 // The text of masked drawing routine k (1 to 6, in the order of the build's routine flags).
 // Empty for any other k.
 std::string SpriteRoutineText(int k);
+// The label of drawing routine k (1 to 6): GraySprite8_MASK ... GraySprite32_MASK_RSpec; "" for
+// any other k.
+const char* SpriteRoutineLabel(int k);
+
+// Code that ends the program from any depth of main's callees, showing the text at messageLabel
+// in the status line; main's stack pointer must have been kept by SaveScreen. grayOff turns the
+// grey-scale display off first.
+std::string EndProgramText(std::string_view messageLabel, bool grayOff);
 
 // The code of a call of the automation entry named name (map display macros), or "".
 std::string MacroCode(compiler::Build& build, std::string_view name);

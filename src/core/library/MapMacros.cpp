@@ -64,15 +64,22 @@ std::string LookUpSubroutines(int g) {
            Label(folderNull) + Ins("unlk", "a6") + Ins("rts");
 }
 
+}  // namespace
+
 // Ends the program from any depth: grey off, screen back, block freed, registers of the system
 // restored from main's frame, and the message in the status line. Used when the map's data is
-// not on the calculator or the off-screen planes cannot be had.
-std::string EndProgram(const std::string& messageLabel) {
-    return Ins("bsr", "GrayOff") + Ins("move.l", std::string(MainStackWord) + ",a7") + Ins("pea.l", "3840") + Ins("move.l", "d4,-(a7)") +
+// not on the calculator, or a block of memory cannot be had.
+std::string EndProgramText(std::string_view messageLabel, bool grayOff) {
+    return (grayOff ? Ins("bsr", "GrayOff") : std::string()) + Ins("move.l", std::string(MainStackWord) + ",a7") +
+           Ins("pea.l", "3840") + Ins("move.l", "d4,-(a7)") +
            Ins("pea.l", "$4C00") + RomCall("memcpy") + Ins("add.l", "#8,a7") + Ins("move.l", "d4,(a7)") +
-           RomCall("HeapFreePtr") + Ins("add.l", "#4,a7") + Ins("pea.l", messageLabel + "(pc)") +
+           RomCall("HeapFreePtr") + Ins("add.l", "#4,a7") + Ins("pea.l", std::string(messageLabel) + "(pc)") +
            RomCall("ST_helpMsg") + Ins("add.l", "#4,a7") + InsSpace("movem.l", "(a7)+,d3-d7/a2-a6") + Ins("rts");
 }
+
+namespace {
+
+std::string EndProgram(const std::string& messageLabel) { return EndProgramText(messageLabel, true); }
 
 std::string Statement(Build& b, const std::string& text) { return b.CompileStatement(text); }
 
@@ -206,7 +213,7 @@ std::string DrawFrame(Build& b, const ProjectFile* tile) {
         b.Locals.PushTemp(4, "_sys");
         const int flag = size == 8 ? 4 : 5;
         t += data + Ins("move.w", "#" + Num(size) + ",-(a7)") + Ins("add.w", "#32,d0") + Ins("move.w", "d1,-(a7)") +
-             Ins("move.w", "d0,-(a7)") + Ins("bsr", compiler::SpriteRoutineLabel(flag)) + Ins("add.l", "#30,a7");
+             Ins("move.w", "d0,-(a7)") + Ins("bsr", SpriteRoutineLabel(flag)) + Ins("add.l", "#30,a7");
         b.SpriteRoutineNeeded[flag] = true;
         b.Locals.PopTemp(2);
         return t;
@@ -215,7 +222,7 @@ std::string DrawFrame(Build& b, const ProjectFile* tile) {
         b.SpriteRoutineNeeded[6] = true;
         return Ins("move.l", Slot(b, "@dark") + ",a1") + Ins("add.l", "#" + Num(Row32) + ",a1") +
                Ins("move.l", Slot(b, "@light") + ",a0") + Ins("add.l", "#" + Num(Row32) + ",a0") + data +
-               Ins("add.w", "#32,d0") + Ins("move.w", "#32,d2") + Ins("bsr", compiler::SpriteRoutineLabel(6)) +
+               Ins("add.w", "#32,d0") + Ins("move.w", "#32,d2") + Ins("bsr", SpriteRoutineLabel(6)) +
                Ins("add.l", "#16,a7");
     }
     return {};

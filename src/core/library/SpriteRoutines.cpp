@@ -21,7 +21,7 @@ struct RoutineShape {
     int rowBytes;  // 30 for the screen planes, 38 for the off-screen planes of the map display
 };
 
-// Flag order of the build's routine flags.
+// The one table of the six routines, in the order of the build's routine flags.
 constexpr RoutineShape Shapes[6] = {
     {"GraySprite8_MASK", 8, 30},         {"GraySprite16_MASK", 16, 30},
     {"GraySprite32_MASK_R", 32, 30},     {"GraySprite8_MASKSpec", 8, 38},
@@ -137,6 +137,8 @@ std::string Routine32(const RoutineShape& r) {
 }
 
 }  // namespace
+
+const char* SpriteRoutineLabel(int k) { return k >= 1 && k <= 6 ? Shapes[k - 1].entry : ""; }
 
 std::string SpriteRoutineText(int k) {
     if (k < 1 || k > 6) return {};

@@ -73,7 +73,7 @@ std::string PutTileText(Build& build, std::string_view x, std::string_view y, st
         build.Locals.PushTemp(26, "_sysarguments");
         t += PushCoordinates(build, x, y);
         const int flag = size == 8 ? 1 : 2;
-        t += Ins("bsr", compiler::SpriteRoutineLabel(flag)) + Ins("add.l", "#30,a7");
+        t += Ins("bsr", SpriteRoutineLabel(flag)) + Ins("add.l", "#30,a7");
         build.SpriteRoutineNeeded[flag] = true;
         build.Locals.PopTemp(3);
         return t;
@@ -84,7 +84,7 @@ std::string PutTileText(Build& build, std::string_view x, std::string_view y, st
         t += PushCoordinates(build, x, y);
         // The plane addresses go into a0 and a1 only now: the coordinate expressions may use them.
         t += Ins("move.w", "(a7)+,d0") + Ins("move.w", "(a7)+,d1") + Ins("move.l", "__D_plane(pc),a1") +
-             Ins("move.l", "__L_plane(pc),a0") + Ins("move.w", "#32,d2") + Ins("bsr", compiler::SpriteRoutineLabel(3)) +
+             Ins("move.l", "__L_plane(pc),a0") + Ins("move.w", "#32,d2") + Ins("bsr", SpriteRoutineLabel(3)) +
              Ins("add.l", "#16,a7");
         build.SpriteRoutineNeeded[3] = true;
         build.Locals.PopTemp(3);

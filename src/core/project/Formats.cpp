@@ -90,7 +90,7 @@ double LeadingNumber(std::string_view text) {
     return std::strtod(digits.c_str(), nullptr);
 }
 
-// The nearest 16-bit integer, halves to even as the file's original reader rounded.
+// The nearest 16-bit integer, halves to even: project files written elsewhere expect this rounding.
 int16_t ToInt16(double value) {
     if (!(value > -32768.5)) return INT16_MIN;
     if (!(value < 32767.5)) return INT16_MAX;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "core/Text.h"
+
 namespace qor {
 
 namespace {
@@ -25,16 +27,6 @@ constexpr std::array<const char*, 93> kReservedWords = {
 };
 
 constexpr std::array<const char*, 5> kNamePrefixes = {"Module", "Tile", "Sprite", "TiBitmap", "Map"};
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/Text.h"
 #include "core/project/FileIO.h"
 #include "core/project/ProjectEdits.h"
 #include "core/project/SettingsStore.h"
@@ -17,10 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTooManyFiles = "There are too many files in project";
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 // Removes the first of the extensions that name ends with.
 template <std::size_t N>

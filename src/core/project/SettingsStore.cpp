@@ -5,20 +5,14 @@
 #include <cstdlib>
 #include <charconv>
 
+#include "core/Text.h"
+
 namespace qor {
 
 namespace {
 
 constexpr const char* kSettings = "Settings";
 constexpr const char* kOptions = "Options";
-
-bool IEquals(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == '\0';
-}
 
 // A stored number, or fallback when the key is missing or holds no number.
 double Number(const SettingsStore& store, const char* section, const char* key, double fallback) {
@@ -33,8 +27,8 @@ double Number(const SettingsStore& store, const char* section, const char* key, 
 bool Flag(const SettingsStore& store, const char* key, bool fallback) {
     const auto text = store.Get(kOptions, key);
     if (!text) return fallback;
-    if (IEquals(*text, "True")) return true;
-    if (IEquals(*text, "False")) return false;
+    if (EqualsIgnoreCase(*text, "True")) return true;
+    if (EqualsIgnoreCase(*text, "False")) return false;
     const char* begin = text->c_str();
     char* end = nullptr;
     const double value = std::strtod(begin, &end);

@@ -48,37 +48,20 @@ void ForEachPlacement(std::vector<std::string>& lines, const std::string& sprite
 
 // ---- History ----
 
-SpriteHistory::SpriteHistory() : slots_(SpriteUndoSlots) {
-    for (auto& s : slots_) s.sprite.actionCount = 0;
-}
-
-void SpriteHistory::Record(const SpriteData& sprite, int currentFrame) {
-    if (position_ == SpriteUndoSlots) {
-        std::rotate(slots_.begin(), slots_.begin() + 1, slots_.end());
-    } else {
-        ++position_;
-        for (int p = position_; p <= SpriteUndoSlots; ++p) slots_[static_cast<std::size_t>(p - 1)].sprite.actionCount = 0;
-    }
-    slots_[static_cast<std::size_t>(position_ - 1)] = {sprite, currentFrame};
-}
-
-bool SpriteHistory::CanRedo() const {
-    return position_ <= SpriteUndoSlots - 1 && slots_[static_cast<std::size_t>(position_)].sprite.actionCount > 0;
-}
-
 bool SpriteHistory::Undo(SpriteData& sprite, int& currentFrame) {
     if (!CanUndo()) return false;
-    --position_;
-    sprite = slots_[static_cast<std::size_t>(position_ - 1)].sprite;
-    currentFrame = slots_[static_cast<std::size_t>(position_ - 1)].currentFrame;
+    const Slot* s = slots_.Undo();
+    if (!s) return false;
+    sprite = s->sprite;
+    currentFrame = s->currentFrame;
     return true;
 }
 
 bool SpriteHistory::Redo(SpriteData& sprite, int& currentFrame) {
-    if (!CanRedo()) return false;
-    ++position_;
-    sprite = slots_[static_cast<std::size_t>(position_ - 1)].sprite;
-    currentFrame = slots_[static_cast<std::size_t>(position_ - 1)].currentFrame;
+    const Slot* s = slots_.Redo();
+    if (!s) return false;
+    sprite = s->sprite;
+    currentFrame = s->currentFrame;
     return true;
 }
 
@@ -296,12 +279,12 @@ bool SpriteEditorModel::DeleteAction(UserInterface& ui) {
     const std::string spriteName = project_.File(fileNumber_).Name;
     const std::string actionName = sprite_.actionNames[static_cast<std::size_t>(action_ - 1)].Trimmed();
     if (ActionIsPlaced(project_, spriteName, actionName)) {
-        if (ui.Question("This action is used in a map file. Are you sure to delete this action?", "QOR", true) !=
+        if (ui.Question("This action is used in a map file. Are you sure to delete this action?", "QOR", false) !=
             Answer::Yes)
             return false;
         const std::string replacement = sprite_.actionNames[action_ == 1 ? 1 : 0].Str();
         changedMaps_ = ReplacePlacedAction(project_, spriteName, actionName, replacement);
-    } else if (ui.Question("Are you sure to delete this action?", "QOR", true) != Answer::Yes) {
+    } else if (ui.Question("Are you sure to delete this action?", "QOR", false) != Answer::Yes) {
         return false;
     }
     const bool wasLast = action_ == sprite_.actionCount;

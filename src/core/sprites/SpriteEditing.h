@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/graphics/UndoHistory.h"
 #include "core/project/Project.h"
 #include "core/project/UserInterface.h"
 
@@ -19,22 +20,20 @@ constexpr int SpriteUndoSlots = 10;
 // is offered from position 3 on; a step recorded at position 10 drops the oldest state.
 class SpriteHistory {
 public:
-    SpriteHistory();
-    void Record(const SpriteData& sprite, int currentFrame);
+    void Record(const SpriteData& sprite, int currentFrame) { slots_.Record({sprite, currentFrame}); }
     // The state to show, or false when the rule does not allow the step.
     bool Undo(SpriteData& sprite, int& currentFrame);
     bool Redo(SpriteData& sprite, int& currentFrame);
-    bool CanUndo() const { return position_ >= 3; }
-    bool CanRedo() const;
-    int Position() const { return position_; }
+    bool CanUndo() const { return slots_.Position() >= 3; }
+    bool CanRedo() const { return slots_.CanRedo(); }
+    int Position() const { return slots_.Position(); }
 
 private:
     struct Slot {
-        SpriteData sprite;  // actionCount 0 = empty slot
+        SpriteData sprite;
         int currentFrame = 0;
     };
-    std::vector<Slot> slots_;  // index 0 is slot 1
-    int position_ = 1;
+    graphics::UndoHistory<Slot, SpriteUndoSlots> slots_;
 };
 
 // One slot of the eight-slot action strip.

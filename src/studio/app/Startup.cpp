@@ -27,6 +27,7 @@ StartupOptions ParseStartupArguments(const QStringList& args, QString* error) {
         else if (a == QLatin1String("--quit-after-build")) o.quitAfterBuild = true;
         else if (a == QLatin1String("--print-output")) o.printOutput = true;
         else if (a == QLatin1String("--screenshot") && i + 1 < args.size()) o.screenshot = args[++i];
+        else if (a == QLatin1String("--open") && i + 1 < args.size()) o.openMember = args[++i];
         else if (a.startsWith(QLatin1String("--"))) {
             if (error) *error = QStringLiteral("unknown option %1").arg(a);
             return o;
@@ -85,6 +86,8 @@ void RunStartup(MainWindow& main, const StartupOptions& o) {
     const QString last = ToQ(main.options().LastProject);
     if (path.isEmpty() && main.options().OpenLastProject && !last.isEmpty() && QFileInfo::exists(last)) path = last;
     OpenCommandLineFile(main, path);
+    if (const int n = main.project().FindByName(FromQ(o.openMember)); !o.openMember.isEmpty() && n != 0)
+        main.openEditor(n);
     if (!o.compile && !o.run) {
         if (!o.screenshot.isEmpty() || o.quitAfterBuild)
             QTimer::singleShot(500, &main, [&main, o] { AfterBuild(main, o, true); });

@@ -16,6 +16,7 @@ struct StartupOptions {
     QString screenshot;     // after the build: save a picture of the screen here
     bool quitAfterBuild = false;  // the exit status then tells whether the build succeeded
     bool printOutput = false;     // build output lines and simulator states go to standard output too
+    QString openMember;     // --open NAME: the editor of that member opens once the project is in
 };
 
 // Reads the arguments after the program name. Unknown options are an error (message in error).

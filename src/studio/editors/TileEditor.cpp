@@ -2,8 +2,11 @@
 #include "studio/editors/TileEditor.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -13,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/graphics/TileImage.h"
+#include "core/project/FileIO.h"
 #include "studio/app/QtUserInterface.h"
 #include "studio/editors/TileControl.h"
 #include "studio/editors/ToolBox.h"
@@ -120,6 +125,31 @@ void TileEditor::buildStrip() {
     clear_->setAutoRaise(true);
     clear_->setFocusPolicy(Qt::NoFocus);
     clear_->installEventFilter(new DoubleClickFilter(clear_, [this] { ClearMyTile(); }));
+    import_ = new QToolButton(this);
+    import_->setObjectName(QStringLiteral("ImportPicture"));
+    import_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    import_->setToolTip(tr("Import a PNG picture (8x8, 16x16 or 32x32)"));
+    export_ = new QToolButton(this);
+    export_->setObjectName(QStringLiteral("ExportPicture"));
+    export_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    export_->setToolTip(tr("Export as a PNG picture"));
+    for (QToolButton* b : {import_, export_}) {
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        strip->addWidget(b);
+    }
+    connect(import_, &QToolButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("Import picture"), QString(),
+                                                          tr("Pictures (*.png *.bmp *.gif *.jpg)"));
+        if (!path.isEmpty()) importPicture(path);
+    });
+    connect(export_, &QToolButton::clicked, this, [this] {
+        QFileDialog dialog(this, tr("Export picture"), caption() + QStringLiteral(".png"), tr("PNG picture (*.png)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            exportPicture(dialog.selectedFiles().first());
+    });
     strip->addWidget(clear_);
     layout->addLayout(strip);
 }
@@ -191,6 +221,41 @@ void TileEditor::ClearMyTile() {
     showModelTile();
     mainWindow()->refreshTileLists();
     updateUndoRedo();
+}
+
+bool TileEditor::importPicture(const QString& path) {
+    const QImage image = QImage(path).convertToFormat(QImage::Format_RGBA8888);
+    UserInterface& ui = mainWindow()->userInterface();
+    if (image.isNull()) {
+        ui.MsgBox("Cannot read the picture " + path.toStdString(), MessageIcon::Error, "QOR");
+        return false;
+    }
+    graphics::RgbaPicture picture{image.width(), image.height(), {}};
+    for (int y = 0; y < image.height(); ++y)
+        picture.bytes.insert(picture.bytes.end(), image.constScanLine(y), image.constScanLine(y) + image.width() * 4);
+    const Result<TileData> tile = graphics::TileFromPicture(picture);
+    if (!tile) {
+        ui.MsgBox(tile.Message(), MessageIcon::Warning, "QOR");
+        return false;
+    }
+    replaceTile(*tile);
+    return true;
+}
+
+bool TileEditor::exportPicture(const QString& path) {
+    const graphics::RgbaPicture p = graphics::PictureOfTile(model_.Tile());
+    const QImage image(p.bytes.data(), p.width, p.height, p.width * 4, QImage::Format_RGBA8888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool encoded = image.save(&buffer, "PNG");
+    const auto error = encoded ? WriteFileAtomic(path.toStdString(), bytes.toStdString()) : std::nullopt;
+    if (!encoded || error) {
+        mainWindow()->userInterface().MsgBox("Cannot write " + path.toStdString() + (error ? ": " + error->description : ""),
+                                             MessageIcon::Error, "QOR");
+        return false;
+    }
+    return true;
 }
 
 bool TileEditor::handles(EditCommand c) const {
@@ -282,7 +347,8 @@ void TileEditor::deactivated() {
 void TileEditor::closeEvent(QCloseEvent* e) {
     MainWindow& main = *mainWindow();
     const int n = model_.FileNumber();
-    if (n != 0) {
+    // The entry may be gone already (a new project closes its windows after freeing them).
+    if (n != 0 && !main.project().File(n).IsFree()) {
         model_.StoreInEntry(false);
         main.project().File(n).IsOpen = false;
     }
@@ -332,14 +398,18 @@ void ShadeActiveTile(MainWindow& main) {
     target->replaceTile(dialog.result());
 }
 
-void RegisterTileEditor(MainWindow& main) {
-    RegisterEditor(std::string(kinds::Tile), [](MainWindow& m, int fileNumber) -> ChildWindow* {
-        auto* w = new TileEditor(&m);
-        m.addChild(w, ToQ(m.project().File(fileNumber).Name));
-        w->openEntry(fileNumber);
-        return w;
-    });
+namespace {
 
+// The menu an action of the main window sits in, or null.
+QMenu* MenuHolding(const MainWindow& main, const char* actionName) {
+    if (QAction* a = main.action(QString::fromLatin1(actionName)))
+        for (QObject* o : a->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o)) return m;
+    return nullptr;
+}
+
+// File > New > Tile (Ctrl+T), also in the New button's drop-down.
+void AddNewTileCommand(MainWindow& main) {
     auto* newTile = new QAction(QObject::tr("Tile"), &main);
     newTile->setObjectName(QStringLiteral("mnuNewTile"));
     newTile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -347,7 +417,10 @@ void RegisterTileEditor(MainWindow& main) {
     if (auto* fileNew = main.findChild<QMenu*>(QStringLiteral("mnuFileNew"))) fileNew->addAction(newTile);
     if (auto* newButton = main.findChild<QToolButton*>(QStringLiteral("New")); newButton && newButton->menu())
         newButton->menu()->addAction(newTile);
+}
 
+// The Tile menu, before the Run menu, disabled until a tile editor is active.
+void AddTileMenu(MainWindow& main) {
     auto* tileMenu = new QMenu(QObject::tr("Tile"), &main);
     tileMenu->setObjectName(QStringLiteral("mnuTile"));
     auto add = [&](const char* name, const QString& text, auto fn) {
@@ -362,20 +435,31 @@ void RegisterTileEditor(MainWindow& main) {
     add("mnuTileClear", QObject::tr("Clear"), [&main] {
         if (auto* w = qobject_cast<TileEditor*>(main.activeChild())) w->ClearMyTile();
     });
-    // The Tile menu sits before the Run menu.
-    QAction* before = nullptr;
-    if (QAction* run = main.action(QStringLiteral("mnuRunStart")))
-        for (QObject* o : run->associatedObjects())
-            if (auto* m = qobject_cast<QMenu*>(o)) before = m->menuAction();
-    main.menuBar()->insertMenu(before, tileMenu);
+    QMenu* run = MenuHolding(main, "mnuRunStart");
+    main.menuBar()->insertMenu(run ? run->menuAction() : nullptr, tileMenu);
     tileMenu->menuAction()->setEnabled(false);
+}
 
+// View > Toolbox, before Refresh.
+void AddToolboxCommand(MainWindow& main) {
     auto* showBox = new QAction(QObject::tr("Toolbox"), &main);
     showBox->setObjectName(QStringLiteral("mnuViewToolbox"));
     QObject::connect(showBox, &QAction::triggered, &main, [&main] { ToolBox::of(main)->showToolbox(); });
-    if (QAction* refresh = main.action(QStringLiteral("mnuViewRefresh")))
-        for (QObject* o : refresh->associatedObjects())
-            if (auto* m = qobject_cast<QMenu*>(o)) m->insertAction(refresh, showBox);
+    if (QMenu* view = MenuHolding(main, "mnuViewRefresh")) view->insertAction(main.action(QStringLiteral("mnuViewRefresh")), showBox);
+}
+
+}  // namespace
+
+void RegisterTileEditor(MainWindow& main) {
+    RegisterEditor(std::string(kinds::Tile), [](MainWindow& m, int fileNumber) -> ChildWindow* {
+        auto* w = new TileEditor(&m);
+        m.addChild(w, ToQ(m.project().File(fileNumber).Name));
+        w->openEntry(fileNumber);
+        return w;
+    });
+    AddNewTileCommand(main);
+    AddTileMenu(main);
+    AddToolboxCommand(main);
 }
 
 }  // namespace qor::studio

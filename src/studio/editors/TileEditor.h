@@ -44,6 +44,10 @@ public:
     TileEditor* TileDupl();
     void applyTransform(graphics::TileTransform t);
     void setTileSize(int size);
+    // PNG exchange: a square picture of 8, 16 or 32 pixels becomes the tile (one undo step);
+    // a refused picture shows why. Export writes the size square, transparent pixels transparent.
+    bool importPicture(const QString& path);
+    bool exportPicture(const QString& path);
 
     void activated() override;
     void deactivated() override;
@@ -52,6 +56,8 @@ public:
     QToolButton* sizeButton(int size) const;
     QCheckBox* gridCheck() const { return grid_; }
     QToolButton* clearImage() const { return clear_; }
+    QToolButton* importButton() const { return import_; }
+    QToolButton* exportButton() const { return export_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -67,6 +73,8 @@ private:
     TileControl* control_;
     QCheckBox* grid_;
     QToolButton* clear_;
+    QToolButton* import_;
+    QToolButton* export_;
     QToolButton* sizes_[3];
 };
 

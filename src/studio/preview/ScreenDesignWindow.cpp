@@ -2,6 +2,7 @@
 #include "studio/preview/ScreenDesignWindow.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -16,55 +17,11 @@
 
 #include "studio/app/QtUserInterface.h"
 #include "studio/preview/Screen.h"
+#include "studio/preview/TiBitmapEditor.h"
 #include "studio/workspace/MainWindow.h"
 #include "studio/workspace/ModuleEditor.h"
 
 namespace qor::studio {
-
-// ---- Preview ----
-
-ScreenDesignPreview::ScreenDesignPreview(MainWindow* main, ScreenDesignWindow* design)
-    : ChildWindow(main), design_(design) {
-    setObjectName(QStringLiteral("ScreenDesignPreview"));
-    screen_ = new Screen(this);
-    screen_->setObjectName(QStringLiteral("Screen1"));
-    screen_->setAllowUserDraw(false);
-    ti89_ = new QRadioButton(tr("TI89"));
-    ti89_->setObjectName(QStringLiteral("optTI89"));
-    ti92_ = new QRadioButton(tr("TI92+ / V200"));
-    ti92_->setObjectName(QStringLiteral("optTI92"));
-    ti89_->setChecked(true);
-    largeView_ = new QCheckBox(tr("Large View"));
-    largeView_->setObjectName(QStringLiteral("chkLargeView"));
-    largeView_->setChecked(true);
-    auto* options = new QHBoxLayout;
-    options->addWidget(ti89_);
-    options->addWidget(ti92_);
-    options->addWidget(largeView_);
-    options->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(screen_);
-    layout->addLayout(options);
-    for (auto* b : {ti89_, ti92_}) connect(b, &QRadioButton::toggled, this, [this](bool on) { if (on) Ayarla(); });
-    connect(largeView_, &QCheckBox::toggled, this, &ScreenDesignPreview::Ayarla);
-    Ayarla();
-}
-
-bool ScreenDesignPreview::ti89() const { return ti89_->isChecked(); }
-
-void ScreenDesignPreview::Ayarla() {
-    screen_->setCalcSize(ti89() ? 0 : 1);
-    screen_->setViewSize(largeView_->isChecked() ? 1 : 0);
-    adjustSize();
-    if (QMdiSubWindow* f = frame()) f->adjustSize();
-    if (design_) design_->DrawALL();
-}
-
-void ScreenDesignPreview::closeEvent(QCloseEvent* e) {
-    // The two windows live and die together.
-    if (design_ && design_->frame()) design_->frame()->close();
-    ChildWindow::closeEvent(e);
-}
 
 // ---- Design window ----
 
@@ -107,10 +64,28 @@ ScreenDesignWindow::ScreenDesignWindow(MainWindow* main) : ChildWindow(main) {
             [this](QListWidgetItem* item) { DrawItem(FromQ(item->text())); });
     resize(314, 333);  // 4710 x 5000 twips
 
-    preview_ = new ScreenDesignPreview(main, this);
+    preview_ = new TiBitmapEditor(main, 0);
     main->addChild(preview_, QStringLiteral("Screen Design"));
+    preview_->screen()->setAllowUserDraw(false);
+    preview_->Ayarla();  // now that it has its frame, which takes the screen's size
     if (QMdiSubWindow* f = preview_->frame()) f->move(1000 / 15, 500 / 15);
+    // A slave screen redraws the statements when its model or view changes (after its own
+    // Ayarla, which it connected first), and closing it closes this window.
+    for (QAbstractButton* option : {static_cast<QAbstractButton*>(preview_->option89()),
+                                    static_cast<QAbstractButton*>(preview_->option92()),
+                                    static_cast<QAbstractButton*>(preview_->largeView())})
+        connect(option, &QAbstractButton::toggled, this, [this] { DrawALL(); });
+    if (QMdiSubWindow* f = preview_->frame()) f->installEventFilter(this);
 }
+
+bool ScreenDesignWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Close && preview_ && watched == preview_->frame() && frame()) frame()->close();
+    return ChildWindow::eventFilter(watched, e);
+}
+
+TiBitmapEditor* ScreenDesignWindow::preview() const { return preview_; }
+
+bool ScreenDesignWindow::ti89() const { return !preview_ || preview_->option89()->isChecked(); }
 
 ScreenDesignWindow::~ScreenDesignWindow() = default;
 
@@ -151,7 +126,7 @@ void ScreenDesignWindow::showLabels(const wizards::DesignItem& item) {
 void ScreenDesignWindow::DrawItem(const std::string& statement) {
     if (!preview_) return;
     const Project& project = mainWindow()->project();
-    const wizards::DesignItem item = wizards::PlanDesignItem(project, statement, preview_->ti89());
+    const wizards::DesignItem item = wizards::PlanDesignItem(project, statement, ti89());
     showLabels(item);
     Screen* screen = preview_->screen();
     switch (item.draw) {

@@ -1,6 +1,6 @@
-// The screen design window (frmScrDesign, caption "Screen Design Editor") and its preview screen
-// (the slave screen window, caption "Screen Design"): what the display statements of the
-// procedure around a module editor's caret would draw.
+// The screen design window (frmScrDesign, caption "Screen Design Editor"): what the display
+// statements of the procedure around a module editor's caret would draw, shown on its slave
+// screen window (caption "Screen Design").
 #pragma once
 
 #include <QPointer>
@@ -11,38 +11,14 @@
 #include "core/wizards/ScreenDesign.h"
 #include "studio/workspace/ChildWindow.h"
 
-class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
-class QRadioButton;
 
 namespace qor::studio {
 
 class MainWindow;
-class Screen;
-class ScreenDesignWindow;
-
-// The preview: a Screen the user cannot draw on, the model choice and "Large View".
-class ScreenDesignPreview : public ChildWindow {
-    Q_OBJECT
-public:
-    ScreenDesignPreview(MainWindow* main, ScreenDesignWindow* design);
-    Screen* screen() const { return screen_; }
-    bool ti89() const;
-    // Ayarla: applies the model and the view size, then redraws the design window's statements.
-    void Ayarla();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    Screen* screen_;
-    QRadioButton* ti89_;
-    QRadioButton* ti92_;
-    QCheckBox* largeView_;
-    QPointer<ScreenDesignWindow> design_;
-};
+class TiBitmapEditor;
 
 class ScreenDesignWindow : public ChildWindow {
     Q_OBJECT
@@ -50,7 +26,8 @@ public:
     explicit ScreenDesignWindow(MainWindow* main);
     ~ScreenDesignWindow() override;
 
-    ScreenDesignPreview* preview() const { return preview_; }
+    // The slave screen window (a TI-bitmap window that holds no bitmap).
+    TiBitmapEditor* preview() const;
     QListWidget* list() const { return list1_; }
     // Fills the list with the display statements of the routine around caretLine (0-based) of the
     // module, then draws them all.
@@ -69,6 +46,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void drawOnly();
@@ -78,7 +56,9 @@ private:
     std::array<QLabel*, 6> siraLabel_{};
     std::array<QLabel*, 6> label2_{};
     QLabel* lblItem_;
-    QPointer<ScreenDesignPreview> preview_;
+    bool ti89() const;
+
+    QPointer<TiBitmapEditor> preview_;
 };
 
 // Tools > Screen Preview (F3): opens the design window for the active module editor, or runs

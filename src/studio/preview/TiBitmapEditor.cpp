@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,7 +50,13 @@ TiBitmapEditor::TiBitmapEditor(MainWindow* main, int fileNumber) : ChildWindow(m
     largeView_ = new QCheckBox(tr("Large View"), this);
     largeView_->setObjectName(QStringLiteral("chkLarge"));
     largeView_->setChecked(true);
-    screen1_ = new Screen(this);
+    // A thin frame shows where the calculator screen ends on a white window.
+    auto* border = new QFrame(this);
+    border->setFrameShape(QFrame::Box);
+    auto* borderLayout = new QVBoxLayout(border);
+    borderLayout->setContentsMargins(1, 1, 1, 1);
+    screen1_ = new Screen(border);
+    borderLayout->addWidget(screen1_);
     screen1_->setToolSource([main] { return static_cast<int>(Toolbox(*main).currentTool()); },
                             [main] { return Toolbox(*main).currentColor(); });
 
@@ -61,7 +68,7 @@ TiBitmapEditor::TiBitmapEditor(MainWindow* main, int fileNumber) : ChildWindow(m
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(options);
-    layout->addWidget(screen1_, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(border, 0, Qt::AlignLeft | Qt::AlignTop);
 
     connect(option1_, &QRadioButton::toggled, this, [this](bool) { onModelChosen(); });
     connect(largeView_, &QCheckBox::toggled, this, [this] { Ayarla(); });
@@ -95,7 +102,7 @@ void TiBitmapEditor::TiBitmapYukle() {
     setCaption(ToQ(mainWindow()->project().File(fileNumber_).Name));
     screen1_->PutBitmap(*b, 1, 1);
     history_.Reset();
-    history_.Push(*b);
+    history_.Keep(*b);
     const bool small = b->height <= 100 && b->width <= 160;
     (small ? option1_ : option2_)->setChecked(true);
     Ayarla();
@@ -132,7 +139,7 @@ void TiBitmapEditor::onChange() {
     b->width = screen1_->bitmapScratch().width;
     b->height = screen1_->bitmapScratch().height;
     mainWindow()->project().File(fileNumber_).Modified = true;
-    history_.Push(*b);
+    history_.Record(*b);
     updateUndoRedo();
 }
 

@@ -4,7 +4,8 @@
 
 #include <QTimer>
 
-#include "core/graphics/BitmapHistory.h"
+#include "core/graphics/UndoHistory.h"
+#include "core/project/Records.h"
 #include "studio/workspace/ChildWindow.h"
 
 class QCheckBox;
@@ -44,7 +45,9 @@ public:
     QRadioButton* option89() const { return option1_; }
     QRadioButton* option92() const { return option2_; }
     QCheckBox* largeView() const { return largeView_; }
-    const graphics::BitmapHistory& history() const { return history_; }
+    // Ten pictures, the oldest dropped first.
+    using History = graphics::UndoHistory<TiBitmapData, 10>;
+    const History& history() const { return history_; }
     bool loaded() const { return loaded_; }
 
 protected:
@@ -64,7 +67,7 @@ private:
     QRadioButton* option2_;
     QCheckBox* largeView_;
     QTimer loadTimer_;
-    graphics::BitmapHistory history_;
+    History history_;
     bool loaded_ = false;
     bool loading_ = false;
 };

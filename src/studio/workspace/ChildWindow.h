@@ -36,6 +36,10 @@ public:
     // Called when the window becomes the active child and when it stops being it.
     virtual void activated() {}
     virtual void deactivated() {}
+    // RefreshTileLists and RefreshSpriteLists reach every window; the sprite and map editors
+    // rebuild their strips.
+    virtual void refreshTileList() {}
+    virtual void refreshSpriteList() {}
     // May the window be closed by File > Close and Window > Close All?
     virtual bool closableByCommand() const { return true; }
 

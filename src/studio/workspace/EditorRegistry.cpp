@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "studio/editors/MapEditor.h"
+#include "studio/editors/SpriteEditor.h"
 #include "studio/editors/TileEditor.h"
 #include "studio/preview/TiBitmapEditor.h"
 #include "studio/wizards/RegisterWizards.h"
@@ -29,6 +31,8 @@ void RegisterEditors(MainWindow& main) {
     RegisterTileEditor(main);
     RegisterWizards(main);
     RegisterScreenEditor(main);
+    RegisterSpriteEditor(main);
+    RegisterMapEditor(main);
 }
 
 }  // namespace qor::studio

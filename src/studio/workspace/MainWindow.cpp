@@ -319,10 +319,14 @@ void MainWindow::closeAllChildren() {
 }
 
 void MainWindow::refreshTileLists() {
-    // Sprite and map editors join this list when they arrive; nothing else shows tile lists.
+    const auto list = childWindows();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->refreshTileList();
 }
 
-void MainWindow::refreshSpriteLists() {}
+void MainWindow::refreshSpriteLists() {
+    const auto list = childWindows();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->refreshSpriteList();
+}
 
 void MainWindow::storeEditorText(int fileNumber) {
     if (ModuleEditor* m = moduleEditorFor(fileNumber)) m->Dogrula();

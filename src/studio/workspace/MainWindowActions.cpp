@@ -67,7 +67,7 @@ const std::vector<CommandRow>& MainWindow::commandRows() {
         {"mnuEditSelectAll", "&Edit", "Select All", "Ctrl+A", kNoIcon, "", false, 0, [](M m) { m.routeEdit(EditCommand::SelectAll, false); }},
         {"mnuEditFind", "&Edit", "Find", "Ctrl+F", QStyle::SP_FileDialogContentsView, "", true, 26,
          [](M m) { if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->Find(); }},
-        {"mnuEditFindNext", "&Edit", "Find Next", "F3", kNoIcon, "", false, 0,
+        {"mnuEditFindNext", "&Edit", "Find Next", "Ctrl+G", kNoIcon, "", false, 0,
          [](M m) { if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->FindNext(); }},
         {"mnuEditReplace", "&Edit", "Replace", "Ctrl+H", kNoIcon, "", false, 0,
          [](M m) { if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->Replace(); }},

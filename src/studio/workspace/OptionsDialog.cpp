@@ -1,4 +1,4 @@
-// Options dialog. The controls with no option behind them are shown as the original tool had them.
+// Options dialog. Controls with no option behind them are kept, so the dialog looks as users know it.
 #include "studio/workspace/OptionsDialog.h"
 
 #include <QButtonGroup>

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/assembler/Assembler.h"
+#include "core/calc/VariableFile.h"
 #include "core/compiler/Build.h"
 #include "sim/Calculator.h"
 
@@ -49,7 +50,7 @@ struct Machine {
         if (!image.ok) return;
         VariableFileSpec spec;
         spec.name = project.Settings.OnCalcName;
-        const std::string file = VariableFile(CalcTarget::Ti92Plus, spec, image.contents);
+        const std::string file = WriteVariableFile(CalcModel::Ti92Plus, spec, image.contents);
         calc.SetTrace([this](const std::string& line) { trace.push_back(line); });
         if (withMapFile) {
             const MapVariable map = ConvertMap(project);
@@ -57,7 +58,7 @@ struct Machine {
             VariableFileSpec mapSpec;
             mapSpec.name = map.name;
             mapSpec.type = 0x1C;
-            const std::string mapFile = VariableFile(CalcTarget::Ti92Plus, mapSpec, map.contents);
+            const std::string mapFile = WriteVariableFile(CalcModel::Ti92Plus, mapSpec, map.contents);
             EXPECT_TRUE(calc.AddDataFile(std::vector<uint8_t>(mapFile.begin(), mapFile.end())).Ok());
         }
         const Status loaded = calc.LoadProgram(std::vector<uint8_t>(file.begin(), file.end()));

@@ -1,0 +1,141 @@
+// The map editor window (form frmMap): a MapControl painted with the toolbox and with tiles
+// dragged from a strip, sprites dropped from a second strip, the placement grid, the map size
+// and the camera start. Every change is stored in the entry at once.
+#pragma once
+
+#include <QTimer>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/graphics/UndoHistory.h"
+#include "core/sprites/MapSprites.h"
+#include "studio/workspace/ChildWindow.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTableWidget;
+
+namespace qor::studio {
+
+class MainWindow;
+class MapControl;
+class ThumbnailSlot;
+
+class MapEditor : public ChildWindow {
+    Q_OBJECT
+public:
+    static constexpr int StripSlots = 5;
+
+    explicit MapEditor(MainWindow* main);
+
+    // Loads the entry: picture, size, camera and placements.
+    void openEntry(int fileNumber);
+    int fileNumber() const override { return fileNumber_; }
+    bool isFileEditor() const override { return true; }
+
+    bool handles(EditCommand c) const override;
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    void Undo() override;
+    void Redo() override;
+    void SelectAll() override;
+    void activated() override;
+    void deactivated() override;
+    void refreshTileList() override;
+    void refreshSpriteList() override;
+
+    // MapKaydet with the MapInfo block in front, into the entry.
+    void storeMap();
+    // The drops of the two strips, at map pixels.
+    void dropTile(const QString& name, int x, int y);
+    void dropSprite(const QString& name, int x, int y);
+    void removeSprite();
+    // Map size buttons: dw, dh of -1 or +1.
+    void changeSize(int dw, int dh);
+    void setCamera(int left, int top);
+    // Applies grid row (from 1) to its placement.
+    void applyRow(int row);
+
+    // For tests: what the user sees.
+    MapControl* control() const { return control_; }
+    QTableWidget* grid() const { return grid_; }
+    ThumbnailSlot* tileSlot(int k) const { return tileSlots_[static_cast<std::size_t>(k)]; }
+    ThumbnailSlot* spriteSlot(int k) const { return spriteSlots_[static_cast<std::size_t>(k)]; }
+    QComboBox* actionCombo(int k) const { return actCombos_[static_cast<std::size_t>(k)]; }
+    QLabel* widthLabel() const { return lblWidth_; }
+    QLabel* heightLabel() const { return lblHeight_; }
+    QPushButton* button(const QString& objectName) const;
+    QLineEdit* leftBox() const { return txtLeft_; }
+    QLineEdit* topBox() const { return txtTop_; }
+    const sprites::MapInfo& info() const { return info_; }
+    // Names of the sprite entries, as the grid's sprite editor offers them.
+    QStringList spriteNames() const;
+    // Action names of sprite entry n.
+    QStringList actionNames(int n) const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QWidget* makeTabs();
+    QWidget* makeTileStrip();
+    QWidget* makeSpriteStrip();
+    QWidget* makeSizeTab();
+    QWidget* makeGrid();
+    void ShowGenTiles();
+    void ShowGenSprites();
+    void RefreshFlex();
+    void showSizes();
+    void spriteAnimStep();
+    void scrollStrip(int& start, std::string_view kind, bool lastEmpty, int direction);
+    void readDescription();
+    void restore(const std::string& text, const std::vector<int16_t>& grid);
+    void updateEditCommands();
+    void onChange();
+
+    struct SpriteSlotState {
+        int sprite = 0;
+        int first = 1;
+        int current = 1;
+        int countdown = 0;
+    };
+    struct Snapshot {
+        std::string text;
+        std::vector<int16_t> grid;
+    };
+
+    int fileNumber_ = 0;
+    sprites::MapInfo info_;
+    int tileStripStart_ = 1;
+    int spriteStripStart_ = 1;
+    std::array<SpriteSlotState, StripSlots> slotState_{};
+    std::array<ThumbnailSlot*, StripSlots> tileSlots_{};
+    std::array<ThumbnailSlot*, StripSlots> spriteSlots_{};
+    std::array<QComboBox*, StripSlots> actCombos_{};
+    MapControl* control_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    QLabel* lblWidth_ = nullptr;
+    QLabel* lblHeight_ = nullptr;
+    QLabel* coordinates_ = nullptr;
+    QLineEdit* txtLeft_ = nullptr;
+    QLineEdit* txtTop_ = nullptr;
+    QCheckBox* animated_ = nullptr;
+    QTimer spriteAnimTimer_;
+    bool filling_ = false;
+    std::string storedText_;
+    graphics::UndoHistory<Snapshot, 20> history_;  // the state last stored is the current one
+};
+
+// File > New > Map: a new map entry (8 pool blocks) in a new editor. Null when none is made.
+MapEditor* NewMap(MainWindow& main);
+void RegisterMapEditor(MainWindow& main);
+
+}  // namespace qor::studio

@@ -1,0 +1,151 @@
+// The map editor window driven as a user would: tile and sprite drops, the grid, size, reopening.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "StudioFixture.h"
+#include "core/graphics/MapPicture.h"
+#include "studio/editors/MapControl.h"
+#include "studio/editors/MapEditor.h"
+#include "studio/editors/ThumbnailSlot.h"
+#include "studio/editors/ToolBox.h"
+
+namespace qor::studio::test {
+namespace {
+
+class MapEditorTest : public StudioFixture {
+protected:
+    void SetUp() override {
+        StudioFixture::SetUp();
+        const int t = addEntry("Block", kinds::Tile);
+        TileData& tile = project().File(t).Tile;
+        tile.size = 16;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y) tile.At(x, y) = ColorBlack;
+        hero = addEntry("Hero", kinds::Sprite);
+        project().File(hero).Sprite.frames[0].tileName.Set("Block");
+        editor = NewMap(*main);
+        ASSERT_NE(editor, nullptr);
+    }
+    ProjectFile& entry() { return project().File(editor->fileNumber()); }
+    // Sends a drag of mime/name onto the map control at display point at.
+    void dropOnMap(const char* mime, const QString& name, QPoint at) {
+        QMimeData data;
+        data.setData(QString::fromLatin1(mime), name.toLatin1());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->control(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->control(), &drop);
+    }
+    int16_t stored(int x, int y) {
+        const graphics::MapPixelAddress a = graphics::MapAddress(x, y);
+        return project().Bitmap(entry().Link + a.block - 1).pixels[static_cast<std::size_t>(a.element)];
+    }
+    int hero = 0;
+    MapEditor* editor = nullptr;
+};
+
+TEST_F(MapEditorTest, ADroppedTileFollowsTheMouseAndAClickPlacesIt) {
+    EXPECT_EQ(editor->tileSlot(0)->name(), "Block");
+    dropOnMap(TileMime, "Block", QPoint(99, 49));  // map pixel (100, 50) at 1x
+    ASSERT_TRUE(editor->control()->PastingTrue());
+    EXPECT_EQ(stored(100, 50), 0);  // not placed yet
+    QTest::mouseClick(editor->control(), Qt::LeftButton, {}, QPoint(99, 49));
+    EXPECT_FALSE(editor->control()->PastingTrue());
+    int inked = 0;
+    for (int x = 1; x <= 960; ++x)
+        for (int y = 1; y <= 256; ++y) inked += stored(x, y) == ColorBlack;
+    EXPECT_EQ(inked, 256);
+    EXPECT_EQ(stored(100, 50), ColorBlack);
+    EXPECT_EQ(stored(115, 65), ColorBlack);
+    EXPECT_EQ(stored(116, 65), 0);
+    EXPECT_EQ(stored(99, 50), 0);
+
+    main->action("mnuEditUndo")->trigger();
+    EXPECT_EQ(stored(100, 50), 0);
+}
+
+TEST_F(MapEditorTest, ASpriteDroppedThirdIsNamedAfterItAndRenamedInTheGrid) {
+    EXPECT_EQ(editor->spriteSlot(0)->name(), "Hero");
+    for (int i = 0; i < 3; ++i) dropOnMap(SpriteMime, "Hero", QPoint(10 + 20 * i, 30));
+    QTableWidget* grid = editor->grid();
+    EXPECT_EQ(grid->item(2, 0)->text(), "Hero3");
+    EXPECT_EQ(grid->item(2, 2)->text(), "50");
+    EXPECT_NE(entry().Text.find("Sprite\r\nHero3               \r\nHero\r\n 50\r\n 30\r\nAction_1"), std::string::npos);
+
+    // Enter in the name editor rewrites the placement's line.
+    grid->setCurrentCell(1, 0);
+    grid->editItem(grid->item(1, 0));
+    auto* line = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "Guard");
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();  // the view commits on Enter through a queued call
+    EXPECT_EQ(grid->item(1, 0)->text(), "Guard");
+    EXPECT_NE(entry().Text.find("Sprite\r\nGuard               \r\nHero\r\n 30"), std::string::npos);
+
+    grid->setCurrentCell(0, 0);
+    QTest::mouseClick(editor->button("cmdRemoveSprite"), Qt::LeftButton);
+    EXPECT_EQ(editor->control()->placements().Count(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), "Guard");
+}
+
+TEST_F(MapEditorTest, SizeLimitsCameraAndReopening) {
+    EXPECT_EQ(editor->widthLabel()->text(), "4");
+    QTest::mouseClick(editor->button("cmdWidthPlus"), Qt::LeftButton);
+    EXPECT_EQ(editor->widthLabel()->text(), "4");
+    QTest::mouseClick(editor->button("cmdHeightMinus"), Qt::LeftButton);
+    QTest::mouseClick(editor->button("cmdHeightMinus"), Qt::LeftButton);
+    EXPECT_EQ(editor->heightLabel()->text(), "1");
+    QTest::mouseClick(editor->button("cmdWidthMinus"), Qt::LeftButton);
+    editor->leftBox()->clear();
+    QTest::keyClicks(editor->leftBox(), "48");
+    dropOnMap(SpriteMime, "Hero", QPoint(5, 6));
+    const std::string text = entry().Text;
+    EXPECT_EQ(text.substr(0, text.find("Sprite")),
+              "MapInfo\r\nMapWidth\r\n 3\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 10\r\nScrInitLeft\r\n 48\r\n\r\n");
+
+    const int n = editor->fileNumber();
+    editor->frame()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(project().File(n).IsOpen);
+    main->openEditor(n);
+    auto* again = qobject_cast<MapEditor*>(main->activeChild());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->widthLabel()->text(), "3");
+    EXPECT_EQ(again->heightLabel()->text(), "1");
+    EXPECT_EQ(again->leftBox()->text(), "48");
+    EXPECT_EQ(again->grid()->item(0, 0)->text(), "Hero1");
+    EXPECT_EQ(project().File(n).Text, text);
+}
+
+TEST_F(MapEditorTest, SelectAllCopiesOneScreenAndPasteFollowsTheClipboard) {
+    ToolBox::of(*main)->ToolSelect(graphics::ToolSelect);
+    main->action("mnuEditSelectAll")->trigger();
+    EXPECT_TRUE(editor->control()->selectVar());
+    EXPECT_EQ(editor->control()->picture().Corner2(), (graphics::PixelPoint{160, 100}));
+    main->action("mnuEditCopy")->trigger();
+    EXPECT_EQ(Screen::selectionClipboard().width, 160);
+    EXPECT_TRUE(main->action("mnuEditPaste")->isEnabled());
+
+    // A selection larger than the clipboard keeps its top-left screen and says so.
+    QTest::mousePress(editor->control(), Qt::LeftButton, {}, QPoint(1, 1));  // (0, 0) means the centre
+    QMouseEvent drag(QEvent::MouseMove, QPointF(400, 200), editor->control()->mapToGlobal(QPointF(400, 200)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->control(), &drag);
+    QTest::mouseRelease(editor->control(), Qt::LeftButton, {}, QPoint(400, 200));
+    main->action("mnuEditCopy")->trigger();
+    EXPECT_EQ(Screen::selectionClipboard().width, 240);
+    EXPECT_EQ(Screen::selectionClipboard().height, 128);
+    EXPECT_TRUE(main->statusText(2).startsWith("The clipboard holds at most 240 x 128 pixels"));
+}
+
+}  // namespace
+}  // namespace qor::studio::test

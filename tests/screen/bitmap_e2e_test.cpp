@@ -1,0 +1,99 @@
+// End to end: a picture imported with `qor asset import`, shown by a program's DrawBitmap, built
+// and run with `qor run`; the simulator's screenshot must show the imported pixels in their greys.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QImage>
+
+#include "TestSupport.h"
+#include "core/graphics/TileImage.h"
+#include "core/project/ProjectIO.h"
+#include "core/project/ScriptedUserInterface.h"
+
+namespace qor {
+namespace {
+
+using testing::TempDir;
+
+int Qor(const std::string& args, const TempDir& dir) {
+    const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" + (dir / "out.txt") +
+                                "' 2>'" + (dir / "err.txt") + "'";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// A project with one module that shows the TiBitmap Pic in grey and waits for a key.
+void WriteProject(const TempDir& dir) {
+    Project project;
+    project.Settings.ProjectPath = dir / "show.qpr";
+    project.Settings.OnCalcName = "showpic";
+    const int n = project.FreeEntry();
+    project.File(n).Name = "Main";
+    project.File(n).Kind = std::string(kinds::Module);
+    project.File(n).Text = "Procedure MAIN\r\n\tGrayOn\r\n\tClearAll\r\n\tDrawBitmap Pic\r\n\tWaitKey\r\n\tGrayOff\r\n";
+    ScriptedUserInterface ui;
+    ui.savePaths.push_back(dir / "Main.qor");
+    Workspace ws{ui};
+    ASSERT_EQ(SaveProject(project, ws), SaveOutcome::Saved);
+}
+
+// Diagonal stripes of black, dark, light and white, 7 pixels wide, so that any shift, mirror or
+// swapped plane shows.
+QImage Stripes() {
+    const QRgb greys[4] = {qRgb(0, 0, 0), qRgb(100, 100, 100), qRgb(180, 180, 180), qRgb(255, 255, 255)};
+    QImage image(240, 128, QImage::Format_RGB32);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 240; ++x) image.setPixel(x, y, greys[((x + 2 * y) / 7) % 4]);
+    return image;
+}
+
+TEST(BitmapEndToEnd, TheImportedPictureShowsOnTheSimulatedScreen) {
+    struct Case {
+        const char* model;
+        int width, height;
+    };
+    for (const Case& c : {Case{"89", 160, 100}, Case{"92p", 240, 128}}) {
+        SCOPED_TRACE(c.model);
+        TempDir dir;
+        WriteProject(dir);
+        ASSERT_TRUE(Stripes().save(QString::fromStdString(dir / "stripes.png")));
+        ASSERT_EQ(Qor("asset import '" + (dir / "show.qpr") + "' '" + (dir / "stripes.png") + "' --bitmap Pic --model " +
+                          c.model,
+                      dir),
+                  0)
+            << testing::ReadBytes(dir / "err.txt");
+
+        // The import result as saved in the project.
+        Project project;
+        ScriptedUserInterface ui;
+        Workspace ws{ui};
+        ASSERT_TRUE(OpenProject(project, ws, dir / "show.qpr", "show.qpr").Ok());
+        const int pic = project.FindByName("Pic");
+        ASSERT_NE(pic, 0);
+        const TiBitmapData& bitmap = project.Bitmap(project.File(pic).Link);
+        ASSERT_EQ(bitmap.width, c.width);
+        int greys = 0;
+        for (int x = 0; x < c.width; ++x) greys += bitmap.At(x, 10) == ColorLightGrey || bitmap.At(x, 10) == ColorDarkGrey;
+        EXPECT_GT(greys, c.width / 3) << "the stripes convert to all four codes";
+
+        const int status = Qor("run '" + (dir / "show.qpr") + "' --model " + c.model + " --timeout 5 --screenshot '" +
+                                   (dir / "shot.png") + "'",
+                               dir);
+        EXPECT_EQ(status, 5) << "waits for a key: " << testing::ReadBytes(dir / "err.txt");
+        const QImage shot(QString::fromStdString(dir / "shot.png"));
+        ASSERT_FALSE(shot.isNull());
+        ASSERT_GE(shot.width(), c.width);
+        ASSERT_GE(shot.height(), c.height);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int expected = graphics::ScreenGrey(bitmap.At(x, y));
+                const int seen = qGray(shot.pixel(x, y));
+                if (seen != expected && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << seen << " not " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+}  // namespace
+}  // namespace qor
