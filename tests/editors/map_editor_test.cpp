@@ -113,6 +113,7 @@ TEST_F(MapEditorTest, SizeLimitsCameraAndReopening) {
               "MapInfo\r\nMapWidth\r\n 3\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 10\r\nScrInitLeft\r\n 48\r\n\r\n");
 
     const int n = editor->fileNumber();
+    ui.answers = {Answer::No};  // "Save changes to ...?": Discard
     editor->frame()->close();
     QApplication::processEvents();
     EXPECT_FALSE(project().File(n).IsOpen);

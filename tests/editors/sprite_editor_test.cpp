@@ -106,6 +106,7 @@ TEST_F(SpriteEditorTest, ActionsFromTheButtonsAndTheDurationSlider) {
     EXPECT_TRUE(project().File(hero).Modified);
 
     // Closing keeps the sprite and clears IsOpen.
+    ui.answers = {Answer::No};  // "Save changes to ...?": Discard
     editor->frame()->close();
     QApplication::processEvents();
     EXPECT_FALSE(project().File(hero).IsOpen);

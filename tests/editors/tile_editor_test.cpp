@@ -238,9 +238,15 @@ TEST_F(TileEditorTest, OpeningATileEntryAndClosingTheLastEditorHidesTheToolbox) 
 TEST_F(TileEditorTest, ANewProjectClosesTheEditorWithoutRevivingItsEntry) {
     press(cell(1, 1));
     release(cell(1, 1));
+    ui.answers = {Answer::No};  // "Save changes to ...?": Discard
+    StudioOptions o = main->options();
+    o.ProjectsFolder = dir.path().toStdString();  // never the user's own projects folder
+    main->setOptions(o);
+    main->setNewProjectAsker([] { return std::optional<NewProjectRequest>({"fresh", "new", true, true}); });
     main->newProject();
     QApplication::processEvents();
-    EXPECT_EQ(project().UsedCount(), 0);
+    EXPECT_EQ(project().UsedCount(), 1);  // the new project's Main module only
+    EXPECT_EQ(project().FindByName("Main"), 1);
     EXPECT_FALSE(box->isVisible());
 }
 

@@ -150,6 +150,7 @@ TEST_F(BitmapWindowTest, NewTiBitmapAndClosingTheLastPictureWindowHidesTheToolbo
     w->option92()->setChecked(true);
     EXPECT_EQ(project().Bitmap(f.Link).width, 240);
     EXPECT_TRUE(f.Modified);
+    ui.answers = {Answer::No};  // "Save changes to ...?": Discard
     w->frame()->close();
     QApplication::processEvents();
     EXPECT_FALSE(f.IsOpen);
