@@ -8,6 +8,7 @@
 
 #include "core/calc/RomCalls.h"
 #include "core/graphics/CalculatorFonts.h"
+#include "core/TraceText.h"
 #include "sim/Machine.h"
 
 namespace qor::sim {
@@ -364,22 +365,6 @@ constexpr Routines::Entry kRoutines[] = {
     Row("idle", "", Routines::Idle),
 };
 
-// DrawStr's text: printable ASCII as is, everything else and '"' '\' as \xNN.
-std::string QuoteText(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 32 || byte > 126 || ch == '"' || ch == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            quoted += escape;
-        } else {
-            quoted += ch;
-        }
-    }
-    return quoted + "\"";
-}
-
 }  // namespace
 
 const Routines::Entry* Routines::Find(uint32_t index) {
@@ -555,7 +540,7 @@ void Machine::CallRoutine(uint32_t index) {
     } else if (index == 0x1A9) {
         Trace("DrawStr " + Decimal(static_cast<int16_t>(bus_.Read16(call.sp + 4))) + " " +
               Decimal(static_cast<int16_t>(bus_.Read16(call.sp + 6))) + " " +
-              QuoteText(ReadString(bus_.Read32(call.sp + 8), 1024)) + " " +
+              QuoteTraceText(ReadString(bus_.Read32(call.sp + 8), 1024)) + " " +
               Decimal(static_cast<int16_t>(bus_.Read16(call.sp + 12))));
     }
     entry->handler(*this, call);

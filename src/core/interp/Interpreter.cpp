@@ -609,19 +609,4 @@ std::vector<std::string> ComparedTrace(const std::vector<std::string>& trace) {
     return out;
 }
 
-std::string QuoteTraceText(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 32 || byte > 126 || ch == '"' || ch == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            quoted += escape;
-        } else {
-            quoted += ch;
-        }
-    }
-    return quoted + "\"";
-}
-
 }  // namespace qor::interp

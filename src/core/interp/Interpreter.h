@@ -3,6 +3,8 @@
 // compiler's line scanner but none of its code generator, so the two can be compared.
 #pragma once
 
+#include "core/TraceText.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -66,8 +68,5 @@ const char* EndingName(Ending ending);
 // Lines of the simulator that carry addresses or depend on timing are left out of comparisons.
 bool IsComparedTraceLine(std::string_view line);
 std::vector<std::string> ComparedTrace(const std::vector<std::string>& trace);
-
-// DrawStr's text as the trace shows it: printable ASCII as is, other bytes, '"' and '\' as \xNN.
-std::string QuoteTraceText(std::string_view text);
 
 }  // namespace qor::interp
