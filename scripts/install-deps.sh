@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs to build, test and run. Safe to run again.
 set -euo pipefail
 packages=(
-    cmake ninja-build g++ clang pkg-config
+    cmake ninja-build g++ clang clang-format pkg-config
     qt6-base-dev libqscintilla2-qt6-dev libgl-dev
     libunicorn-dev libcapstone-dev
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -29,7 +29,8 @@ public:
 void AddRoutine(std::string& s, int k) {
     const std::string n = std::to_string(k);
     s += "Function Work" + n + "(a as Integer, t as String) as Integer\r\n";
-    s += "Local i as Integer\r\nLocal sum as Integer\r\nLocal buf as String\r\nLocal tab[8] as Integer\r\n";
+    s += "Local i as Integer\r\nLocal sum as Integer\r\nLocal buf as String\r\nLocal tab[8] as "
+         "Integer\r\n";
     s += "sum = 0\r\n";
     s += "For i = 0 To 7\r\n  tab[i] = i * a + 3\r\n  sum = sum + tab[i] * 2\r\nNext\r\n";
     s += "If sum > 100 And a <> 3 Or t = \"stop\" Then\r\n  buf = t & \" \" & sum\r\n";
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
 
     auto project = std::make_unique<qor::Project>();
     // Module 1: the main procedure with one long body; module 2: many routines.
-    std::string mainText = "Public total as Integer\r\nProcedure MAIN\r\nLocal n as Integer\r\nLocal s as String\r\n";
+    std::string mainText =
+        "Public total as Integer\r\nProcedure MAIN\r\nLocal n as Integer\r\nLocal s as String\r\n";
     std::string routines;
     int lines = 4;
     int k = 0;
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
         lines += 25;
     }
     while (lines < target) {
-        mainText += "n = n + Work0(n, s) * 2 - 1\r\ns = \"v\" & n & s\r\nIf n > 10 Then\r\n  n = 0\r\nEndIf\r\n";
+        mainText +=
+            "n = n + Work0(n, s) * 2 - 1\r\ns = \"v\" & n & s\r\nIf n > 10 Then\r\n  n = "
+            "0\r\nEndIf\r\n";
         lines += 5;
     }
     int f = project->FreeEntry();
@@ -76,13 +80,16 @@ int main(int argc, char** argv) {
         const qor::compiler::CompileResult result = qor::compiler::CompileProject(*project, out);
         const auto t1 = std::chrono::steady_clock::now();
         if (result.Failed) {
-            std::fprintf(stderr, "compiler_bench: the generated project failed to compile (%d errors)\n", out.errors);
+            std::fprintf(stderr,
+                         "compiler_bench: the generated project failed to compile (%d errors)\n",
+                         out.errors);
             return 1;
         }
         textSize = result.Text.size();
         best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
     }
-    std::printf("compiled %d lines (%d routines) into %zu bytes of assembly text\n", lines, k, textSize);
+    std::printf("compiled %d lines (%d routines) into %zu bytes of assembly text\n", lines, k,
+                textSize);
     std::printf("best of %d: %.3f s, %.0f lines per second\n", repeats, best, lines / best);
     return 0;
 }

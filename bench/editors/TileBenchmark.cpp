@@ -23,7 +23,9 @@ double MedianMicroseconds(int runs, Fn fn) {
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         fn(i);
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
     return times[static_cast<size_t>(runs / 2)];
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     Report("pencil stroke corner to corner, with undo step", MedianMicroseconds(2000, [&](int i) {
                tools.CurrentColor = static_cast<int16_t>(1 + i % 4);
                model.MouseDown(1, 1, graphics::MouseButton::Left, tools);
-               for (int k = 2; k <= 32; ++k) model.MouseMove(k, k, graphics::MouseButton::Left, tools);
+               for (int k = 2; k <= 32; ++k)
+                   model.MouseMove(k, k, graphics::MouseButton::Left, tools);
                model.MouseUp();
            }));
 
@@ -69,9 +72,8 @@ int main(int argc, char** argv) {
     control.resize(512, 512);
     control.showTile(tile);
     QImage target(512, 512, QImage::Format_ARGB32_Premultiplied);
-    Report("Tile control repaint, 32 x 32 cells at 512 px", MedianMicroseconds(500, [&](int) {
-               control.render(&target);
-           }));
+    Report("Tile control repaint, 32 x 32 cells at 512 px",
+           MedianMicroseconds(500, [&](int) { control.render(&target); }));
     Report("cells only (paintTile), 32 x 32 at 512 px", MedianMicroseconds(500, [&](int) {
                QPainter p(&target);
                studio::TileControl::paintTile(p, tile, 32, 512, true, QColor(0xE0, 0xE0, 0xE0),

@@ -40,7 +40,8 @@ int MakeProject(qor::Project& p) {
     p.File(tile).Name = "Big";
     p.File(tile).Kind = std::string(kinds::Tile);
     p.File(tile).Tile.size = 32;
-    for (int i = 0; i < 32 * 32; ++i) p.File(tile).Tile.pixels[static_cast<std::size_t>(i)] = static_cast<int16_t>(1 + i % 4);
+    for (int i = 0; i < 32 * 32; ++i)
+        p.File(tile).Tile.pixels[static_cast<std::size_t>(i)] = static_cast<int16_t>(1 + i % 4);
     const int sprite = p.FreeEntry();
     p.File(sprite).Name = "Hero";
     p.File(sprite).Kind = std::string(kinds::Sprite);
@@ -72,24 +73,30 @@ int main(int argc, char** argv) {
     control.PutMap(map);
     control.setViewSize(1);
     for (int i = 0; i < qor::sprites::MaxMapPlacements; ++i)
-        control.placements().AddSprite("Hero" + std::to_string(i + 1), 2, 1, 1, 1, (i * 37) % 930, (i * 53) % 226, true);
+        control.placements().AddSprite("Hero" + std::to_string(i + 1), 2, 1, 1, 1, (i * 37) % 930,
+                                       (i * 53) % 226, true);
     control.SetSprCizdiriciTimer(true);
 
     qor::graphics::ScreenPicture& picture = control.picture();
     const double fill = MedianMs(
-        runs, [&] { std::fill(picture.MutablePixels().begin(), picture.MutablePixels().end(), int16_t{0}); },
+        runs,
+        [&] {
+            std::fill(picture.MutablePixels().begin(), picture.MutablePixels().end(), int16_t{0});
+        },
         [&] { picture.Fill(500, 100, qor::ColorBlack); });
 
     QImage target(control.size(), QImage::Format_ARGB32_Premultiplied);
-    const double repaint = MedianMs(runs, [&] { control.spriteTick(); }, [&] {
-        QPainter p(&target);
-        control.render(&p);
-    });
+    const double repaint = MedianMs(
+        runs, [&] { control.spriteTick(); },
+        [&] {
+            QPainter p(&target);
+            control.render(&p);
+        });
 
     const qor::sprites::MapInfo info;
-    const double store = MedianMs(runs, [] {}, [&] {
-        qor::sprites::StoreMap(project, map, control.grid(), info, control.placements());
-    });
+    const double store = MedianMs(
+        runs, [] {},
+        [&] { qor::sprites::StoreMap(project, map, control.grid(), info, control.placements()); });
 
     std::printf("whole-map fill (960 x 256):                 %.3f ms\n", fill);
     std::printf("map repaint at 2x, 300 animated placements: %.3f ms\n", repaint);

@@ -35,11 +35,15 @@ Timing Mean(int runs, const std::function<void()>& work) {
     for (int i = 0; i < runs; ++i) work();
     Timing t;
     t.cpu = (ThreadCpuMs() - cpuStart) / runs;
-    t.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
+    t.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count() /
+             runs;
     return t;
 }
 
-void Print(const char* what, Timing t) { std::printf("%-38s %7.3f ms CPU  (%7.3f ms wall)\n", what, t.cpu, t.wall); }
+void Print(const char* what, Timing t) {
+    std::printf("%-38s %7.3f ms CPU  (%7.3f ms wall)\n", what, t.cpu, t.wall);
+}
 
 }  // namespace
 
@@ -59,7 +63,8 @@ int main(int argc, char** argv) {
     screen.setCalcSize(1);
     screen.setViewSize(1);
     for (int x = 1; x <= 240; ++x)
-        for (int y = 1; y <= 128; ++y) screen.picture().Set(x, y, static_cast<int16_t>((x + y) % 5));
+        for (int y = 1; y <= 128; ++y)
+            screen.picture().Set(x, y, static_cast<int16_t>((x + y) % 5));
     QImage target(screen.size(), QImage::Format_RGB32);
     const Timing repaint = Mean(200, [&] {
         screen.ReDraw();
@@ -71,7 +76,8 @@ int main(int argc, char** argv) {
     photo.width = 240;
     photo.height = 128;
     for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 240; ++x) photo.rgb.push_back(static_cast<uint32_t>((x * 0x010101 + y * 0x000203) & 0xFFFFFF));
+        for (int x = 0; x < 240; ++x)
+            photo.rgb.push_back(static_cast<uint32_t>((x * 0x010101 + y * 0x000203) & 0xFFFFFF));
     graphics::ImportSettings settings;
     settings.model = graphics::ImportTi92;
     const Timing import = Mean(200, [&] { (void)graphics::ConvertPicture(photo, settings); });

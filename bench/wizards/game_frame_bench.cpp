@@ -16,7 +16,9 @@ namespace {
 
 using namespace qor;
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // Builds the game in memory; false (with the reason printed) when the build fails.
 bool BuildGame(BuildArtefacts& build) {
@@ -24,7 +26,8 @@ bool BuildGame(BuildArtefacts& build) {
     ScriptedUserInterface ui;
     Workspace ws{ui};
     const std::string path = std::string(QOR_SOURCE_DIR) + "/examples/game/game.qpr";
-    if (!OpenProject(*project, ws, path, "game.qpr")) return std::printf("cannot open %s\n", path.c_str()), false;
+    if (!OpenProject(*project, ws, path, "game.qpr"))
+        return std::printf("cannot open %s\n", path.c_str()), false;
     RecordingOutput out;
     build = BuildProject(*project, out);
     if (!build.Compiled) return std::printf("the game does not build\n"), false;
@@ -57,7 +60,8 @@ void Measure(const BuildArtefacts& build, sim::Model model, const char* modelNam
     // Each frame writes the score twice (both planes): every second line starts a frame.
     std::vector<uint64_t> starts;
     std::vector<double> times;
-    for (size_t i = 0; i < frameStarts.size(); i += 2) starts.push_back(frameStarts[i]), times.push_back(frameTimes[i]);
+    for (size_t i = 0; i < frameStarts.size(); i += 2)
+        starts.push_back(frameStarts[i]), times.push_back(frameTimes[i]);
     if (starts.size() < 12) {
         std::printf("%s: only %zu frames ran\n", modelName, starts.size());
         return;
@@ -67,8 +71,8 @@ void Measure(const BuildArtefacts& build, sim::Model model, const char* modelNam
     const double frames = static_cast<double>(last - first);
     const double perFrame = static_cast<double>(starts[last] - starts[first]) / frames;
     const double seconds = (times[last] - times[first]) / frames;
-    std::printf("%-9s %-8s %9.0f instructions per frame  %6.2f ms simulated  %5.1f frames/s\n", modelName,
-                walking ? "walking" : "standing", perFrame, seconds * 1000, 1 / seconds);
+    std::printf("%-9s %-8s %9.0f instructions per frame  %6.2f ms simulated  %5.1f frames/s\n",
+                modelName, walking ? "walking" : "standing", perFrame, seconds * 1000, 1 / seconds);
 }
 
 }  // namespace
@@ -76,7 +80,8 @@ void Measure(const BuildArtefacts& build, sim::Model model, const char* modelNam
 int main() {
     BuildArtefacts build;
     if (!BuildGame(build)) return 1;
-    std::printf("Coin Run, one frame of the main loop (display macro, keys, gameplay, status line):\n");
+    std::printf(
+        "Coin Run, one frame of the main loop (display macro, keys, gameplay, status line):\n");
     for (const bool walking : {false, true}) {
         Measure(build, sim::Model::Ti89, "TI-89", walking);
         Measure(build, sim::Model::Ti92Plus, "TI-92+", walking);

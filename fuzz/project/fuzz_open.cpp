@@ -1,12 +1,12 @@
 // Fuzzes opening a project: the input is the project file, in a folder that also holds one
 // good member of every kind and one member file made of the input itself.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
@@ -24,7 +24,8 @@ void Put(const fs::path& path, const std::string& bytes) {
 const fs::path& Folder() {
     static const fs::path folder = [] {
         using namespace qor;
-        const fs::path dir = fs::temp_directory_path() / ("qor-fuzz-open-" + std::to_string(getpid()));
+        const fs::path dir =
+            fs::temp_directory_path() / ("qor-fuzz-open-" + std::to_string(getpid()));
         fs::create_directories(dir);
         Put(dir / "A.qor", WriteModule("Procedure MAIN:\r\n\tWaitKey"));
         TileData tile;
@@ -40,9 +41,10 @@ const fs::path& Folder() {
         Put(dir / "B.tbp", WriteTiBitmap(bitmap));
         std::vector<TiBitmapData> blocks(MapBlocks);
         for (auto& b : blocks) b.width = 240, b.height = 128;
-        Put(dir / "M.map", WriteMap("MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\n"
-                                    "ScrInitLeft\r\n 0\r\n\r\nBitmaps\r\n",
-                                    blocks.data()));
+        Put(dir / "M.map",
+            WriteMap("MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\n"
+                     "ScrInitLeft\r\n 0\r\n\r\nBitmaps\r\n",
+                     blocks.data()));
         AutomationRecord record;
         record.name.Set("Auto");
         record.kind.Set("AutomationInit");

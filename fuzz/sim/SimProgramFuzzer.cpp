@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/Calculator.h"
 #include "core/calc/VariableFile.h"
+#include "sim/Calculator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ti89 = (data[0] & 1) == 0;
     const std::vector<uint8_t> code(data + 1, data + size);
     qor::sim::Calculator calc(ti89 ? qor::sim::Model::Ti89 : qor::sim::Model::Ti92Plus);
-    const std::string written = qor::WriteVariableFile(
-        ti89 ? qor::CalcModel::Ti89 : qor::CalcModel::Ti92Plus, {"fuzz"},
-        qor::AsmContents(std::string(code.begin(), code.end())));
+    const std::string written =
+        qor::WriteVariableFile(ti89 ? qor::CalcModel::Ti89 : qor::CalcModel::Ti92Plus, {"fuzz"},
+                               qor::AsmContents(std::string(code.begin(), code.end())));
     const std::vector<uint8_t> file(written.begin(), written.end());
     if (!calc.LoadProgram(file)) return 0;
     calc.QueueKey(13, {});

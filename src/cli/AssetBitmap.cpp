@@ -31,7 +31,8 @@ bool ReadInt(const std::string& text, int low, int high, int& out) {
 }
 
 // The import settings and name from the options; an empty error when they are good.
-std::string ReadOptions(const std::vector<std::string>& options, graphics::ImportSettings& s, std::string& name) {
+std::string ReadOptions(const std::vector<std::string>& options, graphics::ImportSettings& s,
+                        std::string& name) {
     for (size_t i = 0; i < options.size(); ++i) {
         const std::string& o = options[i];
         if (o == "--no-stretch") {
@@ -40,12 +41,18 @@ std::string ReadOptions(const std::vector<std::string>& options, graphics::Impor
         }
         if (i + 1 >= options.size()) return o + " needs a value";
         const std::string& v = options[++i];
-        if (o == "--bitmap") name = v;
-        else if (o == "--model" && (v == "89" || v == "92p")) s.model = v == "89" ? graphics::ImportTi89 : graphics::ImportTi92;
-        else if (o == "--model") return "--model takes 89 or 92p";
-        else if (o == "--darkness") { if (!ReadInt(v, 0, 256, s.darkness)) return "--darkness takes 0 to 256"; }
-        else if (o == "--contrast") { if (!ReadInt(v, -64, 64, s.contrast)) return "--contrast takes -64 to 64"; }
-        else return "unknown option " + o;
+        if (o == "--bitmap")
+            name = v;
+        else if (o == "--model" && (v == "89" || v == "92p"))
+            s.model = v == "89" ? graphics::ImportTi89 : graphics::ImportTi92;
+        else if (o == "--model")
+            return "--model takes 89 or 92p";
+        else if (o == "--darkness") {
+            if (!ReadInt(v, 0, 256, s.darkness)) return "--darkness takes 0 to 256";
+        } else if (o == "--contrast") {
+            if (!ReadInt(v, -64, 64, s.contrast)) return "--contrast takes -64 to 64";
+        } else
+            return "unknown option " + o;
     }
     return name.empty() ? "--bitmap needs a name" : std::string();
 }

@@ -17,6 +17,7 @@ int ImportBitmapAsset(const std::string& projectPath, const std::string& file,
 int ExportBitmapAsset(const Project& project, int fileNumber, const std::string& outPath);
 
 inline constexpr const char* kBitmapImportUsage =
-    "asset import PROJECT.qpr FILE --bitmap NAME [--model 89|92p] [--darkness D] [--contrast C] [--no-stretch]";
+    "asset import PROJECT.qpr FILE --bitmap NAME [--model 89|92p] [--darkness D] [--contrast C] "
+    "[--no-stretch]";
 
 }  // namespace qor::cli

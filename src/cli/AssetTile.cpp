@@ -31,8 +31,8 @@ graphics::RgbaPicture ReadRgba(const QImage& image) {
     p.height = rgba.height();
     p.bytes.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
     for (int y = 0; y < p.height; ++y)
-        std::memcpy(&p.bytes[static_cast<size_t>(y) * static_cast<size_t>(p.width) * 4], rgba.constScanLine(y),
-                    static_cast<size_t>(p.width) * 4);
+        std::memcpy(&p.bytes[static_cast<size_t>(y) * static_cast<size_t>(p.width) * 4],
+                    rgba.constScanLine(y), static_cast<size_t>(p.width) * 4);
     return p;
 }
 
@@ -55,9 +55,11 @@ Status AddMemberLine(const Project& project, const std::string& name, const std:
 Result<int> TargetEntry(const Project& project, const std::string& name, bool replace) {
     if (auto ok = CheckMemberFileName(name); !ok) return Error{ok.Message()};
     if (const int n = project.FindByName(name); n != 0) {
-        if (!replace) return Error{"There is another file named " + name + " in the current project"};
+        if (!replace)
+            return Error{"There is another file named " + name + " in the current project"};
         if (project.File(n).Kind != kinds::Tile)
-            return Error{name + " is a " + project.File(n).Kind + ", not a Tile: it cannot be replaced by a tile"};
+            return Error{name + " is a " + project.File(n).Kind +
+                         ", not a Tile: it cannot be replaced by a tile"};
         return n;
     }
     const int n = project.FreeEntry();
@@ -72,11 +74,16 @@ int ImportTileAsset(const std::string& projectPath, const std::string& file,
     std::string name;
     bool replace = false;
     for (size_t i = 0; i < options.size(); ++i) {
-        if (options[i] == "--tile" && i + 1 < options.size() && name.empty()) name = options[++i];
-        else if (options[i] == "--replace") replace = true;
-        else return Fail("unknown option " + options[i] + "\nusage: qor " + kTileImportUsage, kBadUsage);
+        if (options[i] == "--tile" && i + 1 < options.size() && name.empty())
+            name = options[++i];
+        else if (options[i] == "--replace")
+            replace = true;
+        else
+            return Fail("unknown option " + options[i] + "\nusage: qor " + kTileImportUsage,
+                        kBadUsage);
     }
-    if (name.empty()) return Fail(std::string("--tile needs a name\nusage: qor ") + kTileImportUsage, kBadUsage);
+    if (name.empty())
+        return Fail(std::string("--tile needs a name\nusage: qor ") + kTileImportUsage, kBadUsage);
     std::string error;
     const auto project = LoadProject(projectPath, error);
     if (!project) return Fail(error, kBadUsage);
@@ -100,9 +107,11 @@ int ImportTileAsset(const std::string& projectPath, const std::string& file,
     if (auto written = WriteFileAtomic(filePath, WriteTile(*tile)))
         return Fail(filePath + ": " + written->description, kRefused);
     if (added) {
-        if (const Status s = AddMemberLine(*project, entry.Name, entry.FileName); !s) return Fail(s.Message(), kRefused);
+        if (const Status s = AddMemberLine(*project, entry.Name, entry.FileName); !s)
+            return Fail(s.Message(), kRefused);
     }
-    std::printf("%s: Tile %d x %d%s\n", name.c_str(), tile->size, tile->size, added ? "" : " (replaced)");
+    std::printf("%s: Tile %d x %d%s\n", name.c_str(), tile->size, tile->size,
+                added ? "" : " (replaced)");
     return kDone;
 }
 
@@ -110,13 +119,15 @@ int ExportTileAsset(const Project& project, int fileNumber, const std::string& o
     const graphics::RgbaPicture p = graphics::PictureOfTile(project.File(fileNumber).Tile);
     QImage image(p.width, p.height, QImage::Format_RGBA8888);
     for (int y = 0; y < p.height; ++y)
-        std::memcpy(image.scanLine(y), &p.bytes[static_cast<size_t>(y) * static_cast<size_t>(p.width) * 4],
+        std::memcpy(image.scanLine(y),
+                    &p.bytes[static_cast<size_t>(y) * static_cast<size_t>(p.width) * 4],
                     static_cast<size_t>(p.width) * 4);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) return Fail("cannot encode " + outPath, kRefused);
-    if (auto error = WriteFileAtomic(outPath, bytes.toStdString())) return Fail(outPath + ": " + error->description, kRefused);
+    if (auto error = WriteFileAtomic(outPath, bytes.toStdString()))
+        return Fail(outPath + ": " + error->description, kRefused);
     return kDone;
 }
 

@@ -15,6 +15,7 @@ int ImportTileAsset(const std::string& projectPath, const std::string& file,
 // qor asset export for a Tile entry: its size square, transparent pixels transparent.
 int ExportTileAsset(const Project& project, int fileNumber, const std::string& outPath);
 
-inline constexpr const char* kTileImportUsage = "asset import PROJECT.qpr FILE.png --tile NAME [--replace]";
+inline constexpr const char* kTileImportUsage =
+    "asset import PROJECT.qpr FILE.png --tile NAME [--replace]";
 
 }  // namespace qor::cli

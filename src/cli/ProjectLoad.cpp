@@ -19,8 +19,8 @@ std::unique_ptr<Project> LoadProject(const std::string& path, std::string& error
     }
     // A refused file shows its message box only; the line below says the same.
     // The message names the file already unless the file is simply not a project file.
-    error = opened.Message() == NotAProjectMessage ? path + ": " + opened.Message()
-                                                   : opened.Message();
+    error =
+        opened.Message() == NotAProjectMessage ? path + ": " + opened.Message() : opened.Message();
     return nullptr;
 }
 

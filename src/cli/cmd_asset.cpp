@@ -21,7 +21,8 @@ constexpr int kRefused = 1, kBadUsage = 2;
 
 struct Importer {
     std::string_view option;  // names the kind: --tile NAME
-    int (*run)(const std::string& projectPath, const std::string& file, const std::vector<std::string>& options);
+    int (*run)(const std::string& projectPath, const std::string& file,
+               const std::vector<std::string>& options);
     const char* usage;
 };
 const Importer kImporters[] = {
@@ -58,9 +59,12 @@ int Export(const std::vector<std::string>& args) {
     std::string outPath;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size() && outPath.empty()) outPath = args[++i];
-        else if (!args[i].starts_with("-")) positional.push_back(args[i]);
-        else return Usage();
+        if (args[i] == "-o" && i + 1 < args.size() && outPath.empty())
+            outPath = args[++i];
+        else if (!args[i].starts_with("-"))
+            positional.push_back(args[i]);
+        else
+            return Usage();
     }
     if (outPath.empty() || positional.size() != 2) return Usage();
     std::string error;
@@ -77,8 +81,8 @@ int Export(const std::vector<std::string>& args) {
     }
     for (const Exporter& ex : kExporters)
         if (project->File(n).Kind == ex.kind) return ex.run(*project, n, outPath);
-    std::fprintf(stderr, "qor asset: %s is a %s; only tiles and TiBitmaps are pictures\n", name.c_str(),
-                 project->File(n).Kind.c_str());
+    std::fprintf(stderr, "qor asset: %s is a %s; only tiles and TiBitmaps are pictures\n",
+                 name.c_str(), project->File(n).Kind.c_str());
     return kRefused;
 }
 
@@ -90,10 +94,11 @@ int Asset(const std::vector<std::string>& args) {
     return Usage();
 }
 
-const CommandRegistrar kAsset("asset",
-                              "asset import PROJECT.qpr FILE --tile NAME [--replace] | --bitmap NAME [...]\n"
-                              "  qor asset export PROJECT.qpr NAME -o FILE.png",
-                              Asset);
+const CommandRegistrar kAsset(
+    "asset",
+    "asset import PROJECT.qpr FILE --tile NAME [--replace] | --bitmap NAME [...]\n"
+    "  qor asset export PROJECT.qpr NAME -o FILE.png",
+    Asset);
 
 }  // namespace
 }  // namespace qor::cli

@@ -76,7 +76,8 @@ int Build(const std::vector<std::string>& args) {
     if (!build.Compiled) return 1;
     if (!listing.empty()) {
         if (const auto failure = WriteFileAtomic(listing, build.Assembly)) {
-            std::fprintf(stderr, "qor build: %s: %s\n", listing.c_str(), failure->description.c_str());
+            std::fprintf(stderr, "qor build: %s: %s\n", listing.c_str(),
+                         failure->description.c_str());
             return 1;
         }
     }

@@ -24,8 +24,11 @@ public:
     void Clear() override {}
     void Ekle(const std::string& text, int kind, const SourceRef& where) override {
         (void)kind;
-        if (where.module.empty()) std::fprintf(to_, "%s\n", text.c_str());
-        else std::fprintf(to_, "%s\t(%s, line %d)\n", text.c_str(), where.module.c_str(), where.line);
+        if (where.module.empty())
+            std::fprintf(to_, "%s\n", text.c_str());
+        else
+            std::fprintf(to_, "%s\t(%s, line %d)\n", text.c_str(), where.module.c_str(),
+                         where.line);
         std::fflush(to_);
     }
     void Status(int, const std::string&) override {}
@@ -43,9 +46,12 @@ int Compile(const std::vector<std::string>& args) {
     std::string path;
     std::string outFile;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size() && outFile.empty()) outFile = args[++i];
-        else if (path.empty() && !args[i].starts_with("-")) path = args[i];
-        else return Usage();
+        if (args[i] == "-o" && i + 1 < args.size() && outFile.empty())
+            outFile = args[++i];
+        else if (path.empty() && !args[i].starts_with("-"))
+            path = args[i];
+        else
+            return Usage();
     }
     if (path.empty()) return Usage();
 

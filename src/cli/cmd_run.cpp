@@ -15,18 +15,20 @@
 
 #include "core/Text.h"
 #include "core/build/BuildProject.h"
+#include "core/calc/VariableFile.h"
 #include "core/project/ProjectIO.h"
 #include "sim/Calculator.h"
 #include "sim/Keyboard.h"
 #include "sim/Png.h"
-#include "core/calc/VariableFile.h"
 
 namespace qor::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2 ...\"] [--press NAME@T[+D]] "
-    "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--screenshot-scale N] [--trace] [--out DIR]";
+    "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2 ...\"] [--press "
+    "NAME@T[+D]] "
+    "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--screenshot-scale N] [--trace] "
+    "[--out DIR]";
 
 enum Exit { kReturned = 0, kBadUsage = 2, kTimeout = 3, kCrashed = 4, kNoKeyLeft = 5 };
 
@@ -130,20 +132,24 @@ bool ParsePress(const std::string& text, sim::Model model, Press& press, std::st
     // A plain name (LEFT, ENTER, ...) is the key of this calculator, as in --keys.
     const std::string name = text.substr(0, at);
     const bool prefixed = name.rfind("KEY89_", 0) == 0 || name.rfind("KEY92_", 0) == 0;
-    const auto key = sim::MatrixKeyByName(prefixed ? name : (model == sim::Model::Ti89 ? "KEY89_" : "KEY92_") + name);
+    const auto key = sim::MatrixKeyByName(
+        prefixed ? name : (model == sim::Model::Ti89 ? "KEY89_" : "KEY92_") + name);
     if (!key) return error = "unknown matrix key " + name, false;
-    if (key->model != model) return error = text.substr(0, at) + " is not a key of this calculator", false;
+    if (key->model != model)
+        return error = text.substr(0, at) + " is not a key of this calculator", false;
     const std::string times = text.substr(at + 1);
     const size_t plus = times.find('+');
     char* end = nullptr;
     const std::string start = times.substr(0, plus);
     press.start = std::strtod(start.c_str(), &end);
-    if (start.empty() || *end != 0 || press.start < 0) return error = "bad time in --press " + text, false;
+    if (start.empty() || *end != 0 || press.start < 0)
+        return error = "bad time in --press " + text, false;
     press.end = INFINITY;
     if (plus != std::string::npos) {
         const std::string length = times.substr(plus + 1);
         const double d = std::strtod(length.c_str(), &end);
-        if (length.empty() || *end != 0 || d < 0) return error = "bad duration in --press " + text, false;
+        if (length.empty() || *end != 0 || d < 0)
+            return error = "bad duration in --press " + text, false;
         press.end = press.start + d;
     }
     press.key = key->position;
@@ -157,13 +163,18 @@ public:
     void Clear() override {}
     void Ekle(const std::string& text, int kind, const SourceRef& where) override {
         if (kind == KindError || kind == KindExpressionError) ++errors;
-        if (where.module.empty()) std::fprintf(stderr, "%s\n", text.c_str());
-        else std::fprintf(stderr, "%s\t(%s, line %d)\n", text.c_str(), where.module.c_str(), where.line);
+        if (where.module.empty())
+            std::fprintf(stderr, "%s\n", text.c_str());
+        else
+            std::fprintf(stderr, "%s\t(%s, line %d)\n", text.c_str(), where.module.c_str(),
+                         where.line);
     }
     void Status(int, const std::string&) override {}
 };
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // Builds the project in memory for the model (default: the TI-89 when the project builds for it)
 // and takes its program file and map files; writes them to --out when given.
@@ -171,8 +182,10 @@ bool BuildForRun(const std::string& path, Options& o, std::string& error) {
     const auto project = LoadProject(path, error);
     if (!project) return false;
     if (o.model.empty()) o.model = project->Settings.CompFor89 ? "89" : "92p";
-    if (o.model == "89") project->Settings.CompFor89 = 1;
-    else project->Settings.CompFor92 = 1;
+    if (o.model == "89")
+        project->Settings.CompFor89 = 1;
+    else
+        project->Settings.CompFor92 = 1;
     StderrOutput out;  // errors are listed lines
     BuildOptions options;
     options.OutputFolder = o.out;
@@ -182,8 +195,10 @@ bool BuildForRun(const std::string& path, Options& o, std::string& error) {
     const OutputFile* program = build.ProgramFile(model);
     if (program == nullptr) {
         error = "the build of " + path + " made no program file";
-        if (build.ErrorCount > 0) error += ": the assembler reported errors (listed above)";
-        else error += " for the TI-" + std::string(o.model == "89" ? "89" : "92 Plus");
+        if (build.ErrorCount > 0)
+            error += ": the assembler reported errors (listed above)";
+        else
+            error += " for the TI-" + std::string(o.model == "89" ? "89" : "92 Plus");
         return false;
     }
     o.program = Bytes(program->bytes);
@@ -215,18 +230,21 @@ Pixels Scaled(const Pixels& picture, int width, int scale) {
     Pixels out(picture.size() * static_cast<size_t>(scale * scale));
     for (int y = 0; y < height * scale; ++y)
         for (int x = 0; x < width * scale; ++x)
-            out[static_cast<size_t>(y * width * scale + x)] = picture[static_cast<size_t>((y / scale) * width + x / scale)];
+            out[static_cast<size_t>(y * width * scale + x)] =
+                picture[static_cast<size_t>((y / scale) * width + x / scale)];
     return out;
 }
 
 int Finish(sim::Calculator& calc, const Options& o, int status) {
     if (!o.screenshot.empty()) {
         const sim::RunState state = calc.State();
-        if (state == sim::RunState::Returned || state == sim::RunState::Crashed) calc.Settle();
-        else if (state == sim::RunState::WaitingForKey) calc.Run(150);  // greys keep alternating
-        if (auto s = sim::WriteGreyPng(o.screenshot, Scaled(calc.Picture(), calc.ScreenWidth(), o.screenshotScale),
-                                       calc.ScreenWidth() * o.screenshotScale,
-                                       calc.ScreenHeight() * o.screenshotScale);
+        if (state == sim::RunState::Returned || state == sim::RunState::Crashed)
+            calc.Settle();
+        else if (state == sim::RunState::WaitingForKey)
+            calc.Run(150);  // greys keep alternating
+        if (auto s = sim::WriteGreyPng(
+                o.screenshot, Scaled(calc.Picture(), calc.ScreenWidth(), o.screenshotScale),
+                calc.ScreenWidth() * o.screenshotScale, calc.ScreenHeight() * o.screenshotScale);
             !s) {
             std::fprintf(stderr, "qor run: %s\n", s.Message().c_str());
         }
@@ -251,7 +269,8 @@ int Run(const std::vector<std::string>& args) {
     sim::Calculator calc(model);
     if (o.trace) calc.SetTrace([](const std::string& line) { std::printf("%s\n", line.c_str()); });
     for (std::size_t i = 0; i < o.data.size(); ++i) {
-        if (auto s = calc.AddDataFile(o.data[i]); !s) return Fail(o.dataNames[i] + ": " + s.Message(), kBadUsage);
+        if (auto s = calc.AddDataFile(o.data[i]); !s)
+            return Fail(o.dataNames[i] + ": " + s.Message(), kBadUsage);
     }
     if (auto s = calc.LoadProgram(bytes); !s) return Fail(o.file + ": " + s.Message(), kBadUsage);
     for (const std::string& k : o.keys) {
@@ -288,10 +307,12 @@ int Run(const std::vector<std::string>& args) {
         }
         double until = std::min(o.timeout, now + 0.1);
         for (size_t i = 0; i < presses.size(); ++i) {
-            if (!down[i] && !done[i] && presses[i].start > now) until = std::min(until, presses[i].start);
+            if (!down[i] && !done[i] && presses[i].start > now)
+                until = std::min(until, presses[i].start);
             if (down[i] && presses[i].end > now) until = std::min(until, presses[i].end);
         }
-        const auto ms = static_cast<uint32_t>(std::max(1.0, std::ceil((until - now) * 1000.0 - 1e-9)));
+        const auto ms =
+            static_cast<uint32_t>(std::max(1.0, std::ceil((until - now) * 1000.0 - 1e-9)));
         const sim::RunState state = calc.Run(ms);
         std::fflush(stdout);
         if (state == sim::RunState::Returned) return Finish(calc, o, kReturned);
@@ -309,25 +330,30 @@ int Run(const std::vector<std::string>& args) {
     }
 }
 
-
 std::string RunHelp() {
     std::string text =
         "Runs the program in the simulator without a window. A project is built first, in memory,\n"
         "and its program for the model is run; a crash names its module and source line.\n\n"
         "  --model 89|92p          the calculator (default: the file's, or the project's first)\n"
-        "  --keys \"K1 K2 ...\"      keys handed to the program's key waits, in order: letters and\n"
+        "  --keys \"K1 K2 ...\"      keys handed to the program's key waits, in order: letters "
+        "and\n"
         "                          digits stand for themselves; ENTER ESC BACKSPACE CLEAR UP DOWN\n"
         "                          LEFT RIGHT F1..F8 name keys\n"
-        "  --press NAME@T[+D]      holds a matrix key from simulated second T for D seconds (to the\n"
-        "                          end without D); NAME is KEY89_x or KEY92_x, or the plain x of the\n"
+        "  --press NAME@T[+D]      holds a matrix key from simulated second T for D seconds (to "
+        "the\n"
+        "                          end without D); NAME is KEY89_x or KEY92_x, or the plain x of "
+        "the\n"
         "                          running model (LEFT, ENTER, ...)\n"
         "  --data MAPFILE          a map data file put in the calculator's memory (repeatable)\n"
         "  --timeout SECONDS       simulated time limit (default 10)\n"
-        "  --screenshot FILE.png   the screen at the end; --screenshot-scale N makes it N times bigger\n"
+        "  --screenshot FILE.png   the screen at the end; --screenshot-scale N makes it N times "
+        "bigger\n"
         "  --trace                 one line per routine call on standard output\n"
-        "  --out DIR               a project's build files are written here (nowhere without it)\n\n"
+        "  --out DIR               a project's build files are written here (nowhere without "
+        "it)\n\n"
         "Exit status: 0 returned, 2 not loaded, 3 time limit, 4 crashed, 5 waits for a key.\n";
-    for (const auto& [prefix, model] : {std::pair{"KEY89_", sim::Model::Ti89}, std::pair{"KEY92_", sim::Model::Ti92Plus}}) {
+    for (const auto& [prefix, model] :
+         {std::pair{"KEY89_", sim::Model::Ti89}, std::pair{"KEY92_", sim::Model::Ti92Plus}}) {
         text += std::string("\nMatrix keys ") + prefix + "*:";
         int column = 80;
         for (std::string_view n : sim::MatrixKeyNames(model)) {

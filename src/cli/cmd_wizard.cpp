@@ -30,7 +30,9 @@ int Fail(const std::string& message, int status) {
     return status;
 }
 
-int BadUsage(const std::string& message) { return Fail(message + "\nusage: qor " + kUsage, kBadUsage); }
+int BadUsage(const std::string& message) {
+    return Fail(message + "\nusage: qor " + kUsage, kBadUsage);
+}
 
 void PrintMessages(const ScriptedUserInterface& ui) {
     for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
@@ -41,7 +43,8 @@ int Save(Project& project, int newModule) {
     ScriptedUserInterface ui;
     Workspace ws{ui};
     if (newModule != 0)
-        ui.savePaths.push_back(project.Settings.ProjectFolder() + project.File(newModule).Name + ".qor");
+        ui.savePaths.push_back(project.Settings.ProjectFolder() + project.File(newModule).Name +
+                               ".qor");
     const SaveOutcome saved = SaveProject(project, ws);
     PrintMessages(ui);
     return saved == SaveOutcome::Saved ? kDone : Fail("the project was not saved", kRefused);
@@ -52,8 +55,8 @@ struct Args {
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> flags;
 };
-bool ReadArgs(const std::vector<std::string>& args, const std::vector<std::string>& flagNames, Args& out,
-              std::string& error) {
+bool ReadArgs(const std::vector<std::string>& args, const std::vector<std::string>& flagNames,
+              Args& out, std::string& error) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (std::find(flagNames.begin(), flagNames.end(), a) != flagNames.end()) {
@@ -87,29 +90,41 @@ int Loop(Project& project, const Args& a) {
     s.mapName = maps.front();
     std::string error;
     for (const auto& [name, value] : a.values) {
-        if (name == "--map") s.mapName = value;
-        else if (name == "--module") s.moduleName = value;
-        else if (name == "--init") s.initMacro = value;
-        else if (name == "--render") s.displayMacro = value;
-        else if (name == "--keys") { if (!ParseKeys(value, s, error)) return BadUsage(error); }
-        else if (name == "--until" && value == "esc89") s.until = wizards::LoopUntil::Esc89;
-        else if (name == "--until" && value == "esc92") s.until = wizards::LoopUntil::Esc92;
-        else if (name == "--until" && value == "always") s.until = wizards::LoopUntil::Always;
-        else return BadUsage("unknown option " + name + " " + value);
+        if (name == "--map")
+            s.mapName = value;
+        else if (name == "--module")
+            s.moduleName = value;
+        else if (name == "--init")
+            s.initMacro = value;
+        else if (name == "--render")
+            s.displayMacro = value;
+        else if (name == "--keys") {
+            if (!ParseKeys(value, s, error)) return BadUsage(error);
+        } else if (name == "--until" && value == "esc89")
+            s.until = wizards::LoopUntil::Esc89;
+        else if (name == "--until" && value == "esc92")
+            s.until = wizards::LoopUntil::Esc92;
+        else if (name == "--until" && value == "always")
+            s.until = wizards::LoopUntil::Always;
+        else
+            return BadUsage("unknown option " + name + " " + value);
     }
     if (std::find(maps.begin(), maps.end(), s.mapName) == maps.end())
         return Fail("there is no map named " + s.mapName + " in the project", kRefused);
     ScriptedUserInterface ui;
-    if (const auto placements = wizards::ReadPlacements(project, s.mapName); !placements.missingSprite.empty())
+    if (const auto placements = wizards::ReadPlacements(project, s.mapName);
+        !placements.missingSprite.empty())
         ui.MsgBox(placements.missingSprite, MessageIcon::Error, "QOR");
-    if (s.until == wizards::LoopUntil::Always) ui.MsgBox(wizards::AlwaysWarning, MessageIcon::Warning, "Warning!");
+    if (s.until == wizards::LoopUntil::Always)
+        ui.MsgBox(wizards::AlwaysWarning, MessageIcon::Warning, "Warning!");
     const wizards::LoopWizardOutcome out = wizards::GenerateLoopModule(project, ui, s);
     PrintMessages(ui);
     if (!out.closeWindow) return kRefused;  // refused before anything was added
     const int saved = Save(project, out.moduleEntry);
     if (!out.done) return kRefused;
-    if (saved == kDone) std::printf("%s: module %s, macros %s and %s\n", s.mapName.c_str(), s.moduleName.c_str(),
-                                    s.initMacro.c_str(), s.displayMacro.c_str());
+    if (saved == kDone)
+        std::printf("%s: module %s, macros %s and %s\n", s.mapName.c_str(), s.moduleName.c_str(),
+                    s.initMacro.c_str(), s.displayMacro.c_str());
     return saved;
 }
 
@@ -118,16 +133,26 @@ int HiScore(Project& project, const Args& a) {
     for (const std::string& flag : a.flags)
         if (flag == "--no-gray") s.gray = false;
     for (const auto& [name, value] : a.values) {
-        if (name == "--items") s.items = value;
-        else if (name == "--type" && value == "Integer") s.type = wizards::ScoreType::Integer;
-        else if (name == "--type" && value == "Long") s.type = wizards::ScoreType::Long;
-        else if (name == "--names") s.names = value;
-        else if (name == "--scores") s.scores = value;
-        else if (name == "--title") s.title = value;
-        else if (name == "--congrats") s.congrats = value;
-        else if (name == "--not-entered") s.notEntered = value;
-        else if (name == "--ask") s.ask = value;
-        else return BadUsage("unknown option " + name + " " + value);
+        if (name == "--items")
+            s.items = value;
+        else if (name == "--type" && value == "Integer")
+            s.type = wizards::ScoreType::Integer;
+        else if (name == "--type" && value == "Long")
+            s.type = wizards::ScoreType::Long;
+        else if (name == "--names")
+            s.names = value;
+        else if (name == "--scores")
+            s.scores = value;
+        else if (name == "--title")
+            s.title = value;
+        else if (name == "--congrats")
+            s.congrats = value;
+        else if (name == "--not-entered")
+            s.notEntered = value;
+        else if (name == "--ask")
+            s.ask = value;
+        else
+            return BadUsage("unknown option " + name + " " + value);
     }
     ScriptedUserInterface ui;
     const wizards::HiScoreResult r = wizards::CreateHiScoreModule(project, ui, s);
@@ -139,7 +164,8 @@ int HiScore(Project& project, const Args& a) {
 }
 
 int Wizard(const std::vector<std::string>& args) {
-    if (args.size() < 2 || (args[0] != "loop" && args[0] != "hiscore")) return BadUsage("which wizard?");
+    if (args.size() < 2 || (args[0] != "loop" && args[0] != "hiscore"))
+        return BadUsage("which wizard?");
     Args a;
     std::string error;
     std::vector<std::string> rest(args.begin() + 1, args.end());

@@ -22,7 +22,8 @@ std::map<std::string, Entry>& Registry() {
 
 void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage:\n");
-    for (const auto& [name, entry] : Registry()) std::fprintf(to, "  qor %s\n", entry.usage.c_str());
+    for (const auto& [name, entry] : Registry())
+        std::fprintf(to, "  qor %s\n", entry.usage.c_str());
     std::fprintf(to, "  qor COMMAND --help      more about one command\n");
 }
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         return Usage();
     }
     const std::vector<std::string> args(argv + 2, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return CommandHelp(it->second);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
+        return CommandHelp(it->second);
     return it->second.fn(args);
 }

@@ -14,7 +14,7 @@ struct Error {
 template <typename T>
 class Result {
 public:
-    Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+    Result(T value) : value_(std::move(value)) {}              // NOLINT: implicit on purpose
     Result(Error error) : error_(std::move(error.message)) {}  // NOLINT
 
     bool Ok() const { return value_.has_value(); }

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/TraceText.h"
 #include "core/calc/RomCalls.h"
 #include "core/graphics/CalculatorFonts.h"
-#include "core/TraceText.h"
 #include "sim/Machine.h"
 
 namespace qor::sim {
@@ -31,7 +31,9 @@ struct Routines {
         Handler handler;
     };
 
-    static int16_t W(Machine& m, RoutineCall& c, uint32_t at) { return static_cast<int16_t>(m.ArgW(c, at)); }
+    static int16_t W(Machine& m, RoutineCall& c, uint32_t at) {
+        return static_cast<int16_t>(m.ArgW(c, at));
+    }
     static uint32_t L(Machine& m, RoutineCall& c, uint32_t at) { return m.ArgL(c, at); }
 
     // --- screen and text ---
@@ -46,7 +48,8 @@ struct Routines {
     }
     static void DrawChar(Machine& m, RoutineCall& c) {
         const char ch = static_cast<char>(m.ArgW(c, 8) & 0xFF);
-        m.display_.Text(W(m, c, 4), W(m, c, 6), std::string_view(&ch, 1), W(m, c, 10), m.display_.font);
+        m.display_.Text(W(m, c, 4), W(m, c, 6), std::string_view(&ch, 1), W(m, c, 10),
+                        m.display_.font);
     }
     static void DrawLine(Machine& m, RoutineCall& c) {
         m.display_.Line(W(m, c, 4), W(m, c, 6), W(m, c, 8), W(m, c, 10), W(m, c, 12));
@@ -56,21 +59,28 @@ struct Routines {
         const int attr = W(m, c, 8);
         m.display_.PutPixel(W(m, c, 4), W(m, c, 6), attr == kAReverse ? 0 : attr == kAXor ? 2 : 1);
     }
-    static void GetPix(Machine& m, RoutineCall& c) { c.ReturnD0(m.display_.GetPixel(W(m, c, 4), W(m, c, 6)) ? 1 : 0, 2); }
+    static void GetPix(Machine& m, RoutineCall& c) {
+        c.ReturnD0(m.display_.GetPixel(W(m, c, 4), W(m, c, 6)) ? 1 : 0, 2);
+    }
     static void FontSetSys(Machine& m, RoutineCall& c) {
         const int old = m.display_.font;
         const int font = W(m, c, 4) & 0xFF;
         if (font <= 2) m.display_.font = font;
         c.ReturnD0(static_cast<uint32_t>(old), 1);
     }
-    static void FontGetSys(Machine& m, RoutineCall& c) { c.ReturnD0(static_cast<uint32_t>(m.display_.font), 1); }
+    static void FontGetSys(Machine& m, RoutineCall& c) {
+        c.ReturnD0(static_cast<uint32_t>(m.display_.font), 1);
+    }
     static void FontCharWidth(Machine& m, RoutineCall& c) {
         const auto* font = graphics::FontByNumber(m.display_.font);
         c.ReturnD0(font ? (*font)[m.ArgW(c, 4) & 0xFF].width : 0, 2);
     }
     static void DrawStrWidth(Machine& m, RoutineCall& c) {
         const auto* font = graphics::FontByNumber(W(m, c, 8));
-        c.ReturnD0(font ? static_cast<uint32_t>(graphics::TextWidth(*font, m.ReadString(L(m, c, 4), 1024))) : 0, 2);
+        c.ReturnD0(
+            font ? static_cast<uint32_t>(graphics::TextWidth(*font, m.ReadString(L(m, c, 4), 1024)))
+                 : 0,
+            2);
     }
     static void SetCurAttr(Machine& m, RoutineCall& c) {
         const int old = m.display_.attr;
@@ -82,7 +92,10 @@ struct Routines {
         m.display_.port = Port{L(m, c, 4), W(m, c, 8), W(m, c, 10)};
     }
     static void PortRestore(Machine& m, RoutineCall&) { m.display_.port = Port{}; }
-    static void HelpMsg(Machine& m, RoutineCall& c) { m.HelpMessage(L(m, c, 4)); c.cost = 4000; }
+    static void HelpMsg(Machine& m, RoutineCall& c) {
+        m.HelpMessage(L(m, c, 4));
+        c.cost = 4000;
+    }
     static void Busy(Machine&, RoutineCall&) {}
 
     // --- keyboard ---
@@ -102,12 +115,18 @@ struct Routines {
         c.ReturnD0(key.code, 2);
         m.Trace("ngetchx -> " + Decimal(key.code));
     }
-    static void Kbhit(Machine& m, RoutineCall& c) { c.ReturnD0(m.keyQueue_.empty() ? 0 : m.keyQueue_.front().code, 2); }
+    static void Kbhit(Machine& m, RoutineCall& c) {
+        c.ReturnD0(m.keyQueue_.empty() ? 0 : m.keyQueue_.front().code, 2);
+    }
     static void GKeyFlush(Machine&, RoutineCall&) {}
 
     // --- heap ---
-    static void HeapAlloc(Machine& m, RoutineCall& c) { c.ReturnD0(m.heap_.Alloc(L(m, c, 4), false), 2); }
-    static void HeapAllocHigh(Machine& m, RoutineCall& c) { c.ReturnD0(m.heap_.Alloc(L(m, c, 4), true), 2); }
+    static void HeapAlloc(Machine& m, RoutineCall& c) {
+        c.ReturnD0(m.heap_.Alloc(L(m, c, 4), false), 2);
+    }
+    static void HeapAllocHigh(Machine& m, RoutineCall& c) {
+        c.ReturnD0(m.heap_.Alloc(L(m, c, 4), true), 2);
+    }
     static void HeapAllocThrow(Machine& m, RoutineCall& c) {
         const uint16_t h = m.heap_.Alloc(L(m, c, 4), false);
         if (h == Heap::kNull) m.Crash("memory error thrown by HeapAllocThrow", m.bus_.Read32(c.sp));
@@ -129,12 +148,15 @@ struct Routines {
         m.heap_.SetLocked(h, false);
         c.ReturnD0(m.heap_.Valid(h) ? h : 0, 2);
     }
-    static void HeapGetLock(Machine& m, RoutineCall& c) { c.ReturnD0(m.heap_.Locked(m.ArgW(c, 4)) ? 1 : 0, 2); }
+    static void HeapGetLock(Machine& m, RoutineCall& c) {
+        c.ReturnD0(m.heap_.Locked(m.ArgW(c, 4)) ? 1 : 0, 2);
+    }
     static void HeapSize(Machine& m, RoutineCall& c) { c.ReturnD0(m.heap_.Size(m.ArgW(c, 4)), 4); }
     static void HeapAvail(Machine& m, RoutineCall& c) { c.ReturnD0(m.heap_.Available(), 4); }
     static void HeapAllocPtr(Machine& m, RoutineCall& c) {
         const uint32_t size = L(m, c, 4);
-        const uint16_t h = size <= Heap::kMaxBlock - 2 ? m.heap_.Alloc(size + 2, true) : Heap::kNull;
+        const uint16_t h =
+            size <= Heap::kMaxBlock - 2 ? m.heap_.Alloc(size + 2, true) : Heap::kNull;
         if (h == Heap::kNull) {
             c.ReturnA0(0);
             return;
@@ -147,7 +169,8 @@ struct Routines {
         const uint32_t p = L(m, c, 4);
         const uint16_t h = m.bus_.Read16(p - 2);
         if (!m.heap_.Valid(h) || m.heap_.Address(h) != Bus::Decode(p - 2)) {
-            m.Crash("HeapFreePtr of a pointer that HeapAllocPtr did not return", m.bus_.Read32(c.sp), true, p);
+            m.Crash("HeapFreePtr of a pointer that HeapAllocPtr did not return",
+                    m.bus_.Read32(c.sp), true, p);
             return;
         }
         m.heap_.Free(h);
@@ -184,7 +207,8 @@ struct Routines {
     static void Memcmp(Machine& m, RoutineCall& c) {
         const uint32_t a = L(m, c, 4), b = L(m, c, 8), n = Clamp(L(m, c, 12));
         int result = 0;
-        for (uint32_t i = 0; i < n && result == 0; ++i) result = m.bus_.Read8(a + i) - m.bus_.Read8(b + i);
+        for (uint32_t i = 0; i < n && result == 0; ++i)
+            result = m.bus_.Read8(a + i) - m.bus_.Read8(b + i);
         c.ReturnD0(static_cast<uint16_t>(result), 2);
     }
     static void Strcpy(Machine& m, RoutineCall& c) {
@@ -196,18 +220,23 @@ struct Routines {
     static void Strncpy(Machine& m, RoutineCall& c) {
         const uint32_t to = L(m, c, 4), n = Clamp(L(m, c, 12));
         const std::string s = m.ReadString(L(m, c, 8), n);
-        for (uint32_t i = 0; i < n; ++i) m.bus_.Write8(to + i, i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+        for (uint32_t i = 0; i < n; ++i)
+            m.bus_.Write8(to + i, i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
         c.ReturnA0(to);
     }
     static void Strcat(Machine& m, RoutineCall& c) {
         const uint32_t to = L(m, c, 4);
-        const std::string head = m.ReadString(to, kRamSize), tail = m.ReadString(L(m, c, 8), kRamSize);
+        const std::string head = m.ReadString(to, kRamSize),
+                          tail = m.ReadString(L(m, c, 8), kRamSize);
         const uint32_t end = to + static_cast<uint32_t>(head.size());
-        for (size_t i = 0; i <= tail.size(); ++i) m.bus_.Write8(end + static_cast<uint32_t>(i), i < tail.size() ? static_cast<uint8_t>(tail[i]) : 0);
+        for (size_t i = 0; i <= tail.size(); ++i)
+            m.bus_.Write8(end + static_cast<uint32_t>(i),
+                          i < tail.size() ? static_cast<uint8_t>(tail[i]) : 0);
         c.ReturnA0(to);
     }
     static void Strcmp(Machine& m, RoutineCall& c) {
-        const std::string a = m.ReadString(L(m, c, 4), kRamSize), b = m.ReadString(L(m, c, 8), kRamSize);
+        const std::string a = m.ReadString(L(m, c, 4), kRamSize),
+                          b = m.ReadString(L(m, c, 8), kRamSize);
         const int order = std::strcmp(a.c_str(), b.c_str());
         c.ReturnD0(static_cast<uint16_t>(order < 0 ? -1 : order > 0 ? 1 : 0), 2);
     }
@@ -219,7 +248,9 @@ struct Routines {
     static void Sprintf(Machine& m, RoutineCall& c) {
         const std::string text = m.Sprintf(L(m, c, 8), c.sp + 12);
         const uint32_t to = L(m, c, 4);
-        for (size_t i = 0; i <= text.size(); ++i) m.bus_.Write8(to + static_cast<uint32_t>(i), i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+        for (size_t i = 0; i <= text.size(); ++i)
+            m.bus_.Write8(to + static_cast<uint32_t>(i),
+                          i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
         c.ReturnD0(static_cast<uint16_t>(text.size()), 2);
         c.cost = 40 * text.size();
     }
@@ -278,7 +309,9 @@ struct Routines {
     }
     static void Idle(Machine& m, RoutineCall&) { m.idle_ = true; }
     static void ExPatch(Machine& m, RoutineCall& c) { m.ExPatch(L(m, c, 4), L(m, c, 8)); }
-    static void HardwareBlock(Machine& m, RoutineCall& c) { c.ReturnA0(m.romBase_ + kRomHardwareBlock); }
+    static void HardwareBlock(Machine& m, RoutineCall& c) {
+        c.ReturnA0(m.romBase_ + kRomHardwareBlock);
+    }
 
     // --- variables ---
     static void SymFind(Machine& m, RoutineCall& c) {
@@ -416,11 +449,15 @@ void Machine::ExPatch(uint32_t base, uint32_t tag) {
     // Walk the relocation table backwards from the tag until the 00 00 separator.
     uint32_t cursor = tag;
     for (int guard = 0; guard < 0x8000 && cursor >= base + 4; ++guard) {
-        const uint16_t location = static_cast<uint16_t>(bus_.Read8(cursor - 2) << 8 | bus_.Read8(cursor - 1));
+        const uint16_t location =
+            static_cast<uint16_t>(bus_.Read8(cursor - 2) << 8 | bus_.Read8(cursor - 1));
         if (location == 0) break;
-        const uint16_t target = static_cast<uint16_t>(bus_.Read8(cursor - 4) << 8 | bus_.Read8(cursor - 3));
+        const uint16_t target =
+            static_cast<uint16_t>(bus_.Read8(cursor - 4) << 8 | bus_.Read8(cursor - 3));
         const uint32_t value = base + target;
-        for (int i = 0; i < 4; ++i) bus_.Write8(base + location + static_cast<uint32_t>(i), static_cast<uint8_t>(value >> (24 - 8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bus_.Write8(base + location + static_cast<uint32_t>(i),
+                        static_cast<uint8_t>(value >> (24 - 8 * i)));
         cursor -= 4;
     }
 }
@@ -455,12 +492,15 @@ std::string Machine::Sprintf(uint32_t format, uint32_t args) const {
         auto number = [&](bool allowStar) {
             std::string digits;
             if (allowStar && i < fmt.size() && fmt[i] == '*') {
-                digits = std::to_string(std::min<int16_t>(static_cast<int16_t>(bus_.Read16(args)), 512));
+                digits =
+                    std::to_string(std::min<int16_t>(static_cast<int16_t>(bus_.Read16(args)), 512));
                 args += 2;
                 ++i;
                 return digits;
             }
-            while (i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i])) && digits.size() < 3) digits += fmt[i++];
+            while (i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i])) &&
+                   digits.size() < 3)
+                digits += fmt[i++];
             return digits;
         };
         spec += number(true);
@@ -469,19 +509,25 @@ std::string Machine::Sprintf(uint32_t format, uint32_t args) const {
             spec += "." + number(true);
         }
         bool isLong = false;
-        while (i < fmt.size() && (fmt[i] == 'l' || fmt[i] == 'h')) isLong = fmt[i++] == 'l' || isLong;
+        while (i < fmt.size() && (fmt[i] == 'l' || fmt[i] == 'h'))
+            isLong = fmt[i++] == 'l' || isLong;
         if (i >= fmt.size()) break;
         const char conversion = fmt[i++];
         char buffer[600];
         buffer[0] = 0;
         switch (conversion) {
-            case 'd': case 'i': {
-                const long value = isLong ? static_cast<int32_t>(bus_.Read32(args)) : static_cast<int16_t>(bus_.Read16(args));
+            case 'd':
+            case 'i': {
+                const long value = isLong ? static_cast<int32_t>(bus_.Read32(args))
+                                          : static_cast<int16_t>(bus_.Read16(args));
                 args += isLong ? 4 : 2;
                 std::snprintf(buffer, sizeof buffer, (spec + "l" + conversion).c_str(), value);
                 break;
             }
-            case 'u': case 'x': case 'X': case 'o': {
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o': {
                 const unsigned long value = isLong ? bus_.Read32(args) : bus_.Read16(args);
                 args += isLong ? 4 : 2;
                 std::snprintf(buffer, sizeof buffer, (spec + "l" + conversion).c_str(), value);
@@ -500,15 +546,29 @@ std::string Machine::Sprintf(uint32_t format, uint32_t args) const {
                 break;
             }
             case 'p': {
-                std::snprintf(buffer, sizeof buffer, "%lx", static_cast<unsigned long>(bus_.Read32(args)));
+                std::snprintf(buffer, sizeof buffer, "%lx",
+                              static_cast<unsigned long>(bus_.Read32(args)));
                 args += 4;
                 break;
             }
-            case '%': buffer[0] = '%'; buffer[1] = 0; break;
-            case 'f': case 'e': case 'g': case 'r': case 'y': case 'F': case 'E': case 'G': case 'R': case 'Y':
+            case '%':
+                buffer[0] = '%';
+                buffer[1] = 0;
+                break;
+            case 'f':
+            case 'e':
+            case 'g':
+            case 'r':
+            case 'y':
+            case 'F':
+            case 'E':
+            case 'G':
+            case 'R':
+            case 'Y':
                 args += 10;  // AMS BCD floats are not formatted here
                 break;
-            default: break;
+            default:
+                break;
         }
         out += buffer;
     }
@@ -521,7 +581,9 @@ void Machine::CallRoutine(uint32_t index) {
     call.sp = Reg(UC_M68K_REG_A7);
     if (entry == nullptr) {
         char text[80];
-        std::snprintf(text, sizeof text, "call of ROM routine $%X, which is not simulated (PC is the return address)", index);
+        std::snprintf(text, sizeof text,
+                      "call of ROM routine $%X, which is not simulated (PC is the return address)",
+                      index);
         Crash(text, bus_.Read32(call.sp));
         return;
     }
@@ -530,10 +592,22 @@ void Machine::CallRoutine(uint32_t index) {
         uint32_t offset = 4;
         for (const char* a = entry->args; *a; ++a) {
             switch (*a) {
-                case 'w': line += " " + Decimal(static_cast<int16_t>(bus_.Read16(call.sp + offset))); offset += 2; break;
-                case 'u': line += " " + Decimal(bus_.Read16(call.sp + offset)); offset += 2; break;
-                case 'l': line += " " + Decimal(static_cast<int32_t>(bus_.Read32(call.sp + offset))); offset += 4; break;
-                default: line += " " + Decimal(bus_.Read32(call.sp + offset)); offset += 4; break;
+                case 'w':
+                    line += " " + Decimal(static_cast<int16_t>(bus_.Read16(call.sp + offset)));
+                    offset += 2;
+                    break;
+                case 'u':
+                    line += " " + Decimal(bus_.Read16(call.sp + offset));
+                    offset += 2;
+                    break;
+                case 'l':
+                    line += " " + Decimal(static_cast<int32_t>(bus_.Read32(call.sp + offset)));
+                    offset += 4;
+                    break;
+                default:
+                    line += " " + Decimal(bus_.Read32(call.sp + offset));
+                    offset += 4;
+                    break;
             }
         }
         Trace(line);

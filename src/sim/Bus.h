@@ -22,11 +22,16 @@ public:
     uint8_t Read8(uint32_t address) const {
         address = Decode(address);
         if (address < kRamMirrorEnd) return ram_[address & (kRamSize - 1)];
-        if (address >= romBase_ && address - romBase_ < rom_->size()) return (*rom_)[address - romBase_];
+        if (address >= romBase_ && address - romBase_ < rom_->size())
+            return (*rom_)[address - romBase_];
         return 0xFF;
     }
-    uint16_t Read16(uint32_t a) const { return static_cast<uint16_t>(Read8(a) << 8 | Read8(a + 1)); }
-    uint32_t Read32(uint32_t a) const { return static_cast<uint32_t>(Read16(a)) << 16 | Read16(a + 2); }
+    uint16_t Read16(uint32_t a) const {
+        return static_cast<uint16_t>(Read8(a) << 8 | Read8(a + 1));
+    }
+    uint32_t Read32(uint32_t a) const {
+        return static_cast<uint32_t>(Read16(a)) << 16 | Read16(a + 2);
+    }
 
     void Write8(uint32_t address, uint8_t value) {
         address = Decode(address);

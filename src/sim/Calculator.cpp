@@ -1,8 +1,8 @@
 // Calculator: keeps the loaded files so that a reset can rebuild the machine from them.
 #include "sim/Calculator.h"
 
-#include "sim/Machine.h"
 #include "core/calc/VariableFile.h"
+#include "sim/Machine.h"
 
 namespace qor::sim {
 
@@ -18,7 +18,8 @@ Status Calculator::Rebuild() {
     for (const auto& file : dataFiles_) {
         auto variable = ReadVariableFile(file);
         if (!variable) return Error{variable.Message()};
-        if (auto installed = machine_->InstallVariable(*variable); !installed) return Error{installed.Message()};
+        if (auto installed = machine_->InstallVariable(*variable); !installed)
+            return Error{installed.Message()};
     }
     if (!program_.empty()) {
         auto program = ReadVariableFile(program_);
@@ -31,7 +32,8 @@ Status Calculator::Rebuild() {
 Status Calculator::LoadProgram(const std::vector<uint8_t>& file) {
     auto program = ReadVariableFile(file);
     if (!program) return Error{program.Message()};
-    if (program->type != kTypeAsm) return Error{"not an assembly program (variable type is not ASM)"};
+    if (program->type != kTypeAsm)
+        return Error{"not an assembly program (variable type is not ASM)"};
     program_ = file;
     if (Status s = Rebuild(); !s) {
         program_.clear();
@@ -83,7 +85,8 @@ void Calculator::QueueKey(uint16_t code, const std::vector<KeyPosition>& held) {
 size_t Calculator::QueuedKeys() const { return machine_ ? machine_->QueuedKeys() : 0; }
 
 std::vector<uint8_t> Calculator::Picture() const {
-    if (!machine_) return std::vector<uint8_t>(static_cast<size_t>(ScreenWidth() * ScreenHeight()), 255);
+    if (!machine_)
+        return std::vector<uint8_t>(static_cast<size_t>(ScreenWidth() * ScreenHeight()), 255);
     return machine_->Picture(ScreenWidth(), ScreenHeight());
 }
 
@@ -91,7 +94,9 @@ void Calculator::Settle() {
     if (machine_) machine_->Settle();
 }
 
-void Calculator::SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
+void Calculator::SetTrace(std::function<void(const std::string&)> trace) {
+    trace_ = std::move(trace);
+}
 
 double Calculator::SimulatedSeconds() const {
     return machine_ ? static_cast<double>(machine_->Now()) / static_cast<double>(kClockHz) : 0.0;

@@ -19,9 +19,12 @@ void Display::PutPixel(int x, int y, int mode) {
     const uint32_t at = port.address + static_cast<uint32_t>(y * port.BytesPerRow() + x / 8);
     const auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
     uint8_t value = bus_.Read8(at);
-    if (mode == 0) value = static_cast<uint8_t>(value & ~bit);
-    else if (mode == 1) value = static_cast<uint8_t>(value | bit);
-    else value = static_cast<uint8_t>(value ^ bit);
+    if (mode == 0)
+        value = static_cast<uint8_t>(value & ~bit);
+    else if (mode == 1)
+        value = static_cast<uint8_t>(value | bit);
+    else
+        value = static_cast<uint8_t>(value ^ bit);
     bus_.Write8(at, value);
 }
 
@@ -62,12 +65,24 @@ int Display::Text(int x, int y, std::string_view text, int attribute, int fontNu
         if (x + glyph.width - 1 > port.xMax) break;
         graphics::DrawText(*table, std::string_view(&ch, 1), x, y, [&](int px, int py, bool ink) {
             switch (attribute) {
-                case kAReverse: PutPixel(px, py, ink ? 0 : 1); break;
-                case kAXor: if (ink) PutPixel(px, py, 2); break;
-                case kAShaded: if (ink && ((px + py) & 1) == 0) PutPixel(px, py, 1); break;
-                case kAReplace: PutPixel(px, py, ink ? 1 : 0); break;
-                case kAAnd: if (!ink) PutPixel(px, py, 0); break;
-                default: if (ink) PutPixel(px, py, 1); break;
+                case kAReverse:
+                    PutPixel(px, py, ink ? 0 : 1);
+                    break;
+                case kAXor:
+                    if (ink) PutPixel(px, py, 2);
+                    break;
+                case kAShaded:
+                    if (ink && ((px + py) & 1) == 0) PutPixel(px, py, 1);
+                    break;
+                case kAReplace:
+                    PutPixel(px, py, ink ? 1 : 0);
+                    break;
+                case kAAnd:
+                    if (!ink) PutPixel(px, py, 0);
+                    break;
+                default:
+                    if (ink) PutPixel(px, py, 1);
+                    break;
             }
         });
         x += glyph.width;
@@ -85,7 +100,8 @@ void Display::ClearPort() {
 
 void Display::CaptureFrame(uint32_t lcdAddress) {
     auto& frame = frames_[static_cast<size_t>(nextFrame_)];
-    for (size_t i = 0; i < kLcdBytes; ++i) frame[i] = bus_.Read8(lcdAddress + static_cast<uint32_t>(i));
+    for (size_t i = 0; i < kLcdBytes; ++i)
+        frame[i] = bus_.Read8(lcdAddress + static_cast<uint32_t>(i));
     nextFrame_ = (nextFrame_ + 1) % kEyeFrames;
     if (framesStored_ < kEyeFrames) ++framesStored_;
     ++frameCount_;
@@ -106,10 +122,12 @@ std::vector<uint8_t> Display::Picture(int width, int height, uint32_t lcdAddress
                 on = (bus_.Read8(lcdAddress + static_cast<uint32_t>(byte)) & bit) ? 1 : 0;
                 total = 1;
             } else {
-                for (int f = 0; f < framesStored_; ++f) on += (frames_[static_cast<size_t>(f)][byte] & bit) ? 1 : 0;
+                for (int f = 0; f < framesStored_; ++f)
+                    on += (frames_[static_cast<size_t>(f)][byte] & bit) ? 1 : 0;
                 total = framesStored_;
             }
-            picture[static_cast<size_t>(y * width + x)] = static_cast<uint8_t>(255 - (255 * on + total / 2) / total);
+            picture[static_cast<size_t>(y * width + x)] =
+                static_cast<uint8_t>(255 - (255 * on + total / 2) / total);
         }
     }
     return picture;

@@ -18,7 +18,15 @@ inline constexpr int kLcdRows = 128;
 inline constexpr size_t kLcdBytes = kLcdBytesPerRow * kLcdRows;
 
 // AMS attribute numbers.
-enum Attr { kAReverse = 0, kANormal = 1, kAXor = 2, kAShaded = 3, kAReplace = 4, kAOr = 5, kAAnd = 6 };
+enum Attr {
+    kAReverse = 0,
+    kANormal = 1,
+    kAXor = 2,
+    kAShaded = 3,
+    kAReplace = 4,
+    kAOr = 5,
+    kAAnd = 6
+};
 
 struct Port {
     uint32_t address = kLcdAddress;

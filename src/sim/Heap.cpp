@@ -66,8 +66,12 @@ bool Heap::Free(uint16_t handle) {
     return true;
 }
 
-bool Heap::Valid(uint16_t handle) const { return handle != kNull && handle <= kMaxHandles && blocks_[handle].used; }
-uint32_t Heap::Address(uint16_t handle) const { return Valid(handle) ? blocks_[handle].address : 0; }
+bool Heap::Valid(uint16_t handle) const {
+    return handle != kNull && handle <= kMaxHandles && blocks_[handle].used;
+}
+uint32_t Heap::Address(uint16_t handle) const {
+    return Valid(handle) ? blocks_[handle].address : 0;
+}
 uint32_t Heap::Size(uint16_t handle) const { return Valid(handle) ? blocks_[handle].size : 0; }
 bool Heap::Locked(uint16_t handle) const { return Valid(handle) && blocks_[handle].locked; }
 

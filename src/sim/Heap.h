@@ -36,8 +36,8 @@ private:
         bool locked = false;
     };
 
-    std::vector<Block> blocks_;             // indexed by handle
-    std::map<uint32_t, uint32_t> free_;     // address -> size
+    std::vector<Block> blocks_;          // indexed by handle
+    std::map<uint32_t, uint32_t> free_;  // address -> size
     void Release(uint32_t address, uint32_t size);
 };
 

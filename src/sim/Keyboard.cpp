@@ -15,40 +15,35 @@ struct MatrixEntry {
 
 // TI-89 matrix: row = bit of the row mask, column = bit of the column byte.
 constexpr MatrixEntry kTi89Keys[] = {
-    {"UP", 0, 0}, {"LEFT", 0, 1}, {"DOWN", 0, 2}, {"RIGHT", 0, 3}, {"2ND", 0, 4},
-    {"SHIFT", 0, 5}, {"DIAMOND", 0, 6}, {"ALPHA", 0, 7},
-    {"ENTER", 1, 0}, {"PLUS", 1, 1}, {"MINUS", 1, 2}, {"MULTIPLY", 1, 3}, {"DIVIDE", 1, 4},
-    {"POWER", 1, 5}, {"CLEAR", 1, 6}, {"F5", 1, 7},
-    {"NEGATE", 2, 0}, {"3", 2, 1}, {"6", 2, 2}, {"9", 2, 3}, {"COMMA", 2, 4}, {"T", 2, 5},
-    {"BACKSPACE", 2, 6}, {"F4", 2, 7},
-    {"PERIOD", 3, 0}, {"2", 3, 1}, {"5", 3, 2}, {"8", 3, 3}, {"RPAREN", 3, 4}, {"Z", 3, 5},
-    {"CATALOG", 3, 6}, {"F3", 3, 7},
-    {"0", 4, 0}, {"1", 4, 1}, {"4", 4, 2}, {"7", 4, 3}, {"LPAREN", 4, 4}, {"Y", 4, 5},
-    {"MODE", 4, 6}, {"F2", 4, 7},
-    {"APPS", 5, 0}, {"STO", 5, 1}, {"EE", 5, 2}, {"WITH", 5, 3}, {"EQUALS", 5, 4}, {"X", 5, 5},
-    {"HOME", 5, 6}, {"F1", 5, 7},
-    {"ESC", 6, 0},
+    {"UP", 0, 0},      {"LEFT", 0, 1},     {"DOWN", 0, 2},      {"RIGHT", 0, 3},  {"2ND", 0, 4},
+    {"SHIFT", 0, 5},   {"DIAMOND", 0, 6},  {"ALPHA", 0, 7},     {"ENTER", 1, 0},  {"PLUS", 1, 1},
+    {"MINUS", 1, 2},   {"MULTIPLY", 1, 3}, {"DIVIDE", 1, 4},    {"POWER", 1, 5},  {"CLEAR", 1, 6},
+    {"F5", 1, 7},      {"NEGATE", 2, 0},   {"3", 2, 1},         {"6", 2, 2},      {"9", 2, 3},
+    {"COMMA", 2, 4},   {"T", 2, 5},        {"BACKSPACE", 2, 6}, {"F4", 2, 7},     {"PERIOD", 3, 0},
+    {"2", 3, 1},       {"5", 3, 2},        {"8", 3, 3},         {"RPAREN", 3, 4}, {"Z", 3, 5},
+    {"CATALOG", 3, 6}, {"F3", 3, 7},       {"0", 4, 0},         {"1", 4, 1},      {"4", 4, 2},
+    {"7", 4, 3},       {"LPAREN", 4, 4},   {"Y", 4, 5},         {"MODE", 4, 6},   {"F2", 4, 7},
+    {"APPS", 5, 0},    {"STO", 5, 1},      {"EE", 5, 2},        {"WITH", 5, 3},   {"EQUALS", 5, 4},
+    {"X", 5, 5},       {"HOME", 5, 6},     {"F1", 5, 7},        {"ESC", 6, 0},
 };
 
 // TI-92 Plus / Voyage 200 matrix.
 constexpr MatrixEntry kTi92Keys[] = {
-    {"2ND", 0, 0}, {"DIAMOND", 0, 1}, {"SHIFT", 0, 2}, {"HAND", 0, 3}, {"LEFT", 0, 4},
-    {"UP", 0, 5}, {"RIGHT", 0, 6}, {"DOWN", 0, 7},
-    {"Z", 1, 1}, {"S", 1, 2}, {"W", 1, 3}, {"F8", 1, 4}, {"1", 1, 5}, {"2", 1, 6}, {"3", 1, 7},
-    {"X", 2, 1}, {"D", 2, 2}, {"E", 2, 3}, {"F3", 2, 4}, {"4", 2, 5}, {"5", 2, 6}, {"6", 2, 7},
-    {"STO", 3, 0}, {"C", 3, 1}, {"F", 3, 2}, {"R", 3, 3}, {"F7", 3, 4}, {"7", 3, 5}, {"8", 3, 6},
-    {"9", 3, 7},
-    {"SPACE", 4, 0}, {"V", 4, 1}, {"G", 4, 2}, {"T", 4, 3}, {"F2", 4, 4}, {"LPAREN", 4, 5},
-    {"RPAREN", 4, 6}, {"COMMA", 4, 7},
-    {"DIVIDE", 5, 0}, {"B", 5, 1}, {"H", 5, 2}, {"Y", 5, 3}, {"F6", 5, 4}, {"SIN", 5, 5},
-    {"COS", 5, 6}, {"TAN", 5, 7},
-    {"POWER", 6, 0}, {"N", 6, 1}, {"J", 6, 2}, {"U", 6, 3}, {"F1", 6, 4}, {"LN", 6, 5},
-    {"ENTER2", 6, 6}, {"P", 6, 7},
-    {"EQUALS", 7, 0}, {"M", 7, 1}, {"K", 7, 2}, {"I", 7, 3}, {"F5", 7, 4}, {"CLEAR", 7, 5},
-    {"APPS", 7, 6}, {"MULTIPLY", 7, 7},
-    {"BACKSPACE", 8, 0}, {"THETA", 8, 1}, {"L", 8, 2}, {"O", 8, 3}, {"PLUS", 8, 4},
-    {"MODE", 8, 5}, {"ESC", 8, 6},
-    {"MINUS", 9, 0}, {"ENTER", 9, 1}, {"A", 9, 2}, {"Q", 9, 3}, {"F4", 9, 4}, {"0", 9, 5},
+    {"2ND", 0, 0},    {"DIAMOND", 0, 1},  {"SHIFT", 0, 2},     {"HAND", 0, 3},   {"LEFT", 0, 4},
+    {"UP", 0, 5},     {"RIGHT", 0, 6},    {"DOWN", 0, 7},      {"Z", 1, 1},      {"S", 1, 2},
+    {"W", 1, 3},      {"F8", 1, 4},       {"1", 1, 5},         {"2", 1, 6},      {"3", 1, 7},
+    {"X", 2, 1},      {"D", 2, 2},        {"E", 2, 3},         {"F3", 2, 4},     {"4", 2, 5},
+    {"5", 2, 6},      {"6", 2, 7},        {"STO", 3, 0},       {"C", 3, 1},      {"F", 3, 2},
+    {"R", 3, 3},      {"F7", 3, 4},       {"7", 3, 5},         {"8", 3, 6},      {"9", 3, 7},
+    {"SPACE", 4, 0},  {"V", 4, 1},        {"G", 4, 2},         {"T", 4, 3},      {"F2", 4, 4},
+    {"LPAREN", 4, 5}, {"RPAREN", 4, 6},   {"COMMA", 4, 7},     {"DIVIDE", 5, 0}, {"B", 5, 1},
+    {"H", 5, 2},      {"Y", 5, 3},        {"F6", 5, 4},        {"SIN", 5, 5},    {"COS", 5, 6},
+    {"TAN", 5, 7},    {"POWER", 6, 0},    {"N", 6, 1},         {"J", 6, 2},      {"U", 6, 3},
+    {"F1", 6, 4},     {"LN", 6, 5},       {"ENTER2", 6, 6},    {"P", 6, 7},      {"EQUALS", 7, 0},
+    {"M", 7, 1},      {"K", 7, 2},        {"I", 7, 3},         {"F5", 7, 4},     {"CLEAR", 7, 5},
+    {"APPS", 7, 6},   {"MULTIPLY", 7, 7}, {"BACKSPACE", 8, 0}, {"THETA", 8, 1},  {"L", 8, 2},
+    {"O", 8, 3},      {"PLUS", 8, 4},     {"MODE", 8, 5},      {"ESC", 8, 6},    {"MINUS", 9, 0},
+    {"ENTER", 9, 1},  {"A", 9, 2},        {"Q", 9, 3},         {"F4", 9, 4},     {"0", 9, 5},
     {"PERIOD", 9, 6}, {"NEGATE", 9, 7},
 };
 
@@ -64,9 +59,11 @@ constexpr std::pair<char, const char*> kTi89AlphaKeys[] = {
 
 std::optional<KeyPosition> Find(Model model, std::string_view name) {
     if (model == Model::Ti89) {
-        for (const auto& k : kTi89Keys) if (name == k.name) return KeyPosition{k.row, k.column};
+        for (const auto& k : kTi89Keys)
+            if (name == k.name) return KeyPosition{k.row, k.column};
     } else {
-        for (const auto& k : kTi92Keys) if (name == k.name) return KeyPosition{k.row, k.column};
+        for (const auto& k : kTi92Keys)
+            if (name == k.name) return KeyPosition{k.row, k.column};
     }
     return std::nullopt;
 }
@@ -78,10 +75,10 @@ struct SpecialKey {
 };
 
 constexpr SpecialKey kSpecialKeys[] = {
-    {"ENTER", 13, 13},      {"ESC", 264, 264},     {"BACKSPACE", 257, 257}, {"CLEAR", 263, 263},
-    {"UP", 337, 338},       {"DOWN", 340, 344},    {"LEFT", 338, 337},      {"RIGHT", 344, 340},
-    {"F1", 268, 268},       {"F2", 269, 269},      {"F3", 270, 270},        {"F4", 271, 271},
-    {"F5", 272, 272},       {"F6", 273, 273},      {"F7", 274, 274},        {"F8", 275, 275},
+    {"ENTER", 13, 13}, {"ESC", 264, 264},  {"BACKSPACE", 257, 257}, {"CLEAR", 263, 263},
+    {"UP", 337, 338},  {"DOWN", 340, 344}, {"LEFT", 338, 337},      {"RIGHT", 344, 340},
+    {"F1", 268, 268},  {"F2", 269, 269},   {"F3", 270, 270},        {"F4", 271, 271},
+    {"F5", 272, 272},  {"F6", 273, 273},   {"F7", 274, 274},        {"F8", 275, 275},
 };
 
 }  // namespace
@@ -112,9 +109,12 @@ uint8_t KeyMatrix::ReadColumns(uint16_t rowMask) const {
 
 std::optional<NamedKey> MatrixKeyByName(std::string_view name) {
     Model model;
-    if (name.rfind("KEY89_", 0) == 0) model = Model::Ti89;
-    else if (name.rfind("KEY92_", 0) == 0) model = Model::Ti92Plus;
-    else return std::nullopt;
+    if (name.rfind("KEY89_", 0) == 0)
+        model = Model::Ti89;
+    else if (name.rfind("KEY92_", 0) == 0)
+        model = Model::Ti92Plus;
+    else
+        return std::nullopt;
     const auto position = Find(model, name.substr(6));
     if (!position) return std::nullopt;
     return NamedKey{model, *position};
@@ -122,8 +122,10 @@ std::optional<NamedKey> MatrixKeyByName(std::string_view name) {
 
 std::vector<std::string_view> MatrixKeyNames(Model model) {
     std::vector<std::string_view> names;
-    if (model == Model::Ti89) for (const auto& k : kTi89Keys) names.emplace_back(k.name);
-    else for (const auto& k : kTi92Keys) names.emplace_back(k.name);
+    if (model == Model::Ti89)
+        for (const auto& k : kTi89Keys) names.emplace_back(k.name);
+    else
+        for (const auto& k : kTi92Keys) names.emplace_back(k.name);
     return names;
 }
 

@@ -36,17 +36,28 @@ constexpr uint32_t kExcRte = 0x100;
 
 const char* ExceptionName(uint32_t number) {
     switch (number) {
-        case 2: return "bus error";
-        case 3: return "address error";
-        case 4: return "illegal instruction";
-        case 5: return "division by zero";
-        case 6: return "CHK exception";
-        case 7: return "TRAPV exception";
-        case 8: return "privilege violation";
-        case 9: return "trace exception";
-        case 10: return "illegal instruction (line 1010)";
-        case 11: return "illegal instruction (line 1111)";
-        default: return nullptr;
+        case 2:
+            return "bus error";
+        case 3:
+            return "address error";
+        case 4:
+            return "illegal instruction";
+        case 5:
+            return "division by zero";
+        case 6:
+            return "CHK exception";
+        case 7:
+            return "TRAPV exception";
+        case 8:
+            return "privilege violation";
+        case 9:
+            return "trace exception";
+        case 10:
+            return "illegal instruction (line 1010)";
+        case 11:
+            return "illegal instruction (line 1111)";
+        default:
+            return nullptr;
     }
 }
 
@@ -61,10 +72,16 @@ uint32_t WordEaInstructionLength(uint16_t opcode) {
 
 Machine* Self(void* user) { return static_cast<Machine*>(user); }
 
-void HookCode(uc_engine*, uint64_t address, uint32_t, void* user) { Self(user)->OnCode(static_cast<uint32_t>(address)); }
-void HookBlock(uc_engine*, uint64_t address, uint32_t, void* user) { Self(user)->OnBlock(static_cast<uint32_t>(address)); }
-void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value, void* user) {
-    Self(user)->OnMemory(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size, static_cast<uint64_t>(value));
+void HookCode(uc_engine*, uint64_t address, uint32_t, void* user) {
+    Self(user)->OnCode(static_cast<uint32_t>(address));
+}
+void HookBlock(uc_engine*, uint64_t address, uint32_t, void* user) {
+    Self(user)->OnBlock(static_cast<uint32_t>(address));
+}
+void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value,
+                void* user) {
+    Self(user)->OnMemory(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size,
+                         static_cast<uint64_t>(value));
 }
 bool HookUnmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* user) {
     return Self(user)->OnUnmapped(static_cast<int>(type), static_cast<uint32_t>(address), size);
@@ -182,16 +199,20 @@ void Machine::ResetPorts() {
 
 Status Machine::Init() {
     if (ram_ == nullptr) return Error{"out of memory"};
-    if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc_) != UC_ERR_OK) return Error{"cannot start the 68000 engine"};
-    if (uc_ctl_set_cpu_model(uc_, UC_CPU_M68K_M68000) != UC_ERR_OK) return Error{"the 68000 engine lacks the MC68000 model"};
+    if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc_) != UC_ERR_OK)
+        return Error{"cannot start the 68000 engine"};
+    if (uc_ctl_set_cpu_model(uc_, UC_CPU_M68K_M68000) != UC_ERR_OK)
+        return Error{"the 68000 engine lacks the MC68000 model"};
     BuildRom();
     ResetPorts();
     for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
-        if (uc_mem_map_ptr(uc_, mirror, kRamSize, UC_PROT_READ | UC_PROT_WRITE, ram_) != UC_ERR_OK) {
+        if (uc_mem_map_ptr(uc_, mirror, kRamSize, UC_PROT_READ | UC_PROT_WRITE, ram_) !=
+            UC_ERR_OK) {
             return Error{"cannot map RAM"};
         }
     }
-    if (uc_mem_map_ptr(uc_, romBase_, kRomSize, UC_PROT_READ | UC_PROT_EXEC, rom_.data()) != UC_ERR_OK) {
+    if (uc_mem_map_ptr(uc_, romBase_, kRomSize, UC_PROT_READ | UC_PROT_EXEC, rom_.data()) !=
+        UC_ERR_OK) {
         return Error{"cannot map ROM"};
     }
     if (uc_mmio_map(uc_, 0x600000, 0x1000, Port600Read, this, Port600Write, this) != UC_ERR_OK ||
@@ -207,8 +228,10 @@ Status Machine::Init() {
     uc_hook hook;
     uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(HookBlock), this, 1, 0);
     uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(HookCode), this, 1, 0);
-    uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(HookMemory), this, 1, 0);
-    uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT, reinterpret_cast<void*>(HookUnmapped), this, 1, 0);
+    uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                reinterpret_cast<void*>(HookMemory), this, 1, 0);
+    uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED | UC_HOOK_MEM_PROT,
+                reinterpret_cast<void*>(HookUnmapped), this, 1, 0);
     uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(HookInterrupt), this, 1, 0);
     // The folder table and folder main.
     folderList_ = heap_.Alloc(4 + 14 * 8, false);
@@ -255,7 +278,8 @@ bool Machine::AddSymbol(const std::string& name, uint16_t handle, uint16_t flags
         if (order < 0) break;
     }
     if (count >= capacity) return false;
-    for (int64_t i = 14 * static_cast<int64_t>(count) - 1; i >= 14 * static_cast<int64_t>(at); --i) {
+    for (int64_t i = 14 * static_cast<int64_t>(count) - 1; i >= 14 * static_cast<int64_t>(at);
+         --i) {
         const auto from = list + 4 + static_cast<uint32_t>(i);
         bus_.Write8(from + 14, bus_.Read8(from));
     }
@@ -272,7 +296,8 @@ Result<uint16_t> Machine::InstallVariable(const CalcVariable& variable) {
     const uint16_t handle = heap_.Alloc(static_cast<uint32_t>(variable.image.size()), false);
     if (handle == Heap::kNull) return Error{"not enough calculator memory for " + variable.name};
     const uint32_t address = heap_.Address(handle);
-    for (size_t i = 0; i < variable.image.size(); ++i) bus_.Write8(address + static_cast<uint32_t>(i), variable.image[i]);
+    for (size_t i = 0; i < variable.image.size(); ++i)
+        bus_.Write8(address + static_cast<uint32_t>(i), variable.image[i]);
     if (!AddSymbol(variable.name, handle, 0)) return Error{"too many variables in folder main"};
     return handle;
 }
@@ -358,11 +383,13 @@ void Machine::OnMemory(bool write, uint32_t address, int size, uint64_t value) {
         // The hook comes before the write: judge the words it touches with the new bytes.
         auto newByte = [&](uint32_t a) {
             const uint32_t k = a - address;
-            if (k < static_cast<uint32_t>(size)) return static_cast<uint8_t>(value >> (8 * (size - 1 - static_cast<int>(k))));
+            if (k < static_cast<uint32_t>(size))
+                return static_cast<uint8_t>(value >> (8 * (size - 1 - static_cast<int>(k))));
             return ram_[a & (kRamSize - 1)];
         };
         bool added = false;
-        for (uint32_t start = address - 1; start != address + static_cast<uint32_t>(size); ++start) {
+        for (uint32_t start = address - 1; start != address + static_cast<uint32_t>(size);
+             ++start) {
             const uint32_t offset = start & (kRamSize - 1);
             if (executable_[offset / kPage] && Untranslatable(newByte(start), newByte(start + 1))) {
                 added |= exits_.insert(offset).second;
@@ -371,13 +398,14 @@ void Machine::OnMemory(bool write, uint32_t address, int size, uint64_t value) {
         if (added) PushExits();
     }
     if (size > 1 && (address & 1)) {
-        Crash(std::string("address error (") + (size == 2 ? "word" : "long") + (write ? " write" : " read") +
-                  " at an odd address)",
+        Crash(std::string("address error (") + (size == 2 ? "word" : "long") +
+                  (write ? " write" : " read") + " at an odd address)",
               Reg(UC_M68K_REG_PC), true, address);
         return;
     }
     if (write && Bus::Decode(address) < 0x120 && (ports600_[1] & 0x04)) {
-        Crash("protected memory violation (write to the vector table)", Reg(UC_M68K_REG_PC), true, address);
+        Crash("protected memory violation (write to the vector table)", Reg(UC_M68K_REG_PC), true,
+              address);
     }
 }
 
@@ -395,10 +423,18 @@ bool Machine::OnUnmapped(int type, uint32_t address, int size) {
     }
     switch (type) {
         case UC_MEM_FETCH_UNMAPPED:
-        case UC_MEM_FETCH_PROT: Crash("jump outside RAM and ROM", pc, true, address); break;
-        case UC_MEM_WRITE_PROT: Crash("bus error (write to ROM)", pc, true, address); break;
-        case UC_MEM_WRITE_UNMAPPED: Crash("bus error (write to unmapped memory)", pc, true, address); break;
-        default: Crash("bus error (read from unmapped memory)", pc, true, address); break;
+        case UC_MEM_FETCH_PROT:
+            Crash("jump outside RAM and ROM", pc, true, address);
+            break;
+        case UC_MEM_WRITE_PROT:
+            Crash("bus error (write to ROM)", pc, true, address);
+            break;
+        case UC_MEM_WRITE_UNMAPPED:
+            Crash("bus error (write to unmapped memory)", pc, true, address);
+            break;
+        default:
+            Crash("bus error (read from unmapped memory)", pc, true, address);
+            break;
     }
     return false;
 }
@@ -459,7 +495,8 @@ void Machine::OnInterrupt(uint32_t number) {
     const int vector = static_cast<int>(number);
     // Recoverable exceptions go to a handler the program installed; the system's own handlers
     // end the program, as the calculator's crash screen does.
-    if (name != nullptr && number >= 4 && bus_.Read32(static_cast<uint32_t>(vector) * 4) != VectorStub(vector)) {
+    if (name != nullptr && number >= 4 &&
+        bus_.Read32(static_cast<uint32_t>(vector) * 4) != VectorStub(vector)) {
         pendingVector_ = vector;
         pendingPc_ = number >= 5 && number <= 7 ? next : pc;
         StopCpu();
@@ -502,7 +539,8 @@ void Machine::TickTimers() {
 }
 
 uint32_t Machine::LcdAddress() const {
-    if (hardwareVersion_ == 1) return static_cast<uint32_t>(ports600_[0x10] << 8 | ports600_[0x11]) * 8;
+    if (hardwareVersion_ == 1)
+        return static_cast<uint32_t>(ports600_[0x10] << 8 | ports600_[0x11]) * 8;
     return kLcdAddress;
 }
 
@@ -548,7 +586,8 @@ void Machine::PushExits() {
     std::vector<uint64_t> list;
     list.reserve(exits_.size() * (kRamMirrorEnd / kRamSize) + 1);
     for (const uint32_t offset : exits_) {
-        for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) list.push_back(mirror + offset);
+        for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize)
+            list.push_back(mirror + offset);
     }
     list.push_back(romBase_ + kRomReadSr + 6);  // end of the status register snippet
     uc_ctl_set_exits(uc_, list.data(), list.size());
@@ -597,8 +636,10 @@ bool Machine::HandleExit() {
     } else if (Untranslatable(bus_.Read8(pc), bus_.Read8(pc + 1))) {
         const bool lineF = IsCoprocessor(bus_.Read8(pc));
         const int vector = lineF ? 11 : 4;
-        if (bus_.Read32(4u * vector) != VectorStub(vector)) DeliverException(vector, pc, -1);
-        else Crash(lineF ? "illegal instruction (line 1111)" : "illegal instruction", pc);
+        if (bus_.Read32(4u * vector) != VectorStub(vector))
+            DeliverException(vector, pc, -1);
+        else
+            Crash(lineF ? "illegal instruction (line 1111)" : "illegal instruction", pc);
     } else {
         exits_.erase(bus & (kRamSize - 1));
         PushExits();
@@ -671,7 +712,8 @@ void Machine::RunCpu(uint64_t cycles) {
     const uint32_t pc = Reg(UC_M68K_REG_PC);
     resumeAt_.reset();
     const uc_err error = uc_emu_start(uc_, pc, kNeverReached, 0, 0);
-    if (resumeAt_ && error == UC_ERR_OK && state_ == RunState::Running) SetReg(UC_M68K_REG_PC, *resumeAt_);
+    if (resumeAt_ && error == UC_ERR_OK && state_ == RunState::Running)
+        SetReg(UC_M68K_REG_PC, *resumeAt_);
     InvalidateWritten();
     if (pendingVector_ >= 0) {
         if (state_ == RunState::Running) DeliverException(pendingVector_, pendingPc_, -1);
@@ -684,9 +726,12 @@ void Machine::RunCpu(uint64_t cycles) {
         HandleExit();
     } else if (error != UC_ERR_OK && state_ == RunState::Running) {
         const uint32_t at = Reg(UC_M68K_REG_PC);
-        if (error == UC_ERR_INSN_INVALID) Crash("illegal instruction", at);
-        else if (error == UC_ERR_EXCEPTION) Crash("unhandled CPU exception", at);
-        else Crash(std::string("CPU error: ") + uc_strerror(error), at);
+        if (error == UC_ERR_INSN_INVALID)
+            Crash("illegal instruction", at);
+        else if (error == UC_ERR_EXCEPTION)
+            Crash("unhandled CPU exception", at);
+        else
+            Crash(std::string("CPU error: ") + uc_strerror(error), at);
     }
     instructions_ += executed_;
     now_ += std::max<uint64_t>(1, executed_) * kCyclesPerInstruction + charged_;

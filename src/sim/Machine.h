@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "core/Result.h"
+#include "core/calc/VariableFile.h"
 #include "sim/Bus.h"
 #include "sim/Calculator.h"
 #include "sim/Display.h"
 #include "sim/Heap.h"
 #include "sim/Keyboard.h"
-#include "core/calc/VariableFile.h"
 
 struct uc_struct;
 
@@ -39,8 +39,8 @@ inline constexpr uint32_t kRomTable = 0x1000;
 inline constexpr uint32_t kRomTableEntries = 0x608;
 inline constexpr uint32_t kRomExitStub = 0x2F00;
 inline constexpr uint32_t kRomReadSr = 0x2F10;        // move.w sr,(kSrScratch).l
-inline constexpr uint32_t kRomVectorStubs = 0x3000;  // 256 two-byte stubs (rte)
-inline constexpr uint32_t kRomRoutineStubs = 0x4000; // one two-byte stub (rts) per table slot
+inline constexpr uint32_t kRomVectorStubs = 0x3000;   // 256 two-byte stubs (rte)
+inline constexpr uint32_t kRomRoutineStubs = 0x4000;  // one two-byte stub (rts) per table slot
 
 // RAM layout.
 inline constexpr uint32_t kUserStackTop = 0x4400;
@@ -58,12 +58,19 @@ struct RoutineCall {
     uint32_t sp = 0;  // stack pointer at entry: (sp) is the return address
     bool setD0 = false, setA0 = false;
     uint32_t d0 = 0, a0 = 0;
-    int d0Width = 4;       // bytes of d0 that carry the result: 1, 2 or 4
+    int d0Width = 4;  // bytes of d0 that carry the result: 1, 2 or 4
     bool clobberD3D4 = false;
-    bool wait = false;     // the routine cannot finish yet (ngetchx without a key)
-    uint64_t cost = 0;     // extra cycles the routine takes
-    void ReturnD0(uint32_t value, int width) { setD0 = true; d0 = value; d0Width = width; }
-    void ReturnA0(uint32_t value) { setA0 = true; a0 = value; }
+    bool wait = false;  // the routine cannot finish yet (ngetchx without a key)
+    uint64_t cost = 0;  // extra cycles the routine takes
+    void ReturnD0(uint32_t value, int width) {
+        setD0 = true;
+        d0 = value;
+        d0Width = width;
+    }
+    void ReturnA0(uint32_t value) {
+        setA0 = true;
+        a0 = value;
+    }
 };
 
 class Machine {
@@ -89,10 +96,14 @@ public:
 
     void KeyDown(KeyPosition key) { keys_.Press(key); }
     void KeyUp(KeyPosition key) { keys_.Release(key); }
-    void QueueKey(uint16_t code, const std::vector<KeyPosition>& held) { keyQueue_.push_back({code, held}); }
+    void QueueKey(uint16_t code, const std::vector<KeyPosition>& held) {
+        keyQueue_.push_back({code, held});
+    }
     size_t QueuedKeys() const { return keyQueue_.size(); }
 
-    std::vector<uint8_t> Picture(int width, int height) const { return display_.Picture(width, height, LcdAddress()); }
+    std::vector<uint8_t> Picture(int width, int height) const {
+        return display_.Picture(width, height, LcdAddress());
+    }
     void Settle() { display_.Settle(LcdAddress()); }
 
     // Callbacks from Unicorn.
@@ -136,7 +147,9 @@ private:
     void RunCpu(uint64_t cycles);
     void InvalidateWritten();
     uint32_t LcdAddress() const;
-    uint32_t VectorStub(int vector) const { return romBase_ + kRomVectorStubs + 2 * static_cast<uint32_t>(vector); }
+    uint32_t VectorStub(int vector) const {
+        return romBase_ + kRomVectorStubs + 2 * static_cast<uint32_t>(vector);
+    }
     void HandleVectorStub(int vector);
     void EnableExecution(uint32_t page);
     void NoteCodeBytes(uint32_t offset, uint32_t length);
@@ -148,8 +161,12 @@ private:
     void CallRoutine(uint32_t index);
     void FinishRoutine(const RoutineCall& call);
     void Trace(const std::string& line) const;
-    uint16_t ArgW(const RoutineCall& c, uint32_t offset) const { return bus_.Read16(c.sp + offset); }
-    uint32_t ArgL(const RoutineCall& c, uint32_t offset) const { return bus_.Read32(c.sp + offset); }
+    uint16_t ArgW(const RoutineCall& c, uint32_t offset) const {
+        return bus_.Read16(c.sp + offset);
+    }
+    uint32_t ArgL(const RoutineCall& c, uint32_t offset) const {
+        return bus_.Read32(c.sp + offset);
+    }
     std::string ReadString(uint32_t address, size_t limit = 4096) const;
     uint32_t SymFind(const std::string& name) const;
     bool AddSymbol(const std::string& name, uint16_t handle, uint16_t flags);
@@ -183,9 +200,9 @@ private:
     Fault fault_;
     uint64_t now_ = 0;
     uint64_t instructions_ = 0;
-    uint64_t executed_ = 0;   // instructions in the current slice
-    uint64_t budget_ = 0;      // cycles the current slice may take
-    uint64_t charged_ = 0;    // cycles of AMS routines in the current slice
+    uint64_t executed_ = 0;  // instructions in the current slice
+    uint64_t budget_ = 0;    // cycles the current slice may take
+    uint64_t charged_ = 0;   // cycles of AMS routines in the current slice
     bool stopped_ = false;
     std::optional<uint32_t> resumeAt_;  // the block a budget stop kept from running
     bool waitingForKey_ = false;

@@ -52,7 +52,8 @@ std::vector<uint8_t> EncodeGreyPng(const std::vector<uint8_t>& pixels, int width
         z.push_back(static_cast<uint8_t>(length >> 8));
         z.push_back(static_cast<uint8_t>(~length));
         z.push_back(static_cast<uint8_t>(~length >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + length));
+        z.insert(z.end(), raw.begin() + static_cast<long>(at),
+                 raw.begin() + static_cast<long>(at + length));
         if (last) break;
     }
     uint32_t a = 1, b = 0;
@@ -72,13 +73,15 @@ std::vector<uint8_t> EncodeGreyPng(const std::vector<uint8_t>& pixels, int width
     return png;
 }
 
-Status WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height) {
+Status WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width,
+                    int height) {
     const std::vector<uint8_t> png = EncodeGreyPng(pixels, width, height);
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) return Error{"cannot write " + path};
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        out.write(reinterpret_cast<const char*>(png.data()),
+                  static_cast<std::streamsize>(png.size()));
         if (!out) return Error{"cannot write " + path};
     }
     std::error_code error;

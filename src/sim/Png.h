@@ -11,6 +11,7 @@ namespace qor::sim {
 
 std::vector<uint8_t> EncodeGreyPng(const std::vector<uint8_t>& pixels, int width, int height);
 // Writes through a temporary file in the same folder, renamed over the target.
-Status WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height);
+Status WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width,
+                    int height);
 
 }  // namespace qor::sim

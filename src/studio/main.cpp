@@ -1,8 +1,8 @@
 // qor-studio: the QOR Studio IDE.
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 
 #include "studio/app/Startup.h"
 #include "studio/workspace/MainWindow.h"
@@ -10,7 +10,8 @@
 namespace {
 
 bool HasDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
@@ -22,17 +23,19 @@ int main(int argc, char** argv) {
     QString error;
     qor::studio::StartupOptions options = qor::studio::ParseStartupArguments(args, &error);
     if (!error.isEmpty()) {
-        QTextStream(stderr) << "qor-studio: " << error
-                            << "\nusage: qor-studio [--no-splash] [--compile|--run] [--screenshot FILE] "
-                               "[--quit-after-build] [--print-output] [--open NAME] [PROJECT.qpr | MEMBER-FILE]\n";
+        QTextStream(stderr)
+            << "qor-studio: " << error
+            << "\nusage: qor-studio [--no-splash] [--compile|--run] [--screenshot FILE] "
+               "[--quit-after-build] [--print-output] [--open NAME] [PROJECT.qpr | MEMBER-FILE]\n";
         return 2;
     }
     // Without a display Qt would abort while it looks for a platform: a build that quits by
     // itself runs on the offscreen platform instead, anything else says what to use.
     if (!HasDisplay()) {
         if (!options.quitAfterBuild || !(options.compile || options.run)) {
-            QTextStream(stderr) << "qor-studio: no display available; for a build without one use "
-                                   "\"qor build PROJECT.qpr\" or add --compile --quit-after-build\n";
+            QTextStream(stderr)
+                << "qor-studio: no display available; for a build without one use "
+                   "\"qor build PROJECT.qpr\" or add --compile --quit-after-build\n";
             return 2;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,7 +48,8 @@ int main(int argc, char** argv) {
     if (options.quitAfterBuild) app.setQuitOnLastWindowClosed(false);
     qor::studio::MainWindow main;
     main.showMaximized();
-    // Without a window manager (a bare X server) maximising leaves the stored size: fill the screen.
+    // Without a window manager (a bare X server) maximising leaves the stored size: fill the
+    // screen.
     QTimer::singleShot(300, &main, [&main] {
         const QRect avail = main.screen() ? main.screen()->availableGeometry() : QRect();
         if (!main.isMinimized() && avail.isValid() && main.width() < avail.width() * 9 / 10)

@@ -52,7 +52,8 @@ TEST(Passes, DataLines) {
 // after even-sized data it adds nothing.
 TEST(Passes, EvenAlignsTheNextDataLabel) {
     Assembly a;
-    a.Run(Text({"\tnop", "s\tdc.b\t\"ab\",0", "\teven", "w\tdc.w\t$1234", "\teven", "l\tdc.l\t$0001,$0002"}));
+    a.Run(Text({"\tnop", "s\tdc.b\t\"ab\",0", "\teven", "w\tdc.w\t$1234", "\teven",
+                "l\tdc.l\t$0001,$0002"}));
     EXPECT_EQ(Hex(a.data), "6162 0000 1234 0001 0002");
     EXPECT_EQ(Address(a, "w"), 6);
     EXPECT_EQ(Address(a, "l"), 8);

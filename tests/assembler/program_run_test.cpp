@@ -163,15 +163,24 @@ TEST(ProgramRun, NumbersInTextAndStringFunctionsAtTheLimit) {
     project.File(n).Kind = "Module";
     std::string text;
     for (const char* line : {
-             "Procedure MAIN", "Local s as String", "Local i as Integer", "Local n as Long",
-             "Local z as Long", "Local t as String",
-             "i = -123", "n = -70000", "z = 0",
+             "Procedure MAIN",
+             "Local s as String",
+             "Local i as Integer",
+             "Local n as Long",
+             "Local z as Long",
+             "Local t as String",
+             "i = -123",
+             "n = -70000",
+             "z = 0",
              "s = \"i=\" & i & \" n=\" & n & \" \" & (i * 2) & \"/\" & (n / 7)",
              "Locate 0,0,s,1",
              "t = \"0123456789012345678901234567890123456789\"",
-             "s = t & Left(\"abcdefghijklmnop\", 15)", "Locate 0,8,s,1",
-             "s = t & \"abcdefgh\" & Right(\"uvwxyz\", 4) & Chr(65)", "Locate 0,16,s,1",
-             "s = Mid(t, 3, 4) & \"|\" & (n / z) & \"|\" & (z / z + 5)", "Locate 0,24,s,1",
+             "s = t & Left(\"abcdefghijklmnop\", 15)",
+             "Locate 0,8,s,1",
+             "s = t & \"abcdefgh\" & Right(\"uvwxyz\", 4) & Chr(65)",
+             "Locate 0,16,s,1",
+             "s = Mid(t, 3, 4) & \"|\" & (n / z) & \"|\" & (z / z + 5)",
+             "Locate 0,24,s,1",
          })
         text += std::string(line) + "\r\n";
     project.File(n).Text = text;
@@ -187,8 +196,9 @@ TEST(ProgramRun, NumbersInTextAndStringFunctionsAtTheLimit) {
     system.Install(m);
     m.routines[0x53] = [](Machine& mm) {  // sprintf(buffer, format, value)
         const std::string format = CString(mm, mm.Arg(8));
-        const long value = format == "%li" ? static_cast<long>(static_cast<int32_t>(mm.Arg(12)))
-                                           : static_cast<long>(static_cast<int16_t>(mm.ArgWord(12)));
+        const long value = format == "%li"
+                               ? static_cast<long>(static_cast<int32_t>(mm.Arg(12)))
+                               : static_cast<long>(static_cast<int16_t>(mm.ArgWord(12)));
         ASSERT_TRUE(format == "%i" || format == "%li") << format;
         const std::string digits = std::to_string(value);
         mm.Bytes(mm.Arg(4), std::string_view(digits.c_str(), digits.size() + 1));
@@ -200,9 +210,11 @@ TEST(ProgramRun, NumbersInTextAndStringFunctionsAtTheLimit) {
     EXPECT_EQ(m.Reg(UC_M68K_REG_A7), sp);
     const std::vector<std::string> expected = {
         "i=-123 n=-70000 -246/-10000",
-        "0123456789012345678901234567890123456789abcdefghi",  // 49 characters: Left stops at the limit
-        "0123456789012345678901234567890123456789abcdefghw",  // Right after a cut literal, Chr finds no room
-        "2345|0|5",                                          // a zero Long divisor gives 0
+        "0123456789012345678901234567890123456789abcdefghi",  // 49 characters: Left stops at the
+                                                              // limit
+        "0123456789012345678901234567890123456789abcdefghw",  // Right after a cut literal, Chr
+                                                              // finds no room
+        "2345|0|5",                                           // a zero Long divisor gives 0
     };
     EXPECT_EQ(system.drawn, expected);
 }

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempFolder {
-    fs::path path = fs::temp_directory_path() /
-                    ("qor-build-test-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device{}()));
+    fs::path path = fs::temp_directory_path() / ("qor-build-test-" + std::to_string(getpid()) +
+                                                 "-" + std::to_string(std::random_device{}()));
     TempFolder() { fs::create_directories(path); }
     ~TempFolder() {
         std::error_code ec;
@@ -45,7 +45,8 @@ std::unique_ptr<Project> Stress() {
     auto project = std::make_unique<Project>();
     ScriptedUserInterface ui;
     Workspace ws{ui};
-    const std::string path = std::string(QOR_SOURCE_DIR) + "/tests/assembler/data/stress/stress.qpr";
+    const std::string path =
+        std::string(QOR_SOURCE_DIR) + "/tests/assembler/data/stress/stress.qpr";
     const Status s = OpenProject(*project, ws, path, "stress.qpr");
     EXPECT_TRUE(s.Ok()) << s.Message();
     return project;
@@ -90,7 +91,8 @@ TEST(BuildProject, PlantedLinksDoNotLeadOutOfTheFolder) {
     const fs::path outside = dir.path / "outside";
     fs::create_directories(out);
     fs::create_directories(outside);
-    const char* planted[] = {"stress.89z.part", "stress.89z", "stress.9xz.tmp0", "stress.9xz.tmpabc123"};
+    const char* planted[] = {"stress.89z.part", "stress.89z", "stress.9xz.tmp0",
+                             "stress.9xz.tmpabc123"};
     for (const char* name : planted) {
         std::ofstream(outside / name) << "keep";
         fs::create_symlink(outside / name, out / name);
@@ -117,7 +119,8 @@ TEST(BuildProject, PlantedLinksDoNotLeadOutOfTheFolder) {
 TEST(WriteFileAtomic, RemovesStaleTemporariesOfItsOwnNaming) {
     TempFolder dir;
     const char* stale[] = {"x.qor.tmp1a2b3c", "x.qor.tmp9", "x.qor.tmp000000"};
-    const char* kept[] = {"x.qor.tmp1234567", "x.qor.tmpABC", "x.qor.tmp12.txt", "y.qor.tmp123", "x.qor.tmp"};
+    const char* kept[] = {"x.qor.tmp1234567", "x.qor.tmpABC", "x.qor.tmp12.txt", "y.qor.tmp123",
+                          "x.qor.tmp"};
     for (const char* name : stale) std::ofstream(dir.path / name) << "old";
     for (const char* name : kept) std::ofstream(dir.path / name) << "user";
     const auto error = WriteFileAtomic((dir.path / "x.qor").string(), "new");

@@ -60,8 +60,10 @@ std::pair<int, int> PngSize(const std::string& path) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < 24) return {0, 0};
     auto be32 = [&](size_t at) {
-        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+        return (static_cast<unsigned char>(bytes[at]) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+               static_cast<unsigned char>(bytes[at + 3]);
     };
     return {be32(16), be32(20)};
 }
@@ -70,12 +72,15 @@ TEST(QorRun, PlainPressNamesAndScaledScreenshots) {
     const fs::path dir = fs::temp_directory_path() / ("qor-cli-test-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy(fs::path(QOR_SOURCE_DIR) / "examples" / "demo", dir / "demo", fs::copy_options::recursive);
+    fs::copy(fs::path(QOR_SOURCE_DIR) / "examples" / "demo", dir / "demo",
+             fs::copy_options::recursive);
     const std::string project = (dir / "demo" / "demo.qpr").string();
     const std::string shot = (dir / "shot.png").string();
 
-    Outcome r = Qor("run '" + project + "' --model 89 --press LEFT@0.2+0.3 --press KEY89_ESC@5 --timeout 1 "
-                    "--screenshot '" + shot + "' --screenshot-scale 3");
+    Outcome r = Qor("run '" + project +
+                    "' --model 89 --press LEFT@0.2+0.3 --press KEY89_ESC@5 --timeout 1 "
+                    "--screenshot '" +
+                    shot + "' --screenshot-scale 3");
     EXPECT_TRUE(r.status == 0 || r.status == 3 || r.status == 5) << r.status << "\n" << r.out;
     EXPECT_EQ(r.out.find("unknown matrix key"), std::string::npos) << r.out;
     EXPECT_EQ(PngSize(shot), std::make_pair(160 * 3, 100 * 3));

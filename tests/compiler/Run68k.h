@@ -23,11 +23,14 @@ struct Machine {
     std::vector<uint8_t> memory;  // the whole RAM after the run
     std::string error;            // empty when the fragment ran to its end
 
-    int16_t Word(int reg) const { return static_cast<int16_t>(d[static_cast<std::size_t>(reg)] & 0xFFFF); }
+    int16_t Word(int reg) const {
+        return static_cast<int16_t>(d[static_cast<std::size_t>(reg)] & 0xFFFF);
+    }
     int32_t Long(int reg) const { return static_cast<int32_t>(d[static_cast<std::size_t>(reg)]); }
     std::string CString(uint32_t address) const {
         std::string s;
-        while (address < memory.size() && memory[address] != 0) s += static_cast<char>(memory[address++]);
+        while (address < memory.size() && memory[address] != 0)
+            s += static_cast<char>(memory[address++]);
         return s;
     }
 };
@@ -46,9 +49,9 @@ inline Machine Run68k(const std::string& text) {
         std::ofstream src(base + ".s", std::ios::binary);
         src << "\t.text\r\n" << text << "\r\n";
     }
-    const std::string cmd = "m68k-linux-gnu-as -m68000 --register-prefix-optional -o " + base +
-                            ".o " + base + ".s 2>" + base + ".err && m68k-linux-gnu-objcopy -O binary -j .text " +
-                            base + ".o " + base + ".bin";
+    const std::string cmd =
+        "m68k-linux-gnu-as -m68000 --register-prefix-optional -o " + base + ".o " + base + ".s 2>" +
+        base + ".err && m68k-linux-gnu-objcopy -O binary -j .text " + base + ".o " + base + ".bin";
     if (std::system(cmd.c_str()) != 0) {
         std::ifstream err(base + ".err");
         m.error = "assembler: " + std::string(std::istreambuf_iterator<char>(err), {});
@@ -96,10 +99,13 @@ struct ProgramRun {
     }
     int32_t Long(const std::string& symbol) const {
         const uint32_t a = symbols.at(symbol);
-        return static_cast<int32_t>(uint32_t(machine.memory[a]) << 24 | uint32_t(machine.memory[a + 1]) << 16 |
+        return static_cast<int32_t>(uint32_t(machine.memory[a]) << 24 |
+                                    uint32_t(machine.memory[a + 1]) << 16 |
                                     uint32_t(machine.memory[a + 2]) << 8 | machine.memory[a + 3]);
     }
-    std::string Text(const std::string& symbol) const { return machine.CString(symbols.at(symbol)); }
+    std::string Text(const std::string& symbol) const {
+        return machine.CString(symbols.at(symbol));
+    }
 };
 
 inline const char* kStandIns = R"(	bsr.w	_main
@@ -171,7 +177,8 @@ inline ProgramRun RunProgram(const std::string& program) {
     ProgramRun run;
     std::string text = program.substr(program.find(";beginning of program"));
     for (const char* rom : {"\tROM_CALL\t", "\tROM_CALL "})
-        for (std::size_t at; (at = text.find(rom)) != std::string::npos;) text.replace(at, 10, "\tjsr\t");
+        for (std::size_t at; (at = text.find(rom)) != std::string::npos;)
+            text.replace(at, 10, "\tjsr\t");
     // String data in the assembler's MRI mode is written in single quotes.
     std::string out;
     std::size_t from = 0;
@@ -186,16 +193,17 @@ inline ProgramRun RunProgram(const std::string& program) {
         from = end + 1;
     }
     static int counter = 0;
-    const std::string base = std::string(QOR_BINARY_DIR) + "/runprog_" + std::to_string(::getpid()) + "_" +
-                             std::to_string(counter++);
+    const std::string base = std::string(QOR_BINARY_DIR) + "/runprog_" +
+                             std::to_string(::getpid()) + "_" + std::to_string(counter++);
     {
         std::ofstream src(base + ".s", std::ios::binary);
         src << kStandIns << out << "\r\n";
     }
-    const std::string cmd = "m68k-linux-gnu-as -m68000 --register-prefix-optional -M -o " + base + ".o " + base +
-                            ".s 2>" + base + ".err && m68k-linux-gnu-ld -Ttext=0x1000 -e 0x1000 -o " + base +
-                            ".elf " + base + ".o 2>>" + base + ".err && m68k-linux-gnu-objcopy -O binary " + base +
-                            ".elf " + base + ".bin && m68k-linux-gnu-nm " + base + ".elf > " + base + ".sym";
+    const std::string cmd =
+        "m68k-linux-gnu-as -m68000 --register-prefix-optional -M -o " + base + ".o " + base +
+        ".s 2>" + base + ".err && m68k-linux-gnu-ld -Ttext=0x1000 -e 0x1000 -o " + base + ".elf " +
+        base + ".o 2>>" + base + ".err && m68k-linux-gnu-objcopy -O binary " + base + ".elf " +
+        base + ".bin && m68k-linux-gnu-nm " + base + ".elf > " + base + ".sym";
     if (std::system(cmd.c_str()) != 0) {
         std::ifstream err(base + ".err");
         run.machine.error = "assembler: " + std::string(std::istreambuf_iterator<char>(err), {});
@@ -205,8 +213,11 @@ inline ProgramRun RunProgram(const std::string& program) {
     const std::vector<uint8_t> code(std::istreambuf_iterator<char>(bin), {});
     std::ifstream sym(base + ".sym");
     std::string address, type, name;
-    while (sym >> address >> type >> name) run.symbols[name] = static_cast<uint32_t>(std::stoul(address, nullptr, 16));
-    if (!std::getenv("QOR_KEEP_RUN")) for (const char* ext : {".s", ".o", ".err", ".elf", ".bin", ".sym"}) std::remove((base + ext).c_str());
+    while (sym >> address >> type >> name)
+        run.symbols[name] = static_cast<uint32_t>(std::stoul(address, nullptr, 16));
+    if (!std::getenv("QOR_KEEP_RUN"))
+        for (const char* ext : {".s", ".o", ".err", ".elf", ".bin", ".sym"})
+            std::remove((base + ext).c_str());
 
     uc_engine* uc = nullptr;
     if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc) != UC_ERR_OK) {
@@ -221,8 +232,10 @@ inline ProgramRun RunProgram(const std::string& program) {
     const uc_err err = uc_emu_start(uc, kLoad, kLoad + 4, 0, 5'000'000);
     uint32_t pc = 0;
     uc_reg_read(uc, UC_M68K_REG_PC, &pc);
-    if (err != UC_ERR_OK) run.machine.error = std::string("unicorn: ") + uc_strerror(err);
-    else if (pc != kLoad + 4) run.machine.error = "did not return from _main";
+    if (err != UC_ERR_OK)
+        run.machine.error = std::string("unicorn: ") + uc_strerror(err);
+    else if (pc != kLoad + 4)
+        run.machine.error = "did not return from _main";
     for (int i = 0; i < 8; ++i) {
         uc_reg_read(uc, UC_M68K_REG_D0 + i, &run.machine.d[static_cast<std::size_t>(i)]);
         uc_reg_read(uc, UC_M68K_REG_A0 + i, &run.machine.a[static_cast<std::size_t>(i)]);

@@ -29,7 +29,8 @@ std::filesystem::path WriteProject(const std::string& name, const std::string& m
     const auto dir = std::filesystem::path(QOR_BINARY_DIR) / ("cli_" + name);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / (name + ".qpr"), std::ios::binary)
-        << "QOR project file\r\nProject name:" << name << "\r\nQOR version: 1.0\r\nOnCalcName:" << name
+        << "QOR project file\r\nProject name:" << name
+        << "\r\nQOR version: 1.0\r\nOnCalcName:" << name
         << "\r\nProjectComment:x\r\nCompFor89:1\r\nCompFor92:0\r\n\r\nMain\r\nMain.qor\r\n";
     std::ofstream(dir / "Main.qor", std::ios::binary) << module;
     return dir / (name + ".qpr");
@@ -51,7 +52,9 @@ TEST(Cli, FailedCompilationAndBadProject) {
     const auto qpr = WriteProject("bad", "Procedure MAIN\r\nFoo\r\n");
     const Outcome failed = Qor(qpr.string() + " -o " + (qpr.parent_path() / "bad.asm").string());
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.printed, "Compiling...\nSyntax Error:Foo (unknown word: Foo)\t(Main, line 2)\nCompilation FAILED..\n");
+    EXPECT_EQ(failed.printed,
+              "Compiling...\nSyntax Error:Foo (unknown word: Foo)\t(Main, line 2)\nCompilation "
+              "FAILED..\n");
     EXPECT_FALSE(std::filesystem::exists(qpr.parent_path() / "bad.asm"));
     EXPECT_EQ(Qor((qpr.parent_path() / "missing.qpr").string()).status, 2);
     EXPECT_EQ(Qor("").status, 2);

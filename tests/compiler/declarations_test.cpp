@@ -12,8 +12,9 @@ TEST(Declarations, ScalarsAndNames) {
     EXPECT_EQ(f.b.CompileStatement("TOTAL = 5"), Asm({"move.l #5,d1", "move.l d1,0(a7)"}));
     EXPECT_EQ(f.Declare({"Local buf as String"}), Asm({"sub.l #50,a7"}));
     // "as" inside a name is part of the name.
-    EXPECT_EQ(f.Declare({"Local class as Integer", "Local Android as Long", "Local hasAsAs as Integer"}),
-              Asm({"sub.l #2,a7", "sub.l #4,a7", "sub.l #2,a7"}));
+    EXPECT_EQ(
+        f.Declare({"Local class as Integer", "Local Android as Long", "Local hasAsAs as Integer"}),
+        Asm({"sub.l #2,a7", "sub.l #4,a7", "sub.l #2,a7"}));
     EXPECT_LT(f.b.FindLocal("CLASS"), f.b.Locals.Top());
     EXPECT_LT(f.b.FindLocal("android"), f.b.Locals.Top());
     // A Boolean takes a whole word so that a7 and the data stay even.
@@ -25,9 +26,10 @@ TEST(Declarations, PublicArrayWordsAndStorage) {
     InProcedure f;
     f.b.InProcedure = false;
     EXPECT_EQ(f.Declare({"Public grid[3,5] as Integer", "Public names[4] as String"}), "");
-    EXPECT_EQ(f.b.DataText,
-              "grid.dim2\tdc.w\t$0005\r\ngrid.dim1\tdc.w\t$0003\r\ngrid.dim\tdc.w\t$0002\r\n"
-              "grid\tds\t30\r\nnames.dim1\tdc.w\t$0004\r\nnames.dim\tdc.w\t$0001\r\nnames\tds\t200\r\n");
+    EXPECT_EQ(
+        f.b.DataText,
+        "grid.dim2\tdc.w\t$0005\r\ngrid.dim1\tdc.w\t$0003\r\ngrid.dim\tdc.w\t$0002\r\n"
+        "grid\tds\t30\r\nnames.dim1\tdc.w\t$0004\r\nnames.dim\tdc.w\t$0001\r\nnames\tds\t200\r\n");
     const VarEntry& grid = f.b.Publics[f.b.FindPublic("GRID")];
     EXPECT_TRUE(grid.isArray);
     EXPECT_EQ(grid.dims, 2);
@@ -37,12 +39,14 @@ TEST(Declarations, PublicArrayWordsAndStorage) {
 
 TEST(Declarations, RecordsExpandToFields) {
     InProcedure f;
-    f.b.DefineType("Sprite", {"x as Integer", "y as Integer", "action as Integer", "visible as Integer",
-                              "frCtr as Integer", "frNo as Integer", "lstAct as Integer"});
-    EXPECT_EQ(f.Declare({"Local p as Sprite"}), Asm({"sub.l #2,a7", "sub.l #2,a7", "sub.l #2,a7",
-                                                     "sub.l #2,a7", "sub.l #2,a7", "sub.l #2,a7",
-                                                     "sub.l #2,a7"}));
-    const char* names[] = {"p.x", "p.y", "p.action", "p.visible", "p.frctr", "p.frno", "p.lstact", "p"};
+    f.b.DefineType("Sprite",
+                   {"x as Integer", "y as Integer", "action as Integer", "visible as Integer",
+                    "frCtr as Integer", "frNo as Integer", "lstAct as Integer"});
+    EXPECT_EQ(f.Declare({"Local p as Sprite"}),
+              Asm({"sub.l #2,a7", "sub.l #2,a7", "sub.l #2,a7", "sub.l #2,a7", "sub.l #2,a7",
+                   "sub.l #2,a7", "sub.l #2,a7"}));
+    const char* names[] = {"p.x",     "p.y",    "p.action", "p.visible",
+                           "p.frctr", "p.frno", "p.lstact", "p"};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(f.b.Locals[i + 1].name, names[i]);
     EXPECT_EQ(f.b.Locals[8].size, 0);
     EXPECT_EQ(f.b.Locals[8].typeName, "Sprite");
@@ -79,7 +83,8 @@ TEST(Declarations, Errors) {
         {"Public big[200,200] as Integer", "ERROR: Array too large: big (at most 32767 bytes)"},
         {"Local big[100,100,10] as Long", "ERROR: Array too large: big (at most 32767 bytes)"},
         {"Public none[0] as Integer", "ERROR: Array dimension must be at least 1: 0"},
-        {"Local x as Integer", "Error: local declaration must be in a procedure or function", false},
+        {"Local x as Integer", "Error: local declaration must be in a procedure or function",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -109,8 +114,10 @@ TEST(Modules, PublicsOfTwoModulesAndTypeErrors) {
     };
     const Case cases[] = {
         {"Type Point\r\nx as Integer\r\n", "ERROR:Type without EndType"},
-        {"Type Node\r\nnext as Node\r\nEndType\r\n", "ERROR:Circular dependencies between types:Node & Node"},
-        {"Type T\r\nx as Integer\r\nEndType\r\n", "ERROR: Type declaration in a procedure of function"},
+        {"Type Node\r\nnext as Node\r\nEndType\r\n",
+         "ERROR:Circular dependencies between types:Node & Node"},
+        {"Type T\r\nx as Integer\r\nEndType\r\n",
+         "ERROR: Type declaration in a procedure of function"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -127,14 +134,16 @@ TEST(Modules, SpriteEntriesDefineTypesAndLinesAfterARoutineBelongToIt) {
     const int s = project.FreeEntry();
     project.File(s).Name = "hero";
     project.File(s).Kind = "Sprite";
-    AddModule(project, "M", Source({"Procedure MAIN", "Local h as hero", "h.frNo = 2", "Procedure Q",
-                                    "Local n as Integer", "Public late as Integer", "n = 4"}));
+    AddModule(project, "M",
+              Source({"Procedure MAIN", "Local h as hero", "h.frNo = 2", "Procedure Q",
+                      "Local n as Integer", "Public late as Integer", "n = 4"}));
     RecordingOutput out;
     const CompileResult r = CompileProject(project, out);
     ASSERT_FALSE(r.Failed) << out.All();
     EXPECT_NE(r.Text.find("\tmove.w\t#2,d1\r\n\tmove.w\td1,2(a7)\r\n"), std::string::npos);
     EXPECT_TRUE(out.Has("Warning: Public declaration in a procedure: late", KindWarning));
-    EXPECT_NE(r.Text.find("Q:\r\n\tsub.l\t#2,a7\r\n\tmove.w\t#4,d1\r\n\tmove.w\td1,0(a7)\r\n\tadd.l\t#2,a7\r\n\trts\r\n"),
+    EXPECT_NE(r.Text.find("Q:\r\n\tsub.l\t#2,a7\r\n\tmove.w\t#4,d1\r\n\tmove.w\td1,0(a7)\r\n\tadd."
+                          "l\t#2,a7\r\n\trts\r\n"),
               std::string::npos);
 }
 

@@ -28,15 +28,18 @@ TEST(Driver, FrameMainFirstAndDataSection) {
     Project project;
     project.Settings.CompFor92 = 0;
     project.Settings.ProjectComment = "hello";
-    const Built b = CompileModules(project, {Source({"Procedure Helper", "Local n as Integer", "n = 1",
-                                                     "Procedure MAIN:", "Helper"}),
-                                             Source({"Public score as Integer"})});
+    const Built b = CompileModules(
+        project,
+        {Source({"Procedure Helper", "Local n as Integer", "n = 1", "Procedure MAIN:", "Helper"}),
+         Source({"Public score as Integer"})});
     ASSERT_FALSE(b.result.Failed) << b.out.All();
     const std::string& t = b.result.Text;
-    EXPECT_EQ(t.rfind("\r\n\r\n;Made with QOR\r\n\r\n\tinclude \"os.h\"\r\n\txdef _main\r\n\txdef _nostub\r\n"
-                      "\txdef _ti89\r\n\r\n\r\n\r\n\r\n;beginning of program\r\n\r\n",
-                      0),
-              0u);
+    EXPECT_EQ(
+        t.rfind(
+            "\r\n\r\n;Made with QOR\r\n\r\n\tinclude \"os.h\"\r\n\txdef _main\r\n\txdef _nostub\r\n"
+            "\txdef _ti89\r\n\r\n\r\n\r\n\r\n;beginning of program\r\n\r\n",
+            0),
+        0u);
     EXPECT_EQ(t.find("_ti92plus"), std::string::npos);
     const auto main = t.find("_main:\r\n");
     const auto helper = t.find("Helper:\r\n");
@@ -51,7 +54,8 @@ TEST(Driver, FrameMainFirstAndDataSection) {
     const auto score = t.find("score\tds\t2\r\n");
     EXPECT_LT(dummy, score);
     // The format strings open the data, within reach of the code whatever data follows.
-    const auto formats = t.find("\r\n\r\n_sysiformat\tdc.b \"%i\",0\r\n_syslformat\tdc.b \"%li\",0\r\n\teven\r\n");
+    const auto formats =
+        t.find("\r\n\r\n_sysiformat\tdc.b \"%i\",0\r\n_syslformat\tdc.b \"%li\",0\r\n\teven\r\n");
     EXPECT_LT(dummy, formats);
     EXPECT_LT(formats, score);
     EXPECT_NE(t.find("\r\n_comment\tdc.b \"hello\",0\r\n\r\nEND"), std::string::npos);
@@ -91,8 +95,10 @@ TEST(Driver, TilePlanesAndBitmapPlanes) {
     const Built b = CompileModules(project, {Source({"Procedure MAIN"})});
     ASSERT_FALSE(b.result.Failed) << b.out.All();
     const std::string& text = b.result.Text;
-    EXPECT_NE(text.find("\r\nball_light\tdc.b\t%00000000,\r\n\t\t\tdc.b\t%11111111,\r\n"), std::string::npos);
-    EXPECT_NE(text.find("\r\nball_mask\tdc.b\t%01111111,\r\n\t\t\tdc.b\t%00000000,\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nball_light\tdc.b\t%00000000,\r\n\t\t\tdc.b\t%11111111,\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\nball_mask\tdc.b\t%01111111,\r\n\t\t\tdc.b\t%00000000,\r\n"),
+              std::string::npos);
     // A 16 x 16 tile: 16 word rows per plane, all but the last ending with a comma.
     const auto dark = text.find("\r\nt_dark\tdc.w\t%0000000000000001,\r\n");
     ASSERT_NE(dark, std::string::npos);
@@ -114,7 +120,8 @@ TEST(Driver, TilePlanesAndBitmapPlanes) {
     // Planes are read as words and longs: each starts at an even address whatever comes before.
     Assembly assembled;
     assembled.Run(text);
-    for (const char* label : {"ball_light", "ball_dark", "ball_mask", "t_light", "t_mask", "pic_light", "pic_dark"}) {
+    for (const char* label :
+         {"ball_light", "ball_dark", "ball_mask", "t_light", "t_mask", "pic_light", "pic_dark"}) {
         EXPECT_NE(text.find(std::string("\teven\r\n") + label + "\t"), std::string::npos) << label;
         int32_t address = 1;
         EXPECT_TRUE(assembled.LabelAddress(label, address)) << label;
@@ -145,7 +152,8 @@ TEST(Driver, ProjectWithoutMainIsACompileError) {
         Project project;
         const Built b = CompileModules(project, {source});
         EXPECT_TRUE(b.result.Failed);
-        EXPECT_TRUE(b.out.Has("ERROR: No main procedure: the program needs a Procedure MAIN", KindError))
+        EXPECT_TRUE(
+            b.out.Has("ERROR: No main procedure: the program needs a Procedure MAIN", KindError))
             << b.out.All();
     }
 }
@@ -156,14 +164,17 @@ TEST(Driver, FullTablesAreCompileErrorsNamingTheLimit) {
         const char* message;
     };
     std::string publics;
-    for (int i = 0; i <= MaxPublics; ++i) publics += "Public v" + std::to_string(i) + " as Integer\r\n";
+    for (int i = 0; i <= MaxPublics; ++i)
+        publics += "Public v" + std::to_string(i) + " as Integer\r\n";
     std::string locals;
-    for (int i = 0; i <= MaxLocals; ++i) locals += "Local v" + std::to_string(i) + " as Integer\r\n";
+    for (int i = 0; i <= MaxLocals; ++i)
+        locals += "Local v" + std::to_string(i) + " as Integer\r\n";
     std::string fields = "Type Big\r\n";
     for (int i = 0; i <= MaxTypeFields; ++i) fields += "f" + std::to_string(i) + " as Integer\r\n";
     fields += "EndType\r\n";
     std::string params = "Procedure P(";
-    for (int i = 0; i <= MaxParameters; ++i) params += (i ? ", p" : "p") + std::to_string(i) + " as Integer";
+    for (int i = 0; i <= MaxParameters; ++i)
+        params += (i ? ", p" : "p") + std::to_string(i) + " as Integer";
     params += ")\r\n";
     const Case cases[] = {
         {publics, "Too many public variables (limit 3000)"},
@@ -191,13 +202,15 @@ TEST(Driver, InternalErrorLines) {
     EXPECT_EQ(out.lines[0].kind, KindError);
     EXPECT_EQ(out.lines[1].text, "   ..please check a more recent version of QOR Studio,");
     EXPECT_EQ(out.lines[1].kind, KindNote);
-    EXPECT_EQ(out.lines[2].text, " if you have the latest version, send a mail to help@example.org");
+    EXPECT_EQ(out.lines[2].text,
+              " if you have the latest version, send a mail to help@example.org");
     EXPECT_EQ(out.status[2], "Internal error!! Please send an e-mail to help@example.org");
 }
 
 TEST(Driver, TwoBuildsRunInParallel) {
     Project project;
-    AddModule(project, "M", Source({"Procedure MAIN", "Local i as Integer", "For i = 1 To 3", "i = i", "Next"}));
+    AddModule(project, "M",
+              Source({"Procedure MAIN", "Local i as Integer", "For i = 1 To 3", "i = i", "Next"}));
     RecordingOutput out1;
     RecordingOutput out2;
     const CompileResult first = CompileProject(project, out1);
@@ -221,7 +234,8 @@ namespace {
 // Text nested far deeper than any program needs is a compile error naming its line, not a crash
 // of the compiler: parentheses, conditions, strings, Not, calls, indices and blocks.
 TEST(Driver, DeepNestingIsACompileError) {
-    auto nest = [](const std::string& open, const std::string& inner, const std::string& close, int n) {
+    auto nest = [](const std::string& open, const std::string& inner, const std::string& close,
+                   int n) {
         std::string s;
         for (int k = 0; k < n; ++k) s += open;
         s += inner;
@@ -249,14 +263,16 @@ TEST(Driver, DeepNestingIsACompileError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Project project;
-        AddModule(project, "M", "Function G(n as Integer) as Integer\r\nReturn n\r\nProcedure MAIN\r\n"
-                                "Local y as Integer\r\nLocal s as String\r\nLocal a[3] as Integer\r\n");
+        AddModule(project, "M",
+                  "Function G(n as Integer) as Integer\r\nReturn n\r\nProcedure MAIN\r\n"
+                  "Local y as Integer\r\nLocal s as String\r\nLocal a[3] as Integer\r\n");
         project.File(1).Text += c.body + "\r\n";  // from line 7
         RecordingOutput out;
         EXPECT_TRUE(CompileProject(project, out).Failed);
         bool found = false;
         for (const auto& l : out.lines)
-            found = found || (l.text.rfind("ERROR: Nested too deeply", 0) == 0 && l.where.line == c.line);
+            found = found ||
+                    (l.text.rfind("ERROR: Nested too deeply", 0) == 0 && l.where.line == c.line);
         EXPECT_TRUE(found) << out.All();
     }
 }
@@ -273,8 +289,11 @@ TEST(Driver, GraphicsNamesThatCannotBeLabels) {
         const char* kind;
         const char* name;
         bool refused;
-    } cases[] = {{"Tile", "my tile", true}, {"Tile", "a\tb", true}, {"TiBitmap", "9lives", true},
-                 {"Tile", "ok_tile2", false}, {"TiBitmap", "Title", false}};
+    } cases[] = {{"Tile", "my tile", true},
+                 {"Tile", "a\tb", true},
+                 {"TiBitmap", "9lives", true},
+                 {"Tile", "ok_tile2", false},
+                 {"TiBitmap", "Title", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Project project;
@@ -286,7 +305,9 @@ TEST(Driver, GraphicsNamesThatCannotBeLabels) {
         RecordingOutput out;
         EXPECT_EQ(CompileProject(project, out).Failed, c.refused) << out.All();
         bool named = false;
-        for (const auto& l : out.lines) named = named || l.text.rfind("ERROR: \"" + std::string(c.name) + "\" cannot name", 0) == 0;
+        for (const auto& l : out.lines)
+            named =
+                named || l.text.rfind("ERROR: \"" + std::string(c.name) + "\" cannot name", 0) == 0;
         EXPECT_EQ(named, c.refused) << out.All();
     }
 }

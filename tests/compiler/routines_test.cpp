@@ -27,12 +27,13 @@ TEST(Routines, StringArgumentOfAFunctionInAnExpression) {
     f.b.DeclareFunction("F(s as String) as Integer");
     f.Declare({"Local x as Integer", "Local t as String"});
     EXPECT_EQ(f.b.CompileStatement("x = F(t)"),
-              Asm({"sub.l #50,a7", "move.w d1,-(a7)", "move.w d2,-(a7)", "move.l a7,a0", "add.l #4,a0",
-                   "move.l a0,a6", "move.l a5,-(a7)", "lea.l 49(a6),a5", "move.l a7,a4", "add.l #58,a4",
-                   "sys_strcpy1:", "tst.b (a4)", "beq sys_strend1", "cmpa.l a5,a6", "bcc sys_strend1",
-                   "move.b (a4)+,d1", "move.b d1,(a6)+", "bra sys_strcpy1", "sys_strend1:",
-                   "move.b #0,(a6)+", "move.l (a7)+,a5", "move.l a0,-(a7)", "bsr F", "add.l #4,a7",
-                   "move.w (a7)+,d2", "move.w (a7)+,d1", "add.l #50,a7", "move.w d0,d1",
+              Asm({"sub.l #50,a7",    "move.w d1,-(a7)", "move.w d2,-(a7)", "move.l a7,a0",
+                   "add.l #4,a0",     "move.l a0,a6",    "move.l a5,-(a7)", "lea.l 49(a6),a5",
+                   "move.l a7,a4",    "add.l #58,a4",    "sys_strcpy1:",    "tst.b (a4)",
+                   "beq sys_strend1", "cmpa.l a5,a6",    "bcc sys_strend1", "move.b (a4)+,d1",
+                   "move.b d1,(a6)+", "bra sys_strcpy1", "sys_strend1:",    "move.b #0,(a6)+",
+                   "move.l (a7)+,a5", "move.l a0,-(a7)", "bsr F",           "add.l #4,a7",
+                   "move.w (a7)+,d2", "move.w (a7)+,d1", "add.l #50,a7",    "move.w d0,d1",
                    "move.w d1,50(a7)"}));
     EXPECT_EQ(f.b.Locals.Top(), 3);
     EXPECT_FALSE(f.b.CompileFailed) << f.out.All();
@@ -42,10 +43,12 @@ TEST(Routines, ReturnReleasesLocalsAndKeepsTheTable) {
     InProcedure f;
     f.b.DeclareProcedure("Q");
     f.b.CompileStatement("Procedure Q");
-    std::string code = f.Declare({"Local i as Integer", "Local j as Integer", "Local arr[n] as Integer"});
-    const std::string exit = Asm({"move.l a7,a4", "move.l (a4),a4", "move.l a4,-(a7)", "ROM_CALL HeapFreePtr",
-                                  "add.l #4,a7", "add.l #12,a7"});
-    EXPECT_TRUE(f.out.Has("Undeclared:n", KindError));  // n is no variable; the declaration still goes on
+    std::string code =
+        f.Declare({"Local i as Integer", "Local j as Integer", "Local arr[n] as Integer"});
+    const std::string exit = Asm({"move.l a7,a4", "move.l (a4),a4", "move.l a4,-(a7)",
+                                  "ROM_CALL HeapFreePtr", "add.l #4,a7", "add.l #12,a7"});
+    EXPECT_TRUE(
+        f.out.Has("Undeclared:n", KindError));  // n is no variable; the declaration still goes on
     EXPECT_EQ(f.b.CompileStatement("Return"), exit + Asm({"rts"}));
     EXPECT_EQ(f.b.CompileStatement("i = 1"), Asm({"move.w #1,d1", "move.w d1,10(a7)"}));
     EXPECT_EQ(f.b.UnwindCode(false), exit);
@@ -65,9 +68,9 @@ TEST(Routines, FunctionReturns) {
     f.b.UnwindCode(false);
     f.b.CompileStatement("Function Name() as String");
     EXPECT_EQ(f.b.CompileStatement("Return \"AB\""),
-              Asm({"move.l a7,a6", "add.l #4,a6", "move.l (a6),a6", "cmpa.l a5,a6", "bcc sys_strend1",
-                   "move.b #65,(a6)+", "cmpa.l a5,a6", "bcc sys_strend1", "move.b #66,(a6)+",
-                   "sys_strend1:", "rts"}));
+              Asm({"move.l a7,a6", "add.l #4,a6", "move.l (a6),a6", "cmpa.l a5,a6",
+                   "bcc sys_strend1", "move.b #65,(a6)+", "cmpa.l a5,a6", "bcc sys_strend1",
+                   "move.b #66,(a6)+", "sys_strend1:", "rts"}));
     f.b.UnwindCode(false);
     f.b.CompileStatement("Function Origin() as Point");
     f.Declare({"Local o as Point"});
@@ -100,8 +103,8 @@ TEST(Routines, RecordArgumentsArePushedFieldByField) {
 
 TEST(Routines, Errors) {
     struct Case {
-        const char* declare;      // first-pass declaration, "P ..." or "F ..."
-        const char* statement;    // then compiled inside a procedure ("" for none)
+        const char* declare;    // first-pass declaration, "P ..." or "F ..."
+        const char* statement;  // then compiled inside a procedure ("" for none)
         const char* message;
     };
     const Case cases[] = {
@@ -123,8 +126,10 @@ TEST(Routines, Errors) {
         SCOPED_TRACE(c.declare);
         InProcedure f;
         const std::string d = c.declare;
-        if (d[0] == 'P') f.b.DeclareProcedure(d.substr(2));
-        else f.b.DeclareFunction(d.substr(2));
+        if (d[0] == 'P')
+            f.b.DeclareProcedure(d.substr(2));
+        else
+            f.b.DeclareFunction(d.substr(2));
         if (*c.statement) f.b.CompileStatement(c.statement);
         EXPECT_TRUE(f.b.CompileFailed);
         EXPECT_TRUE(f.out.Has(c.message, KindError)) << f.out.All();
@@ -145,7 +150,8 @@ TEST(Routines, DuplicatesAndBuiltInNamesInAProject) {
     };
     const Case cases[] = {
         {"Procedure MAIN\r\nProcedure Locate\r\n", "Multiple definition of procedure:Locate:"},
-        {"Procedure MAIN\r\nFunction G() as Integer\r\nFunction g() as Long\r\n", "Multiple definition of function:g:"},
+        {"Procedure MAIN\r\nFunction G() as Integer\r\nFunction g() as Long\r\n",
+         "Multiple definition of function:g:"},
         {"Procedure MAIN\r\nReturn 1\r\n", "A procedure can't return a value"},
     };
     for (const auto& c : cases) {

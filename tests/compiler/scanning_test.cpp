@@ -14,12 +14,12 @@ TEST(Scanning, OperatorsAreFoundAtTopLevelOutsideQuotes) {
     const Case cases[] = {
         {"a+(b+c)", NextAddSub, 1},
         {"(b+c)-a", NextAddSub, 5},
-        {"f(a+b)", NextAddSub, 6},          // none at top level
+        {"f(a+b)", NextAddSub, 6},  // none at top level
         {"g[i+1]*2", NextMulDiv, 6},
         {"\"a*b\"*c", NextMulDiv, 5},
         {"\"x&y\"&z", NextAmpersand, 5},
         {"x=1 Or y=2", NextOr, 4},
-        {"Order=1", NextOr, 7},             // an identifier is not split
+        {"Order=1", NextOr, 7},  // an identifier is not split
         {"x=1 Or Order=2", NextOr, 4},
         {"Android=1 And b=2", NextAnd, 10},
         {"(a=1 Or b=2) And c", NextOr, 18},
@@ -52,7 +52,8 @@ TEST(Scanning, LiteralsAndBlanks) {
 }
 
 TEST(Scanning, LineScannerCutsCommentsButNotInsideStrings) {
-    const auto lines = ScanStatements("  x = 1 ' set x\r\n' only a comment\r\n\ts = \"it's\"\nlast");
+    const auto lines =
+        ScanStatements("  x = 1 ' set x\r\n' only a comment\r\n\ts = \"it's\"\nlast");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].text, "x = 1 ");
     EXPECT_EQ(lines[1].text, "");
@@ -76,8 +77,8 @@ TEST(StackModel, OffsetsFollowPushesAndPops) {
     EXPECT_EQ(s.StackOffset(1), 10);
     s.PopTemp(1);
     EXPECT_EQ(s.StackOffset(1), 6);
-    EXPECT_EQ(s.Find("V21"), 1);   // names ignore case
-    EXPECT_EQ(s.Find(""), s.Top()); // anonymous entries are never found
+    EXPECT_EQ(s.Find("V21"), 1);     // names ignore case
+    EXPECT_EQ(s.Find(""), s.Top());  // anonymous entries are never found
 }
 
 TEST(StackModel, FullTableIsReportedAsLimit) {

@@ -12,7 +12,8 @@ namespace {
 TEST(TipTable, HeaderLinesAndCaretCases) {
     TipTable t;
     t.IncludePreviews();
-    t.CollectFromText("Procedure MAIN:\r\n  function Score(a as Integer) as Integer ' best\r\nType Point\r\n");
+    t.CollectFromText(
+        "Procedure MAIN:\r\n  function Score(a as Integer) as Integer ' best\r\nType Point\r\n");
     ASSERT_NE(t.Find("main"), nullptr);
     EXPECT_EQ(t.Find("MAIN")->signature, "MAIN:");
     ASSERT_NE(t.Find("Score"), nullptr);
@@ -27,7 +28,8 @@ TEST(TipTable, HeaderLinesAndCaretCases) {
         {"  wait ", 7, "Wait (delay as Long)"},
         {"x = 3 + score(1, ", 17, "Score(a as Integer) as Integer "},
         {"x = Mid(a, Len(", 15, "Len (str as String) as Integer"},
-        {"x = Mid(a, Len(b), ", 19, "Mid (str as String,start as Integer,len as Integer) as String"},
+        {"x = Mid(a, Len(b), ", 19,
+         "Mid (str as String,start as Integer,len as Integer) as String"},
         {"x = Unknown(", 12, ""},
         {"Message \"Locate ", 16, ""},
         {"Locate", 6, ""},
@@ -43,7 +45,8 @@ TEST(Completions, KeywordsBuiltInsAndProjectNamesByPrefix) {
     Project project;
     project.File(1).Name = "Main";
     project.File(1).Kind = kinds::Module;
-    project.File(1).Text = "Procedure MAIN:\r\nFunction LoadLevel(n as Integer) as Integer\r\nType Level\r\n";
+    project.File(1).Text =
+        "Procedure MAIN:\r\nFunction LoadLevel(n as Integer) as Integer\r\nType Level\r\n";
     TipTable t;
     t.IncludePreviews();
     t.CollectFromProject(project);
@@ -58,7 +61,8 @@ TEST(Completions, KeywordsBuiltInsAndProjectNamesByPrefix) {
         {"KEY89_E", {"KEY89_ENTER", "KEY89_ESC"}},
         {"zzz", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Completions(t, project, c.prefix), c.expected) << c.prefix;
+    for (const Case& c : cases)
+        EXPECT_EQ(Completions(t, project, c.prefix), c.expected) << c.prefix;
     // An empty prefix offers everything, sorted and without repeats.
     const auto all = Completions(t, project, "");
     EXPECT_GT(all.size(), 80u);

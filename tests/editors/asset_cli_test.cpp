@@ -40,8 +40,8 @@ protected:
     };
     Run qor(const std::string& args) {
         const std::string out = (root / "out.txt").string(), err = (root / "err.txt").string();
-        const std::string command =
-            std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" + out + "' 2>'" + err + "'";
+        const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" +
+                                    out + "' 2>'" + err + "'";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
     }
@@ -49,7 +49,8 @@ protected:
     std::string picture(int w, int h, const char* name) {
         QImage img(w, h, QImage::Format_ARGB32);
         img.fill(Qt::transparent);
-        const QColor row[] = {Qt::white, QColor(170, 170, 170), QColor(85, 85, 85), Qt::black, Qt::red};
+        const QColor row[] = {Qt::white, QColor(170, 170, 170), QColor(85, 85, 85), Qt::black,
+                              Qt::red};
         for (int x = 0; x < 5 && x < w; ++x) img.setPixelColor(x, 0, row[x]);
         const std::string path = (root / name).string();
         EXPECT_TRUE(img.save(QString::fromStdString(path)));
@@ -74,14 +75,17 @@ TEST_F(AssetCli, ImportAddsATileMemberAndExportGivesThePictureBack) {
     const Run r = qor("asset import '" + project + "' '" + png + "' --tile Hero");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Hero: Tile 16 x 16\n");
-    EXPECT_NE(Read(root / "demo/demo.qpr").find("\r\nTitle\r\nTitle.tbp\r\n\r\nHero\r\nHero.til\r\n"), std::string::npos)
+    EXPECT_NE(
+        Read(root / "demo/demo.qpr").find("\r\nTitle\r\nTitle.tbp\r\n\r\nHero\r\nHero.til\r\n"),
+        std::string::npos)
         << "the member line follows the others";
     const auto p = reopen();
     const int n = p->FindByName("Hero");
     ASSERT_NE(n, 0);
     const TileData& t = p->File(n).Tile;
     EXPECT_EQ(t.size, 16);
-    const int16_t expected[] = {ColorWhite, ColorLightGrey, ColorDarkGrey, ColorBlack, ColorDarkGrey, ColorEmpty};
+    const int16_t expected[] = {ColorWhite, ColorLightGrey, ColorDarkGrey,
+                                ColorBlack, ColorDarkGrey,  ColorEmpty};
     for (int x = 0; x < 6; ++x) EXPECT_EQ(t.At(x, 0), expected[x]) << "column " << x;
     EXPECT_NE(p->FindByName("Ball"), 0) << "the other members stay";
 
@@ -107,7 +111,8 @@ TEST_F(AssetCli, RefusalsAndReplace) {
     };
     const Case cases[] = {
         {"import '" + project + "' '" + odd + "' --tile Odd", 1,
-         "qor asset: " + odd + ": The picture is 24 x 24 pixels; a tile must be a square of 8, 16 or 32 pixels\n"},
+         "qor asset: " + odd +
+             ": The picture is 24 x 24 pixels; a tile must be a square of 8, 16 or 32 pixels\n"},
         {"import '" + project + "' '" + ok + "' --tile Ball", 1,
          "qor asset: There is another file named Ball in the current project\n"},
         {"import '" + project + "' '" + ok + "' --tile Main --replace", 1,
@@ -117,7 +122,8 @@ TEST_F(AssetCli, RefusalsAndReplace) {
          "qor asset: cannot read the picture " + (root / "none.png").string() + "\n"},
         {"import '" + ok + "' '" + ok + "' --tile X", 2, ""},
         {"import '" + project + "' '" + ok + "' --tile", 2, ""},
-        {"export '" + project + "' Nobody -o x.png", 1, "qor asset: there is no file named Nobody in the project\n"},
+        {"export '" + project + "' Nobody -o x.png", 1,
+         "qor asset: there is no file named Nobody in the project\n"},
         {"export '" + project + "' Main -o x.png", 1,
          "qor asset: Main is a Module; only tiles and TiBitmaps are pictures\n"},
         {"export '" + project + "' Ball", 2, ""},

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -45,7 +45,9 @@ protected:
     }
     int16_t stored(int x, int y) {
         const graphics::MapPixelAddress a = graphics::MapAddress(x, y);
-        return project().Bitmap(entry().Link + a.block - 1).pixels[static_cast<std::size_t>(a.element)];
+        return project()
+            .Bitmap(entry().Link + a.block - 1)
+            .pixels[static_cast<std::size_t>(a.element)];
     }
     int hero = 0;
     MapEditor* editor = nullptr;
@@ -77,7 +79,8 @@ TEST_F(MapEditorTest, ASpriteDroppedThirdIsNamedAfterItAndRenamedInTheGrid) {
     QTableWidget* grid = editor->grid();
     EXPECT_EQ(grid->item(2, 0)->text(), "Hero3");
     EXPECT_EQ(grid->item(2, 2)->text(), "50");
-    EXPECT_NE(entry().Text.find("Sprite\r\nHero3               \r\nHero\r\n 50\r\n 30\r\nAction_1"), std::string::npos);
+    EXPECT_NE(entry().Text.find("Sprite\r\nHero3               \r\nHero\r\n 50\r\n 30\r\nAction_1"),
+              std::string::npos);
 
     // Enter in the name editor rewrites the placement's line.
     grid->setCurrentCell(1, 0);
@@ -89,7 +92,8 @@ TEST_F(MapEditorTest, ASpriteDroppedThirdIsNamedAfterItAndRenamedInTheGrid) {
     QTest::keyClick(line, Qt::Key_Return);
     QApplication::processEvents();  // the view commits on Enter through a queued call
     EXPECT_EQ(grid->item(1, 0)->text(), "Guard");
-    EXPECT_NE(entry().Text.find("Sprite\r\nGuard               \r\nHero\r\n 30"), std::string::npos);
+    EXPECT_NE(entry().Text.find("Sprite\r\nGuard               \r\nHero\r\n 30"),
+              std::string::npos);
 
     grid->setCurrentCell(0, 0);
     QTest::mouseClick(editor->button("cmdRemoveSprite"), Qt::LeftButton);
@@ -110,7 +114,8 @@ TEST_F(MapEditorTest, SizeLimitsCameraAndReopening) {
     dropOnMap(SpriteMime, "Hero", QPoint(5, 6));
     const std::string text = entry().Text;
     EXPECT_EQ(text.substr(0, text.find("Sprite")),
-              "MapInfo\r\nMapWidth\r\n 3\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 10\r\nScrInitLeft\r\n 48\r\n\r\n");
+              "MapInfo\r\nMapWidth\r\n 3\r\nMapHeight\r\n 1\r\nScrInitTop\r\n "
+              "10\r\nScrInitLeft\r\n 48\r\n\r\n");
 
     const int n = editor->fileNumber();
     ui.answers = {Answer::No};  // "Save changes to ...?": Discard
@@ -137,9 +142,11 @@ TEST_F(MapEditorTest, SelectAllCopiesOneScreenAndPasteFollowsTheClipboard) {
     EXPECT_TRUE(main->action("mnuEditPaste")->isEnabled());
 
     // A selection larger than the clipboard keeps its top-left screen and says so.
-    QTest::mousePress(editor->control(), Qt::LeftButton, {}, QPoint(1, 1));  // (0, 0) means the centre
-    QMouseEvent drag(QEvent::MouseMove, QPointF(400, 200), editor->control()->mapToGlobal(QPointF(400, 200)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QTest::mousePress(editor->control(), Qt::LeftButton, {},
+                      QPoint(1, 1));  // (0, 0) means the centre
+    QMouseEvent drag(QEvent::MouseMove, QPointF(400, 200),
+                     editor->control()->mapToGlobal(QPointF(400, 200)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor->control(), &drag);
     QTest::mouseRelease(editor->control(), Qt::LeftButton, {}, QPoint(400, 200));
     main->action("mnuEditCopy")->trigger();

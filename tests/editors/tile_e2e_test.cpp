@@ -24,7 +24,8 @@ protected:
     void stroke(TileEditor* e, std::initializer_list<std::pair<int, int>> cells) {
         auto it = cells.begin();
         QTest::mousePress(e->control(), Qt::LeftButton, {}, cell(e, it->first, it->second));
-        for (++it; it != cells.end(); ++it) QTest::mouseMove(e->control(), cell(e, it->first, it->second));
+        for (++it; it != cells.end(); ++it)
+            QTest::mouseMove(e->control(), cell(e, it->first, it->second));
         const auto last = *(cells.end() - 1);
         QTest::mouseRelease(e->control(), Qt::LeftButton, {}, cell(e, last.first, last.second));
     }
@@ -64,7 +65,8 @@ TEST_F(TileEndToEnd, DrawnTileShowsOnTheCalculatorScreen) {
     const QString shot = dir.filePath("shot.png");
     const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor run '" +
                                 project().Settings.ProjectPath + "' --timeout 10 --screenshot '" +
-                                shot.toStdString() + "' >/dev/null 2>'" + dir.filePath("err.txt").toStdString() + "'";
+                                shot.toStdString() + "' >/dev/null 2>'" +
+                                dir.filePath("err.txt").toStdString() + "'";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     ASSERT_EQ(WEXITSTATUS(raw), 5) << "the program waits for a key with the tile on the screen";

@@ -10,16 +10,16 @@
 #include <QToolButton>
 
 #include "StudioFixture.h"
-#include "studio/editors/TileControl.h"
-#include "studio/editors/ToolBox.h"
 #include "studio/editors/ShadeDialog.h"
+#include "studio/editors/TileControl.h"
 #include "studio/editors/TileEditor.h"
+#include "studio/editors/ToolBox.h"
 
 namespace qor::studio::test {
 namespace {
 
-using graphics::Tool;
 using graphics::TileTransform;
+using graphics::Tool;
 
 class TileEditorTest : public StudioFixture {
 protected:
@@ -38,9 +38,13 @@ protected:
         const double w = double(editor->control()->side()) / editor->control()->Size();
         return {int((x - 0.5) * w), int((y - 0.5) * w)};
     }
-    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(editor->control(), b, {}, p); }
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mousePress(editor->control(), b, {}, p);
+    }
     void move(QPoint p) { QTest::mouseMove(editor->control(), p); }
-    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(editor->control(), b, {}, p); }
+    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseRelease(editor->control(), b, {}, p);
+    }
     int count(int16_t code) const {
         int n = 0;
         for (int16_t p : editor->tile().pixels) n += p == code;
@@ -242,7 +246,9 @@ TEST_F(TileEditorTest, ANewProjectClosesTheEditorWithoutRevivingItsEntry) {
     StudioOptions o = main->options();
     o.ProjectsFolder = dir.path().toStdString();  // never the user's own projects folder
     main->setOptions(o);
-    main->setNewProjectAsker([] { return std::optional<NewProjectRequest>({"fresh", "new", true, true}); });
+    main->setNewProjectAsker([] {
+        return std::optional<NewProjectRequest>({"fresh", "new", true, true});
+    });
     main->newProject();
     QApplication::processEvents();
     EXPECT_EQ(project().UsedCount(), 1);  // the new project's Main module only
@@ -273,7 +279,8 @@ TEST_F(TileEditorTest, PicturesExportAndImportAsPng) {
     ASSERT_TRUE(QImage(10, 8, QImage::Format_ARGB32).save(dir.filePath("wide.png")));
     EXPECT_FALSE(editor->importPicture(dir.filePath("wide.png")));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "The picture is 10 x 8 pixels; a tile must be a square of 8, 16 or 32 pixels");
+    EXPECT_EQ(ui.messages[0].text,
+              "The picture is 10 x 8 pixels; a tile must be a square of 8, 16 or 32 pixels");
 }
 
 }  // namespace

@@ -24,10 +24,11 @@ TEST(TileEditorProgram, OpensATileOfTheExampleUnderXvfb) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
     p.setProcessEnvironment(env);
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                   QStringLiteral(QOR_STUDIO_EXE), QStringLiteral("--no-splash"), QStringLiteral("--open"),
-                   QStringLiteral("Ball"), QStringLiteral("--screenshot"), shot,
-                   QStringLiteral("--quit-after-build"), work.filePath(QStringLiteral("demo.qpr"))});
+    p.start(xvfb,
+            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+             QStringLiteral(QOR_STUDIO_EXE), QStringLiteral("--no-splash"),
+             QStringLiteral("--open"), QStringLiteral("Ball"), QStringLiteral("--screenshot"), shot,
+             QStringLiteral("--quit-after-build"), work.filePath(QStringLiteral("demo.qpr"))});
     ASSERT_TRUE(p.waitForStarted(10000));
     const bool finished = p.waitForFinished(120000);
     if (!finished) p.kill();

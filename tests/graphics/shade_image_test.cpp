@@ -10,18 +10,17 @@ namespace {
 TEST(ShadeFilter, PresetsAroundOneBlackPixel) {
     struct Case {
         const char* preset;
-        int x, y;                 // the black pixel, 0-based
-        int painted;              // number of pixels turned dark grey
+        int x, y;     // the black pixel, 0-based
+        int painted;  // number of pixels turned dark grey
     };
     const Case cases[] = {
-        {"Ombre", 5, 5, 2},
-        {"Contour", 5, 5, 8},
-        {"Contour", 31, 10, 5},   // column 32: nothing to its right
-        {"Contour", 0, 0, 3},
-        {"Ombre", 31, 31, 0},
+        {"Ombre", 5, 5, 2},     {"Contour", 5, 5, 8},
+        {"Contour", 31, 10, 5},  // column 32: nothing to its right
+        {"Contour", 0, 0, 3},   {"Ombre", 31, 31, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.preset) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        SCOPED_TRACE(std::string(c.preset) + " at " + std::to_string(c.x) + "," +
+                     std::to_string(c.y));
         TileData t;
         t.size = 32;
         t.At(c.x, c.y) = ColorBlack;
@@ -33,8 +32,8 @@ TEST(ShadeFilter, PresetsAroundOneBlackPixel) {
     }
     TileData t;
     t.At(5, 5) = ColorBlack;
-    t.At(6, 5) = ColorWhite;   // right: not checked by "Ombre"
-    t.At(5, 6) = ColorWhite;   // bottom: white is not among B1 to B3
+    t.At(6, 5) = ColorWhite;  // right: not checked by "Ombre"
+    t.At(5, 6) = ColorWhite;  // bottom: white is not among B1 to B3
     const TileData r = ApplyShade(t, ApplyPreset("Ombre", ShadeRule{}));
     EXPECT_EQ(r.At(6, 6), ColorDarkGrey);
     EXPECT_EQ(r.At(5, 6), ColorWhite);
@@ -86,16 +85,18 @@ TEST(TilePicture, RoundTripAndNearestGreys) {
     expected.At(20, 20) = 0;
     EXPECT_EQ(*back, expected);
 
-    struct Case { uint8_t r, g, b, a; int16_t code; };
+    struct Case {
+        uint8_t r, g, b, a;
+        int16_t code;
+    };
     const Case cases[] = {
         {255, 0, 0, 255, ColorDarkGrey},   // red is dark (brightness 76)
         {0, 255, 0, 255, ColorLightGrey},  // green is bright (150)
-        {250, 250, 240, 255, ColorWhite},
-        {20, 20, 30, 255, ColorBlack},
-        {0, 0, 0, 127, ColorEmpty},
-        {0, 0, 0, 128, ColorBlack},
+        {250, 250, 240, 255, ColorWhite}, {20, 20, 30, 255, ColorBlack},
+        {0, 0, 0, 127, ColorEmpty},       {0, 0, 0, 128, ColorBlack},
     };
-    for (const Case& c : cases) EXPECT_EQ(CodeOfPixel(c.r, c.g, c.b, c.a), c.code) << int(c.r) << "," << int(c.g);
+    for (const Case& c : cases)
+        EXPECT_EQ(CodeOfPixel(c.r, c.g, c.b, c.a), c.code) << int(c.r) << "," << int(c.g);
 }
 
 TEST(TilePicture, RefusesPicturesThatAreNotTileSquares) {
@@ -105,7 +106,8 @@ TEST(TilePicture, RefusesPicturesThatAreNotTileSquares) {
         ASSERT_FALSE(r.Ok());
         EXPECT_EQ(r.Message(), NotATileMessage(w, h));
     }
-    EXPECT_EQ(NotATileMessage(8, 9), "The picture is 8 x 9 pixels; a tile must be a square of 8, 16 or 32 pixels");
+    EXPECT_EQ(NotATileMessage(8, 9),
+              "The picture is 8 x 9 pixels; a tile must be a square of 8, 16 or 32 pixels");
 }
 
 }  // namespace

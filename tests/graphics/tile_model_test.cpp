@@ -56,8 +56,8 @@ TEST(TileTransforms, ShiftsKeepPixelsPushedPastTheSizeSquare) {
 }
 
 TEST(TileTransforms, MirrorsAndRotationWorkInsideTheSizeSquare) {
-    const TileData t = Drawn(8, {"#d......", "l.......", "........", "........",
-                                 "........", "........", "........", "w......."});
+    const TileData t = Drawn(8, {"#d......", "l.......", "........", "........", "........",
+                                 "........", "........", "w......."});
     const TileData r = Transformed(t, TileTransform::Rotate);
     // Clockwise: the top-left corner goes to the top-right, the bottom-left to the top-left.
     EXPECT_EQ(r.At(7, 0), ColorBlack);
@@ -74,14 +74,19 @@ TEST(TileTransforms, MirrorsAndRotationWorkInsideTheSizeSquare) {
         for (int i = 0; i < 4; ++i) turned = Transformed(turned, TileTransform::Rotate);
         EXPECT_EQ(turned, n) << "four quarter turns";
         EXPECT_NE(Transformed(n, TileTransform::Rotate), n);
-        EXPECT_EQ(Transformed(Transformed(n, TileTransform::MirrorHorizontal), TileTransform::MirrorHorizontal), n);
-        EXPECT_EQ(Transformed(Transformed(n, TileTransform::MirrorVertical), TileTransform::MirrorVertical), n);
+        EXPECT_EQ(Transformed(Transformed(n, TileTransform::MirrorHorizontal),
+                              TileTransform::MirrorHorizontal),
+                  n);
+        EXPECT_EQ(Transformed(Transformed(n, TileTransform::MirrorVertical),
+                              TileTransform::MirrorVertical),
+                  n);
         // Pixels outside the size square never move.
         const TileData m = Transformed(n, TileTransform::Rotate);
         for (int y = 0; y < TileGrid; ++y)
             for (int x = size; x < TileGrid; ++x) EXPECT_EQ(m.At(x, y), n.At(x, y));
     }
-    for (const TransformInfo& info : Transforms) EXPECT_EQ(TransformByKey(info.key), info.transform);
+    for (const TransformInfo& info : Transforms)
+        EXPECT_EQ(TransformByKey(info.key), info.transform);
     EXPECT_FALSE(TransformByKey("spin"));
 }
 
@@ -142,7 +147,8 @@ protected:
     ProjectFile& entry() { return project.File(n); }
     void Drag(std::vector<std::pair<int, int>> path, MouseButton b = MouseButton::Left) {
         model.MouseDown(path[0].first, path[0].second, b, tools);
-        for (size_t i = 1; i < path.size(); ++i) model.MouseMove(path[i].first, path[i].second, b, tools);
+        for (size_t i = 1; i < path.size(); ++i)
+            model.MouseMove(path[i].first, path[i].second, b, tools);
         model.MouseUp();
     }
     Project project;

@@ -27,8 +27,8 @@ int RomCallOffset(const std::string& name);
 std::string ToGnuSyntax(const std::string& text);
 
 struct GnuImage {
-    std::string error;                       // assembler messages; empty when it assembled
-    std::vector<uint8_t> bytes;              // .text then .data, from address 0
+    std::string error;                        // assembler messages; empty when it assembled
+    std::vector<uint8_t> bytes;               // .text then .data, from address 0
     std::map<std::string, uint32_t> symbols;  // label addresses
 };
 

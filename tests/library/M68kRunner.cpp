@@ -34,12 +34,13 @@ void OnInterrupt(uc_engine* uc, uint32_t number, void* user) {
 }  // namespace
 
 M68kRunner::M68kRunner() {
-    if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc_) != UC_ERR_OK) throw std::runtime_error("uc_open");
+    if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc_) != UC_ERR_OK)
+        throw std::runtime_error("uc_open");
     uc_ctl_set_cpu_model(uc_, UC_CPU_M68K_M68000);
     uc_mem_map(uc_, 0, RamSize, UC_PROT_ALL);
     uc_hook hook;
-    uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(CheckAlignment),
-                &fault_, 1, 0);
+    uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                reinterpret_cast<void*>(CheckAlignment), &fault_, 1, 0);
     uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(OnInterrupt), &fault_, 1, 0);
     const uint32_t sr = 0x2700;  // supervisor, interrupts masked
     uc_reg_write(uc_, UC_M68K_REG_SR, &sr);
@@ -48,7 +49,8 @@ M68kRunner::M68kRunner() {
 void M68kRunner::OnExecute(uint32_t address, std::function<void()> f) {
     hooks_[address] = std::move(f);
     uc_hook hook;
-    uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(OnCode), &hooks_, address, address);
+    uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(OnCode), &hooks_, address,
+                address);
 }
 
 void M68kRunner::RomRoutine(int offset, std::function<void()> f) {

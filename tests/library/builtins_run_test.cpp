@@ -13,8 +13,8 @@ namespace qor::librarytest {
 namespace {
 
 constexpr uint32_t CodeBase = 0x1000;
-constexpr uint32_t TextAt = 0x8000;     // the argument text
-constexpr uint32_t ResultAt = 0x9000;   // the result buffer
+constexpr uint32_t TextAt = 0x8000;    // the argument text
+constexpr uint32_t ResultAt = 0x9000;  // the result buffer
 constexpr uint32_t StackTop = 0x3F000;
 
 // Runs one built-in with the argument block given (first argument first). Returns d0; the
@@ -36,13 +36,16 @@ public:
     // words: each argument as {size, value}, first argument first. a5 holds the limit of the
     // string being built (the 50th byte of the result buffer unless given) and must come back
     // unchanged.
-    uint32_t Call(std::initializer_list<std::pair<int, uint32_t>> args, uint32_t limit = ResultAt + 49) {
+    uint32_t Call(std::initializer_list<std::pair<int, uint32_t>> args,
+                  uint32_t limit = ResultAt + 49) {
         std::vector<std::pair<int, uint32_t>> list(args);
         uint32_t sp = StackTop;
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             sp -= static_cast<uint32_t>(it->first);
-            if (it->first == 2) cpu.WriteWord(sp, static_cast<uint16_t>(it->second));
-            else cpu.WriteLong(sp, it->second);
+            if (it->first == 2)
+                cpu.WriteWord(sp, static_cast<uint16_t>(it->second));
+            else
+                cpu.WriteLong(sp, it->second);
         }
         cpu.SetReg(15, sp);
         cpu.SetReg(13, limit);
@@ -74,9 +77,10 @@ private:
         if (it != cache.end()) return it->second;
         LibraryBuild t(EmptyProject());
         const std::string code = t.Code(name + ":");
-        const std::string gnu = "entry:\n\tmove.l (a7)+,retsave\n" + ToGnuSyntax(code) +
-                                "\tmove.l retsave,-(a7)\n\trts\nretsave:\n\t.long 0\nrand:\n\tmove.w #" +
-                                std::to_string(randValue) + ",d0\n\trts\n";
+        const std::string gnu =
+            "entry:\n\tmove.l (a7)+,retsave\n" + ToGnuSyntax(code) +
+            "\tmove.l retsave,-(a7)\n\trts\nretsave:\n\t.long 0\nrand:\n\tmove.w #" +
+            std::to_string(randValue) + ",d0\n\trts\n";
         const GnuImage image = GnuAssemble(gnu, CodeBase);
         EXPECT_EQ(image.error, "");
         return cache[{name, randValue}] = image.bytes;
@@ -86,7 +90,8 @@ private:
 int16_t Word(uint32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
 
 TEST(BuiltInRun, AbsIntAndRandom) {
-    for (const auto& [n, expected] : std::vector<std::pair<int, int>>{{-5, 5}, {-32768, -32768}, {7, 7}, {0, 0}}) {
+    for (const auto& [n, expected] :
+         std::vector<std::pair<int, int>>{{-5, 5}, {-32768, -32768}, {7, 7}, {0, 0}}) {
         BuiltInRun r("AbsInt");
         EXPECT_EQ(Word(r.Call({{2, static_cast<uint32_t>(n)}})), expected) << n;
     }
@@ -95,7 +100,8 @@ TEST(BuiltInRun, AbsIntAndRandom) {
     } randoms[] = {{6, 32767, 5}, {6, 0, 0}, {100, 16384, 50}, {1, 32767, 0}};
     for (const auto& c : randoms) {
         BuiltInRun r("Random", c.rand);
-        EXPECT_EQ(Word(r.Call({{2, static_cast<uint32_t>(c.n)}})), c.expected) << c.n << " " << c.rand;
+        EXPECT_EQ(Word(r.Call({{2, static_cast<uint32_t>(c.n)}})), c.expected)
+            << c.n << " " << c.rand;
     }
 }
 
@@ -105,19 +111,23 @@ TEST(BuiltInRun, LenValIntValLong) {
         const char* text;
         int32_t expected;
     } cases[] = {
-        {"Len", "hello", 5},        {"Len", "", 0},
-        {"ValInt", "123", 123},     {"ValInt", "", 0},          {"ValInt", "-42", -42},
-        {"ValInt", "12ab", 12},     {"ValInt", "32767", 32767}, {"ValInt", "-", 0},
-        {"ValLong", "100000", 100000}, {"ValLong", "", 0},      {"ValLong", "-70000", -70000},
-        {"ValLong", "2147483647", 2147483647}, {"ValLong", "7x9", 7},
+        {"Len", "hello", 5},           {"Len", "", 0},
+        {"ValInt", "123", 123},        {"ValInt", "", 0},
+        {"ValInt", "-42", -42},        {"ValInt", "12ab", 12},
+        {"ValInt", "32767", 32767},    {"ValInt", "-", 0},
+        {"ValLong", "100000", 100000}, {"ValLong", "", 0},
+        {"ValLong", "-70000", -70000}, {"ValLong", "2147483647", 2147483647},
+        {"ValLong", "7x9", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fn) + "(\"" + c.text + "\")");
         BuiltInRun r(c.fn);
         r.Text(c.text);
         const uint32_t d0 = r.Call({{4, TextAt}});
-        if (std::string(c.fn) == "ValLong") EXPECT_EQ(static_cast<int32_t>(d0), c.expected);
-        else EXPECT_EQ(Word(d0), c.expected);
+        if (std::string(c.fn) == "ValLong")
+            EXPECT_EQ(static_cast<int32_t>(d0), c.expected);
+        else
+            EXPECT_EQ(Word(d0), c.expected);
     }
 }
 
@@ -129,20 +139,38 @@ TEST(BuiltInRun, LeftRightMidStayWithinTheTextAndTheBuffer) {
         int a, b;  // length, or start and length for Mid
         std::string expected;
     } cases[] = {
-        {"Left", "hello", 3, 0, "hel"},   {"Left", "hi", 10, 0, "hi"},       {"Left", "hello", 0, 0, ""},
-        {"Left", "hello", -3, 0, ""},     {"Left", "", 4, 0, ""},            {"Left", longText, 32767, 0, longText},
-        {"Right", "hello", 3, 0, "llo"},  {"Right", "hi", 10, 0, "hi"},      {"Right", "hello", 0, 0, ""},
-        {"Right", "hello", -1, 0, ""},    {"Right", "", 3, 0, ""},           {"Right", "hello", 5, 0, "hello"},
-        {"Mid", "hello", 2, 3, "ell"},    {"Mid", "hello", 4, 10, "lo"},     {"Mid", "hello", 9, 2, ""},
-        {"Mid", "hello", 6, 1, ""},       {"Mid", "hello", 0, 2, "he"},      {"Mid", "hello", -5, 1, "h"},
-        {"Mid", "hello", 1, 0, ""},       {"Mid", "", 1, 5, ""},             {"Mid", longText, 1, 500, longText},
+        {"Left", "hello", 3, 0, "hel"},
+        {"Left", "hi", 10, 0, "hi"},
+        {"Left", "hello", 0, 0, ""},
+        {"Left", "hello", -3, 0, ""},
+        {"Left", "", 4, 0, ""},
+        {"Left", longText, 32767, 0, longText},
+        {"Right", "hello", 3, 0, "llo"},
+        {"Right", "hi", 10, 0, "hi"},
+        {"Right", "hello", 0, 0, ""},
+        {"Right", "hello", -1, 0, ""},
+        {"Right", "", 3, 0, ""},
+        {"Right", "hello", 5, 0, "hello"},
+        {"Mid", "hello", 2, 3, "ell"},
+        {"Mid", "hello", 4, 10, "lo"},
+        {"Mid", "hello", 9, 2, ""},
+        {"Mid", "hello", 6, 1, ""},
+        {"Mid", "hello", 0, 2, "he"},
+        {"Mid", "hello", -5, 1, "h"},
+        {"Mid", "hello", 1, 0, ""},
+        {"Mid", "", 1, 5, ""},
+        {"Mid", longText, 1, 500, longText},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.fn) + "(\"" + c.text + "\", " + std::to_string(c.a) + ", " + std::to_string(c.b) + ")");
+        SCOPED_TRACE(std::string(c.fn) + "(\"" + c.text + "\", " + std::to_string(c.a) + ", " +
+                     std::to_string(c.b) + ")");
         BuiltInRun r(c.fn);
         r.Text(c.text);
         if (std::string(c.fn) == "Mid")
-            r.Call({{4, TextAt}, {2, static_cast<uint32_t>(c.a)}, {2, static_cast<uint32_t>(c.b)}, {4, ResultAt}});
+            r.Call({{4, TextAt},
+                    {2, static_cast<uint32_t>(c.a)},
+                    {2, static_cast<uint32_t>(c.b)},
+                    {4, ResultAt}});
         else
             r.Call({{4, TextAt}, {2, static_cast<uint32_t>(c.a)}, {4, ResultAt}});
         EXPECT_EQ(r.Result(), c.expected);
@@ -178,8 +206,8 @@ TEST(BuiltInRun, AResultAfterOtherPiecesStopsAtTheLimit) {
         uint32_t room;  // characters left before the limit
         std::string expected;
     } cases[] = {
-        {"Left", 3, "hel"}, {"Left", 0, ""},   {"Right", 2, "el"}, {"Right", 0, ""},
-        {"Mid", 2, "el"},   {"Mid", 0, ""},    {"Chr", 1, "A"},    {"Chr", 0, ""},
+        {"Left", 3, "hel"}, {"Left", 0, ""}, {"Right", 2, "el"}, {"Right", 0, ""},
+        {"Mid", 2, "el"},   {"Mid", 0, ""},  {"Chr", 1, "A"},    {"Chr", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fn) + " with room " + std::to_string(c.room));
@@ -187,9 +215,12 @@ TEST(BuiltInRun, AResultAfterOtherPiecesStopsAtTheLimit) {
         r.Text("hello");
         const std::string fn = c.fn;
         const uint32_t limit = ResultAt + c.room;
-        if (fn == "Mid") r.Call({{4, TextAt}, {2, 2}, {2, 4}, {4, ResultAt}}, limit);
-        else if (fn == "Chr") r.Call({{2, 65}, {4, ResultAt}}, limit);
-        else r.Call({{4, TextAt}, {2, fn == "Left" ? 5u : 4u}, {4, ResultAt}}, limit);
+        if (fn == "Mid")
+            r.Call({{4, TextAt}, {2, 2}, {2, 4}, {4, ResultAt}}, limit);
+        else if (fn == "Chr")
+            r.Call({{2, 65}, {4, ResultAt}}, limit);
+        else
+            r.Call({{4, TextAt}, {2, fn == "Left" ? 5u : 4u}, {4, ResultAt}}, limit);
         EXPECT_EQ(r.Result(), c.expected);
     }
 }

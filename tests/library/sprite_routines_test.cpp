@@ -18,7 +18,7 @@ using library::SpriteRoutineText;
 constexpr uint32_t CodeBase = 0x1000;
 constexpr uint32_t LightPlane = 0x8000;
 constexpr uint32_t DarkPlane = 0xC000;
-constexpr uint32_t PlaneArea = 0x3000;  // the plane plus guard bytes around it
+constexpr uint32_t PlaneArea = 0x3000;   // the plane plus guard bytes around it
 constexpr uint32_t PlaneOffset = 0x400;  // where the plane starts inside its area
 constexpr uint32_t DataBase = 0x10000;
 constexpr uint32_t StackTop = 0x3F000;
@@ -31,9 +31,9 @@ struct Shape {
     int rows;
 };
 constexpr Shape Shapes[] = {
-    {1, "GraySprite8_MASK", 8, 30, 128},        {2, "GraySprite16_MASK", 16, 30, 128},
-    {3, "GraySprite32_MASK_R", 32, 30, 128},    {4, "GraySprite8_MASKSpec", 8, 38, 192},
-    {5, "GraySprite16_MASKSpec", 16, 38, 192},  {6, "GraySprite32_MASK_RSpec", 32, 38, 192},
+    {1, "GraySprite8_MASK", 8, 30, 128},       {2, "GraySprite16_MASK", 16, 30, 128},
+    {3, "GraySprite32_MASK_R", 32, 30, 128},   {4, "GraySprite8_MASKSpec", 8, 38, 192},
+    {5, "GraySprite16_MASKSpec", 16, 38, 192}, {6, "GraySprite32_MASK_RSpec", 32, 38, 192},
 };
 
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.entry; }
@@ -42,7 +42,8 @@ TEST(SpriteRoutines, EveryLineIsOneOurAssemblerEncodes) {
     for (const Shape& s : Shapes) {
         SCOPED_TRACE(s.entry);
         const std::string text = SpriteRoutineText(s.k);
-        ASSERT_EQ(text.rfind(std::string(s.entry) + ":\r\n", 0), 0u) << "starts with its entry label";
+        ASSERT_EQ(text.rfind(std::string(s.entry) + ":\r\n", 0), 0u)
+            << "starts with its entry label";
         EXPECT_EQ(text.substr(text.size() - 6), "\trts\r\n");
         for (const std::string& problem : CheckText(text)) ADD_FAILURE() << problem;
     }
@@ -65,15 +66,17 @@ TEST(SpriteRoutines, AllSixTogetherAssembleWithGnuAsAndLabelsAreDistinct) {
     ASSERT_EQ(image.error, "");
     for (const Shape& s : Shapes) EXPECT_TRUE(image.symbols.count(s.entry)) << s.entry;
     // No routine label may look like a numbered label of the compiler's families.
-    const char* families[] = {"Then", "Else", "ElseIf", "EndIf", "_sysdo", "_sysloop", "_sysLoop",
-                              "_syscopy", "_sysetq", "_sysEtq", "etq", "parenEtq", "_sysMultEtq",
-                              "_syslabel", "_sysFor", "_sysNext", "sys_strcpy", "nomem", "_fintest"};
+    const char* families[] = {"Then",     "Else",       "ElseIf",      "EndIf",     "_sysdo",
+                              "_sysloop", "_sysLoop",   "_syscopy",    "_sysetq",   "_sysEtq",
+                              "etq",      "parenEtq",   "_sysMultEtq", "_syslabel", "_sysFor",
+                              "_sysNext", "sys_strcpy", "nomem",       "_fintest"};
     for (const std::string& label : labels)
         for (const char* family : families) {
             const std::string f = family;
             const std::string rest = label.substr(0, label.size() - 1);
             if (rest.compare(0, f.size(), f) == 0) {
-                EXPECT_NE(rest.find_first_not_of("0123456789", f.size()), std::string::npos) << label;
+                EXPECT_NE(rest.find_first_not_of("0123456789", f.size()), std::string::npos)
+                    << label;
             }
         }
 }
@@ -131,8 +134,14 @@ protected:
         regs[15] = StackTop;
         for (int r = 0; r < 16; ++r) cpu_.SetReg(r, regs[r]);
         uint32_t sp = StackTop;
-        auto pushLong = [&](uint32_t v) { sp -= 4; cpu_.WriteLong(sp, v); };
-        auto pushWord = [&](uint16_t v) { sp -= 2; cpu_.WriteWord(sp, v); };
+        auto pushLong = [&](uint32_t v) {
+            sp -= 4;
+            cpu_.WriteLong(sp, v);
+        };
+        auto pushWord = [&](uint16_t v) {
+            sp -= 2;
+            cpu_.WriteWord(sp, v);
+        };
         const uint32_t lightPlane = LightPlane + PlaneOffset, darkPlane = DarkPlane + PlaneOffset;
         if (s.width == 32) {
             pushLong(m.darkMask);
@@ -165,13 +174,15 @@ protected:
         EXPECT_EQ(cpu_.Read(LightPlane, PlaneArea), light) << "light plane, x " << x << " y " << y;
         EXPECT_EQ(cpu_.Read(DarkPlane, PlaneArea), dark) << "dark plane, x " << x << " y " << y;
         EXPECT_EQ(cpu_.Reg(15), argumentsAt) << "stack pointer back above the return address";
-        EXPECT_EQ(cpu_.Read(argumentsAt, StackTop - argumentsAt), arguments) << "arguments untouched";
+        EXPECT_EQ(cpu_.Read(argumentsAt, StackTop - argumentsAt), arguments)
+            << "arguments untouched";
         // d0-d2 and a0-a1 are free; every other register is kept.
-        for (int r : {3, 4, 5, 6, 7, 10, 11, 12, 13, 14}) EXPECT_EQ(cpu_.Reg(r), regs[r]) << "register " << r;
+        for (int r : {3, 4, 5, 6, 7, 10, 11, 12, 13, 14})
+            EXPECT_EQ(cpu_.Reg(r), regs[r]) << "register " << r;
     }
 
-    void ReferenceDrawAt(std::vector<uint8_t>& area, int x, int y, int h, const std::vector<uint32_t>& data,
-                         const std::vector<uint32_t>& mask) {
+    void ReferenceDrawAt(std::vector<uint8_t>& area, int x, int y, int h,
+                         const std::vector<uint32_t>& data, const std::vector<uint32_t>& mask) {
         std::vector<uint8_t> plane(area.begin() + PlaneOffset, area.end());
         ReferenceDraw(plane, GetParam().rowBytes, x, y, GetParam().width, h, data, mask);
         std::copy(plane.begin(), plane.end(), area.begin() + PlaneOffset);
@@ -199,16 +210,20 @@ TEST_P(RoutineRun, EdgeRowsAndHeights) {
     const int lastX = s.rowBytes * 8 - s.width;
     struct Case {
         int x, y, h;
-    } cases[] = {{0, 0, s.width}, {lastX, s.rows - s.width, s.width}, {16, 10, 0}, {13, 5, 1},
+    } cases[] = {{0, 0, s.width},     {lastX, s.rows - s.width, s.width},
+                 {16, 10, 0},         {13, 5, 1},
                  {7, 3, s.width / 2}, {lastX, 0, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y) + " h " + std::to_string(c.h));
+        SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y) + " h " +
+                     std::to_string(c.h));
         DrawAndCompare(rng, tile, c.x, c.y, c.h);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSix, RoutineRun, ::testing::ValuesIn(Shapes),
-                         [](const ::testing::TestParamInfo<Shape>& p) { return std::string(p.param.entry); });
+                         [](const ::testing::TestParamInfo<Shape>& p) {
+                             return std::string(p.param.entry);
+                         });
 
 }  // namespace
 }  // namespace qor::librarytest

@@ -41,8 +41,9 @@ TEST(PutTileText, EightPixelBallAt16And10) {
     LibraryBuild ref(p.project);
     const std::string y = ref.b.CompileNumber("10", "Integer", 2);
     const std::string x = ref.b.CompileNumber("16", "Integer", 2);
-    EXPECT_EQ(code, Asm({"move.l __D_plane(pc),-(a7)", "move.l __L_plane(pc),-(a7)", "pea.l ball_mask(pc)",
-                         "pea.l ball_mask(pc)", "pea.l ball_dark(pc)", "pea.l ball_light(pc)", "move.w #8,-(a7)"}) +
+    EXPECT_EQ(code, Asm({"move.l __D_plane(pc),-(a7)", "move.l __L_plane(pc),-(a7)",
+                         "pea.l ball_mask(pc)", "pea.l ball_mask(pc)", "pea.l ball_dark(pc)",
+                         "pea.l ball_light(pc)", "move.w #8,-(a7)"}) +
                         y + Asm({"move.w d1,-(a7)"}) + x +
                         Asm({"move.w d1,-(a7)", "bsr GraySprite8_MASK", "add.l #30,a7"}));
     EXPECT_TRUE(t.b.SpriteRoutineNeeded[1]);
@@ -84,7 +85,9 @@ TEST(PutTileText, NamesAreExactWithTrailingBlanksIgnored) {
         LibraryBuild t(p.project);
         EXPECT_EQ(library::PutTileText(t.b, "0", "0", wrong), "") << wrong;
         EXPECT_TRUE(t.b.CompileFailed);
-        EXPECT_TRUE(t.out.Has(std::string("Error: No such as tile in the current project: ") + wrong, 1)) << t.out.All();
+        EXPECT_TRUE(
+            t.out.Has(std::string("Error: No such as tile in the current project: ") + wrong, 1))
+            << t.out.All();
         EXPECT_EQ(t.b.Locals.Top(), 1);
     }
 }
@@ -97,10 +100,10 @@ TEST(DrawBitmapText, WidthsAndErrors) {
     project.Bitmap(3).height = 128;
     LibraryBuild t(project);
     EXPECT_EQ(library::DrawBitmapText(t.b, "pic"),
-              Asm({"lea.l pic_dark(pc),a0", "move.l __D_plane(pc),a1", "move.l #3839,d1", "_sysloop1:",
-                   "move.b (a0)+,d0", "move.b d0,(a1)+", "dbra d1,_sysloop1", "lea.l pic_light(pc),a0",
-                   "move.l __L_plane(pc),a1", "move.l #3839,d1", "_sysloop2:", "move.b (a0)+,d0",
-                   "move.b d0,(a1)+", "dbra d1,_sysloop2"}));
+              Asm({"lea.l pic_dark(pc),a0", "move.l __D_plane(pc),a1", "move.l #3839,d1",
+                   "_sysloop1:", "move.b (a0)+,d0", "move.b d0,(a1)+", "dbra d1,_sysloop1",
+                   "lea.l pic_light(pc),a0", "move.l __L_plane(pc),a1", "move.l #3839,d1",
+                   "_sysloop2:", "move.b (a0)+,d0", "move.b d0,(a1)+", "dbra d1,_sysloop2"}));
     project.Bitmap(3).width = 100;
     EXPECT_EQ(library::DrawBitmapText(t.b, "pic"), "");
     EXPECT_FALSE(t.b.CompileFailed);
@@ -113,16 +116,20 @@ TEST(DrawBitmapText, WidthsAndErrors) {
 std::string TileData(const std::string& name, const TileRows& rows) {
     const char* directive = rows.width == 8 ? ".byte" : rows.width == 16 ? ".word" : ".long";
     std::string t;
-    for (const auto& [suffix, values] : {std::pair{"_light", &rows.light}, {"_dark", &rows.dark}, {"_mask", &rows.mask}}) {
+    for (const auto& [suffix, values] :
+         {std::pair{"_light", &rows.light}, {"_dark", &rows.dark}, {"_mask", &rows.mask}}) {
         t += "\t.even\n" + name + suffix + ":\n";
-        for (uint32_t v : *values) t += std::string("\t") + directive + " " + std::to_string(v) + "\n";
+        for (uint32_t v : *values)
+            t += std::string("\t") + directive + " " + std::to_string(v) + "\n";
     }
     return t;
 }
 
 std::string Wrap(const std::string& gnuCode) {
-    return "entry:\n\tmove.l (a7)+,retsave\n" + gnuCode + "\tmove.l retsave,-(a7)\n\trts\n\t.even\nretsave:\n\t.long 0\n" +
-           "__D_plane:\n\t.long " + std::to_string(DarkPlane) + "\n__L_plane:\n\t.long " + std::to_string(LightPlane) + "\n";
+    return "entry:\n\tmove.l (a7)+,retsave\n" + gnuCode +
+           "\tmove.l retsave,-(a7)\n\trts\n\t.even\nretsave:\n\t.long 0\n" +
+           "__D_plane:\n\t.long " + std::to_string(DarkPlane) + "\n__L_plane:\n\t.long " +
+           std::to_string(LightPlane) + "\n";
 }
 
 // 32 PutTile statements, x = 0 to 31, with their drawing routine and the tile data, run in one go
@@ -135,12 +142,14 @@ TEST(PutTileRun, EachSizeDrawsExactlyTheTileInBothPlanes) {
         LibraryBuild t(p.project);
         std::string code;
         for (int x = 0; x <= 31; ++x)
-            code += library::PutTileText(t.b, std::to_string(x), std::to_string((x * 7) % (128 - size)), "ball");
+            code += library::PutTileText(t.b, std::to_string(x),
+                                         std::to_string((x * 7) % (128 - size)), "ball");
         const int flag = size == 8 ? 1 : size == 16 ? 2 : 3;
         ASSERT_TRUE(t.b.SpriteRoutineNeeded[flag]);
         for (const std::string& problem : CheckText(code)) ADD_FAILURE() << problem;
         const GnuImage image =
-            GnuAssemble(Wrap(ToGnuSyntax(code)) + ToGnuSyntax(library::SpriteRoutineText(flag)) + TileData("ball", rows),
+            GnuAssemble(Wrap(ToGnuSyntax(code)) + ToGnuSyntax(library::SpriteRoutineText(flag)) +
+                            TileData("ball", rows),
                         CodeBase);
         ASSERT_EQ(image.error, "");
         M68kRunner cpu;
@@ -191,8 +200,10 @@ TEST(DrawBitmapRun, A160By100BitmapChangesOnlyItsCorner) {
     ASSERT_EQ(cpu.Call(CodeBase), "");
     for (int row = 0; row < 100; ++row)
         for (int b = 0; b < 20; ++b) {
-            light[static_cast<std::size_t>(row * 30 + b)] = lightBytes[static_cast<std::size_t>(row * 20 + b)];
-            dark[static_cast<std::size_t>(row * 30 + b)] = darkBytes[static_cast<std::size_t>(row * 20 + b)];
+            light[static_cast<std::size_t>(row * 30 + b)] =
+                lightBytes[static_cast<std::size_t>(row * 20 + b)];
+            dark[static_cast<std::size_t>(row * 30 + b)] =
+                darkBytes[static_cast<std::size_t>(row * 20 + b)];
         }
     EXPECT_EQ(cpu.Read(LightPlane, 3840), light);
     EXPECT_EQ(cpu.Read(DarkPlane, 3840), dark);

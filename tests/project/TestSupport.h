@@ -23,7 +23,8 @@ class TempDir {
 public:
     TempDir() {
         std::random_device rd;
-        path_ = fs::temp_directory_path() / ("qor-project-test-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = fs::temp_directory_path() /
+                ("qor-project-test-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(path_);
     }
     ~TempDir() {
@@ -49,7 +50,9 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string DataFile(const std::string& name) { return std::string(QOR_TEST_DATA_DIR) + "/" + name; }
+inline std::string DataFile(const std::string& name) {
+    return std::string(QOR_TEST_DATA_DIR) + "/" + name;
+}
 
 inline int16_t I16At(const std::string& bytes, std::size_t offset) {
     return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) |
@@ -78,7 +81,9 @@ public:
 
 // A map description as the map editor writes it, with the given sprite placements.
 inline std::string MapText(const std::vector<std::string>& spriteNames = {}) {
-    std::string t = "MapInfo\r\nMapWidth\r\n 2\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 8\r\n\r\n";
+    std::string t =
+        "MapInfo\r\nMapWidth\r\n 2\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n "
+        "8\r\n\r\n";
     for (const auto& s : spriteNames)
         t += "Sprite\r\n" + FixedText<20>("p" + s).Str() + "\r\n" + s + "\r\n 10\r\n 20\r\n" +
              FixedText<20>("Action_1").Str() + "\r\nTrue\r\n\r\n";

@@ -1,9 +1,9 @@
 // The sample project in examples/demo and the qor info command.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <map>
-#include <sys/wait.h>
 
 #include "DemoProject.h"
 #include "TestSupport.h"
@@ -43,8 +43,8 @@ struct QorRun {
 
 QorRun RunQor(const std::string& args, const TempDir& dir) {
     const std::string out = dir / "out.txt", err = dir / "err.txt";
-    const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" + out +
-                                "' 2>'" + err + "'";
+    const std::string command =
+        std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(command.c_str());
     return QorRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
 }
@@ -54,11 +54,13 @@ TEST(QorInfo, PrintsSettingsAndMembers) {
     const QorRun r = RunQor("info '" + kDemoFolder + "/demo.qpr'", dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "ProjectName: demo\nOnCalcName: demo\nProjectComment: QOR Studio demo\nCompFor89: 1\n"
-              "CompFor92: 1\n1\tMain\tModule\tMain.qor\n2\tBrick\tTile\tBrick.til\n3\tBall\tTile\tBall.til\n"
-              "4\tBall2\tTile\tBall2.til\n5\tLevel1\tMap\tLevel1.map\n6\tTitle\tTiBitmap\tTitle.tbp\n"
-              "7\tPlayer\tSprite\tPlayer.spr\n");
+    EXPECT_EQ(
+        r.out,
+        "ProjectName: demo\nOnCalcName: demo\nProjectComment: QOR Studio demo\nCompFor89: 1\n"
+        "CompFor92: "
+        "1\n1\tMain\tModule\tMain.qor\n2\tBrick\tTile\tBrick.til\n3\tBall\tTile\tBall.til\n"
+        "4\tBall2\tTile\tBall2.til\n5\tLevel1\tMap\tLevel1.map\n6\tTitle\tTiBitmap\tTitle.tbp\n"
+        "7\tPlayer\tSprite\tPlayer.spr\n");
 }
 
 TEST(QorInfo, BadFilesExitWithStatus2AndOneLine) {

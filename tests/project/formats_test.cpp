@@ -47,14 +47,17 @@ TEST(TileFormat, ReaderEdgeCases) {
         {"name longer than the file", I16(3000) + good.substr(2), false, "too short"},
         {"negative name length", I16(-2) + good.substr(2), false, "damaged"},
         {"size 12", I16(0) + I16(12) + pixels + I16(0), false, "size 12"},
-        {"colour code 9", I16(0) + I16(32) + I16(9) + pixels.substr(2) + I16(0), false, "colour code 9"},
+        {"colour code 9", I16(0) + I16(32) + I16(9) + pixels.substr(2) + I16(0), false,
+         "colour code 9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto r = ReadTile(c.bytes);
         EXPECT_EQ(r.Ok(), c.ok) << r.Message();
-        if (c.ok) EXPECT_EQ(r->pixels, tile.pixels);
-        else EXPECT_NE(r.Message().find(c.message), std::string::npos) << r.Message();
+        if (c.ok)
+            EXPECT_EQ(r->pixels, tile.pixels);
+        else
+            EXPECT_NE(r.Message().find(c.message), std::string::npos) << r.Message();
     }
 }
 
@@ -193,8 +196,8 @@ TEST(MapFormat, LayoutAndRoundTrip) {
 TEST(MapFormat, DescriptionEdgeCases) {
     const auto blocks = MapBlocksFilled();
     // A description without its last line gets it, so the pictures can be read back.
-    for (const std::string& text : {std::string(), std::string("MapInfo\r\nMapWidth\r\n 1"),
-                                   std::string("MapInfo\r\n")}) {
+    for (const std::string& text :
+         {std::string(), std::string("MapInfo\r\nMapWidth\r\n 1"), std::string("MapInfo\r\n")}) {
         SCOPED_TRACE(text);
         auto back = ReadMap(WriteMap(text, blocks.data()));
         ASSERT_TRUE(back.Ok()) << back.Message();
@@ -245,7 +248,8 @@ TEST(ProjectFileText, WriterLayout) {
     EXPECT_EQ(WriteProjectFile(s, {}),
               "QOR project file\r\nProject name:Demo\r\nQOR version: 1.0\r\nOnCalcName:demo\r\n"
               "ProjectComment:Made with QOR\r\nCompFor89:1\r\nCompFor92:0\r\n");
-    const std::string withMembers = WriteProjectFile(s, {{"Main", "Main.qor"}, {"Hero", "Hero.spr"}});
+    const std::string withMembers =
+        WriteProjectFile(s, {{"Main", "Main.qor"}, {"Hero", "Hero.spr"}});
     EXPECT_EQ(withMembers.substr(withMembers.find("CompFor92:0\r\n") + 13),
               "\r\nMain\r\nMain.qor\r\n\r\nHero\r\nHero.spr\r\n");
     auto parsed = ParseProjectFile(withMembers);
@@ -268,7 +272,7 @@ TEST(ProjectFileText, ReaderCases) {
     struct NumberCase {
         const char* line;
         int16_t value;
-    } numbers[] = {{"CompFor89:0", 0}, {"CompFor89:", 0}, {"CompFor89:  1 yes", 1},
+    } numbers[] = {{"CompFor89:0", 0},   {"CompFor89:", 0},    {"CompFor89:  1 yes", 1},
                    {"CompFor89:-3", -3}, {"CompFor89:2.5", 2}, {"CompFor89:70000", 32767},
                    {"CompFor89:abc", 0}};
     for (const auto& c : numbers) {
@@ -300,9 +304,16 @@ TEST(MemberNames, NamesThatLeaveTheFolderAreRefused) {
     struct Case {
         std::string name;
         bool ok;
-    } cases[] = {{"Tile1.til", true}, {"a..b.til", true}, {"Mon niveau.map", true},
-                 {"", false}, {".", false}, {"..", false}, {"../x.til", false},
-                 {"sub/x.til", false}, {"sub\\x.til", false}, {"C:x.til", false},
+    } cases[] = {{"Tile1.til", true},
+                 {"a..b.til", true},
+                 {"Mon niveau.map", true},
+                 {"", false},
+                 {".", false},
+                 {"..", false},
+                 {"../x.til", false},
+                 {"sub/x.til", false},
+                 {"sub\\x.til", false},
+                 {"C:x.til", false},
                  {std::string("a\0b", 3), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

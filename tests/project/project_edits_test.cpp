@@ -2,9 +2,9 @@
 // maps, removal, and the snapshot a background build reads.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "core/project/ProjectEdits.h"
 #include "core/project/Snapshot.h"
-#include "TestSupport.h"
 
 namespace qor {
 namespace {
@@ -64,7 +64,8 @@ TEST(ProjectEdits, RenamesAreCarriedIntoSpriteFramesAndMapPlacements) {
 
     const RenameEffects sprite = RenameMember(f.p, "Hero", "Knight");
     EXPECT_EQ(sprite.placementsChanged, 2);  // a trailing blank in the file still names it
-    EXPECT_EQ(f.p.File(4).Text, "Sprite\r\nplayer\r\nKnight\r\nSprite\r\nenemy\r\nKnight\r\nBitmaps\r\n");
+    EXPECT_EQ(f.p.File(4).Text,
+              "Sprite\r\nplayer\r\nKnight\r\nSprite\r\nenemy\r\nKnight\r\nBitmaps\r\n");
     EXPECT_EQ(RenameMember(f.p, "Nobody", "X").framesChanged, 0);
 }
 
@@ -110,7 +111,8 @@ TEST(NewProject, MakesItsFolderAndSavesAtOnce) {
     const std::string folder = (dir.Path() / "Race").string();
     EXPECT_EQ(p.Settings.ProjectPath, folder + "/Space Race.qpr");
     EXPECT_EQ(testing::ReadBytes(folder + "/Main.qor"), "Procedure MAIN:\r\n");
-    EXPECT_NE(testing::ReadBytes(folder + "/Space Race.qpr").find("\r\nMain\r\nMain.qor\r\n"), std::string::npos);
+    EXPECT_NE(testing::ReadBytes(folder + "/Space Race.qpr").find("\r\nMain\r\nMain.qor\r\n"),
+              std::string::npos);
     EXPECT_FALSE(p.File(p.FindByName("Main")).Modified);
 
     struct Refusal {

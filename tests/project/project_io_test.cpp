@@ -77,24 +77,28 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     FillProject(*f.project);
     const std::string folder = (f.dir.Path() / "projects" / "GameDir").string() + "/";
     f.ui.inputs = {std::string("GameDir")};
-    f.ui.savePaths = {folder + "Game.qpr", folder + "Module1.qor", folder + "Tile1.til",
-                      folder + "Sprite1.spr", folder + "Map1.map", folder + "TiBitmap1.tbp"};
-    ASSERT_EQ(SaveProjectAs(*f.project, f.ws), SaveOutcome::Saved) << ::testing::PrintToString(f.Texts());
+    f.ui.savePaths = {folder + "Game.qpr",    folder + "Module1.qor", folder + "Tile1.til",
+                      folder + "Sprite1.spr", folder + "Map1.map",    folder + "TiBitmap1.tbp"};
+    ASSERT_EQ(SaveProjectAs(*f.project, f.ws), SaveOutcome::Saved)
+        << ::testing::PrintToString(f.Texts());
     EXPECT_TRUE(f.ui.messages.empty());
     EXPECT_EQ(f.ui.saveDialogTitles.front(), "Save project as...");
     EXPECT_EQ(f.ui.status1, "Project saved:Game");
 
     const std::string qpr = ReadBytes(folder + "Game.qpr");
-    EXPECT_EQ(qpr,
-              "QOR project file\r\nProject name:Game\r\nQOR version: 1.0\r\nOnCalcName:game\r\n"
-              "ProjectComment:Test comment\r\nCompFor89:1\r\nCompFor92:0\r\n"
-              "\r\nModule1\r\nModule1.qor\r\n\r\nTile1\r\nTile1.til\r\n\r\nSprite1\r\nSprite1.spr\r\n"
-              "\r\nMap1\r\nMap1.map\r\n\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n\r\nMap1Init\r\nMap1Init.aut\r\n");
+    EXPECT_EQ(
+        qpr,
+        "QOR project file\r\nProject name:Game\r\nQOR version: 1.0\r\nOnCalcName:game\r\n"
+        "ProjectComment:Test comment\r\nCompFor89:1\r\nCompFor92:0\r\n"
+        "\r\nModule1\r\nModule1.qor\r\n\r\nTile1\r\nTile1.til\r\n\r\nSprite1\r\nSprite1.spr\r\n"
+        "\r\nMap1\r\nMap1.map\r\n\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n\r\nMap1Init\r\nMap1Init."
+        "aut\r\n");
     EXPECT_EQ(fs::file_size(folder + "Tile1.til"), TileFileSize);
     EXPECT_EQ(fs::file_size(folder + "Sprite1.spr"), SpriteFileSize);
     EXPECT_EQ(fs::file_size(folder + "TiBitmap1.tbp"), TiBitmapFileSize);
     EXPECT_EQ(fs::file_size(folder + "Map1Init.aut"), AutomationFileSize);
-    EXPECT_EQ(fs::file_size(folder + "Map1.map"), MapText({"Sprite1"}).size() + 8 * TiBitmapFileSize);
+    EXPECT_EQ(fs::file_size(folder + "Map1.map"),
+              MapText({"Sprite1"}).size() + 8 * TiBitmapFileSize);
     EXPECT_EQ(ReadBytes(folder + "Module1.qor"), "Procedure MAIN:\r\n\tWaitKey\r\n");
 
     // Opened again into a fresh model, every member is back with its data.
@@ -105,7 +109,8 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     EXPECT_EQ(p.Settings.ProjectComment, "Test comment");
     EXPECT_EQ(p.Settings.CompFor92, 0);
     EXPECT_EQ(p.UsedCount(), 6);
-    const int tile = p.FindByName("Tile1"), sprite = p.FindByName("Sprite1"), map = p.FindByName("Map1");
+    const int tile = p.FindByName("Tile1"), sprite = p.FindByName("Sprite1"),
+              map = p.FindByName("Map1");
     const int bitmap = p.FindByName("TiBitmap1"), module = p.FindByName("Module1");
     const int automation = p.FindByName("Map1Init");
     ASSERT_TRUE(tile && sprite && map && bitmap && module && automation);
@@ -114,7 +119,8 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     EXPECT_EQ(p.File(module).Text, "Procedure MAIN:\r\n\tWaitKey\r\n");
     EXPECT_TRUE(p.File(module).IsOpen);
     EXPECT_EQ(p.File(map).Text, MapText({"Sprite1"}));
-    for (int k = 0; k < MapBlocks; ++k) EXPECT_EQ(p.Bitmap(p.File(map).Link + k), f.project->Bitmap(1 + k));
+    for (int k = 0; k < MapBlocks; ++k)
+        EXPECT_EQ(p.Bitmap(p.File(map).Link + k), f.project->Bitmap(1 + k));
     EXPECT_EQ(p.Bitmap(p.File(bitmap).Link), f.project->Bitmap(9));
     EXPECT_EQ(p.File(automation).Kind, kinds::AutomationInit);
     EXPECT_EQ(p.File(automation).Link, map);
@@ -129,11 +135,13 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     // now lists tiles and maps before sprites and automation files, as they were loaded.
     auto snapshot = [&] {
         std::map<std::string, std::string> files;
-        for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = ReadBytes(e.path().string());
+        for (const auto& e : fs::directory_iterator(folder))
+            files[e.path().filename().string()] = ReadBytes(e.path().string());
         return files;
     };
     auto first = snapshot();
-    ASSERT_EQ(SaveProject(*g.project, g.ws), SaveOutcome::Saved) << ::testing::PrintToString(g.Texts());
+    ASSERT_EQ(SaveProject(*g.project, g.ws), SaveOutcome::Saved)
+        << ::testing::PrintToString(g.Texts());
     auto second = snapshot();
     ASSERT_EQ(second.size(), first.size());  // no temporary file left behind
     for (const auto& [name, bytes] : first) {
@@ -141,7 +149,8 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
         EXPECT_TRUE(second[name] == bytes) << name;
     }
     EXPECT_NE(second["Game.qpr"].find("\r\nMap1\r\nMap1.map\r\n\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n"
-                                      "\r\nSprite1\r\nSprite1.spr\r\n"), std::string::npos);
+                                      "\r\nSprite1\r\nSprite1.spr\r\n"),
+              std::string::npos);
     // Two saves in a row of an unchanged project give byte-identical files.
     ASSERT_EQ(SaveProject(*g.project, g.ws), SaveOutcome::Saved);
     EXPECT_TRUE(snapshot() == second);
@@ -161,8 +170,9 @@ TEST(ProjectIO, TilesLoadBeforeSpritesAndMapsBeforeAutomation) {
     r.kind.Set("AutomationInit");
     r.mapName.Set("Map1");
     WriteBytes(d + "Map1Init.aut", WriteAutomation(r));
-    WriteBytes(d + "p.qpr", "QOR project file\r\n\r\nMap1Init\r\nMap1Init.aut\r\n\r\nSprite1\r\nSprite1.spr\r\n"
-                            "\r\nTile1\r\nTile1.til\r\n\r\nMap1\r\nMap1.map\r\n");
+    WriteBytes(d + "p.qpr",
+               "QOR project file\r\n\r\nMap1Init\r\nMap1Init.aut\r\n\r\nSprite1\r\nSprite1.spr\r\n"
+               "\r\nTile1\r\nTile1.til\r\n\r\nMap1\r\nMap1.map\r\n");
     ASSERT_TRUE(OpenProject(*f.project, f.ws, d + "p.qpr", "p.qpr").Ok());
     EXPECT_TRUE(f.ui.messages.empty()) << ::testing::PrintToString(f.Texts());
     EXPECT_EQ(f.project->File(1).Name, "Tile1");
@@ -183,7 +193,8 @@ TEST(ProjectIO, FailingMembersAreReportedAndTheLoadGoesOn) {
         fs::copy_file(DataFile(name), d + name);
     WriteBytes(d + "Good.til", WriteTile(TileData{}));
     WriteBytes(d + "Sp.spr", WriteSprite(SpriteData::New("")));
-    WriteBytes(d + "../evil.til", WriteTile(TileData{}));  // would load if the name were let through
+    WriteBytes(d + "../evil.til",
+               WriteTile(TileData{}));  // would load if the name were let through
     AutomationRecord r;
     r.name.Set("Auto");
     r.kind.Set("AutomationRender");
@@ -200,8 +211,9 @@ TEST(ProjectIO, FailingMembersAreReportedAndTheLoadGoesOn) {
     EXPECT_EQ(p.FreeBitmapSlot(), 1);
     const auto texts = f.Texts();
     const char* expected[] = {
-        "Can't load Missing from " , "Can't load Short from ", "Can't load NoBitmaps from ",
-        "Can't load BadSize from ", "Can't load Evil: ", "Can't load Lonely: ", "Level9 map file is missing",
+        "Can't load Missing from ",   "Can't load Short from ", "Can't load NoBitmaps from ",
+        "Can't load BadSize from ",   "Can't load Evil: ",      "Can't load Lonely: ",
+        "Level9 map file is missing",
     };
     ASSERT_EQ(texts.size(), std::size(expected)) << ::testing::PrintToString(texts);
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -237,11 +249,16 @@ TEST(ProjectIO, HigherVersionWarnsAndStillLoads) {
     Fixture f;
     const std::string d = f.dir.Path().string() + "/";
     WriteBytes(d + "Tile1.til", WriteTile(TileData{}));
-    WriteBytes(d + "v2.qpr", "QOR project file\r\nProject name:New\r\nQOR version: 2\r\n\r\nTile1\r\nTile1.til\r\n");
+    WriteBytes(
+        d + "v2.qpr",
+        "QOR project file\r\nProject name:New\r\nQOR version: 2\r\n\r\nTile1\r\nTile1.til\r\n");
     ASSERT_TRUE(OpenProject(*f.project, f.ws, d + "v2.qpr", "v2.qpr").Ok());
     ASSERT_EQ(f.ui.messages.size(), 1u);
-    EXPECT_EQ(f.ui.messages[0].text.rfind("This project was made with a higher version of QOR. It may be "
-                                          "not completely compatible.", 0), 0u);
+    EXPECT_EQ(
+        f.ui.messages[0].text.rfind("This project was made with a higher version of QOR. It may be "
+                                    "not completely compatible.",
+                                    0),
+        0u);
     EXPECT_EQ(f.ui.messages[0].title, "Warning");
     EXPECT_EQ(f.project->FindByName("Tile1"), 1);
     // A setting the file leaves out starts afresh instead of keeping the last project's value.
@@ -252,7 +269,12 @@ TEST(AddOneFile, RefusalsLeaveTheTableAsItWas) {
     Fixture f;
     const std::string d = f.dir.Path().string() + "/";
     WriteBytes(d + "Hero.spr", WriteSprite(SpriteData::New("")));
-    WriteBytes(d + "Pic.tbp", WriteTiBitmap([] { TiBitmapData b; b.width = 160; b.height = 100; return b; }()));
+    WriteBytes(d + "Pic.tbp", WriteTiBitmap([] {
+                   TiBitmapData b;
+                   b.width = 160;
+                   b.height = 100;
+                   return b;
+               }()));
     const auto blocks = MapBlocksFilled();
     WriteBytes(d + "Level.map", WriteMap(MapText(), blocks.data()));
     WriteBytes(d + "Demo.QPR", "QOR project file\r\n");
@@ -375,7 +397,8 @@ TEST(SaveOneFile, CancelAndFailureChangeNothing) {
     f.ui.messages.clear();
     f.ui.savePaths = {f.dir / "Taken.til"};
     EXPECT_EQ(SaveOneFile(*f.project, f.ws, 1), SaveOutcome::Failed);
-    EXPECT_EQ(f.Texts(), std::vector<std::string>{"There is another file named Taken in the current project"});
+    EXPECT_EQ(f.Texts(),
+              std::vector<std::string>{"There is another file named Taken in the current project"});
     EXPECT_FALSE(fs::exists(f.dir.Path() / "Taken.til"));
 
     // A saved file that cannot be rewritten keeps its last good copy.
@@ -408,9 +431,11 @@ TEST(SaveOneFile, MemberFromElsewhereMovesIntoTheProjectFolder) {
     const std::string moved = (f.dir.Path() / "proj" / "Rock.til").string();
     EXPECT_EQ(f.project->File(1).FullPath, moved);
     EXPECT_EQ(ReadBytes(moved), ReadBytes(outside));
-    EXPECT_EQ(ReadBytes((f.dir.Path() / "proj" / "p.qpr").string()).substr(
-                  ReadBytes((f.dir.Path() / "proj" / "p.qpr").string()).find("CompFor92:1\r\n") + 13),
-              "\r\nRock\r\nRock.til\r\n");
+    EXPECT_EQ(
+        ReadBytes((f.dir.Path() / "proj" / "p.qpr").string())
+            .substr(ReadBytes((f.dir.Path() / "proj" / "p.qpr").string()).find("CompFor92:1\r\n") +
+                    13),
+        "\r\nRock\r\nRock.til\r\n");
 }
 
 TEST(SaveProject, NewModuleIsNamedBeforeTheProjectFileIsWritten) {
@@ -433,7 +458,7 @@ TEST(SaveProjectAs, EmptyProjectCancelAndBadFolderName) {
     Fixture f;
     f.ui.inputs = {std::string("X")};
     EXPECT_EQ(SaveProjectAs(*f.project, f.ws), SaveOutcome::Cancelled);  // nothing to save
-    EXPECT_EQ(f.ui.inputs.size(), 1u);                                      // nothing asked
+    EXPECT_EQ(f.ui.inputs.size(), 1u);                                   // nothing asked
     EXPECT_TRUE(f.ui.status1.empty());
 
     f.project->File(1).Name = "M";

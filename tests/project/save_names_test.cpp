@@ -60,7 +60,8 @@ TEST(SaveNames, MembersWrittenWithoutExtensionAreReadByTheirContent) {
     WriteBytes(folder + "Rock", WriteTile(tile));
     ProjectSettings settings;
     settings.ProjectName = "Hello";
-    WriteBytes(folder + "Hello", WriteProjectFile(settings, {{"Main", "Main", true}, {"Rock", "Rock", true}}));
+    WriteBytes(folder + "Hello",
+               WriteProjectFile(settings, {{"Main", "Main", true}, {"Rock", "Rock", true}}));
 
     Project project;
     ScriptedUserInterface ui;
@@ -76,10 +77,11 @@ TEST(SaveNames, MembersWrittenWithoutExtensionAreReadByTheirContent) {
 
 TEST(SaveNames, CalculatorNameFollowsTheProjectName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"HelloQOR", "helloqor"}, {"My Game 2", "mygame2"}, {"2cool4u", "cool4u"},
-        {"space_invaders", "space_in"}, {"!!!", "myprojct"}, {"", "myprojct"},
+        {"HelloQOR", "helloqor"},       {"My Game 2", "mygame2"}, {"2cool4u", "cool4u"},
+        {"space_invaders", "space_in"}, {"!!!", "myprojct"},      {"", "myprojct"},
     };
-    for (const auto& [project, expected] : cases) EXPECT_EQ(CalculatorNameFor(project), expected) << project;
+    for (const auto& [project, expected] : cases)
+        EXPECT_EQ(CalculatorNameFor(project), expected) << project;
 }
 
 }  // namespace

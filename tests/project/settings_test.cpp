@@ -34,11 +34,16 @@ TEST(Settings, StoredValuesUseTheKeysAndReadBack) {
     StoreModuleEditorSize(store, 5000, 4000);
 
     const std::map<std::pair<std::string, std::string>, std::string> expected = {
-        {{"Options", "DefaultTileSize"}, "16"},   {{"Options", "ShowSplashWindow"}, "True"},
-        {{"Options", "ShowTipOfDay"}, "False"},   {{"Options", "AskRemovingFiles"}, "False"},
-        {{"Options", "ProjectsFolder"}, "/data/qor"}, {{"Settings", "MainLeft"}, "120.5"},
-        {{"Settings", "MainTop"}, "300"},         {{"Settings", "MainWidth"}, "9000"},
-        {{"Settings", "MainHeight"}, "7000.25"},  {{"Settings", "ModuleEditorW"}, "5000"},
+        {{"Options", "DefaultTileSize"}, "16"},
+        {{"Options", "ShowSplashWindow"}, "True"},
+        {{"Options", "ShowTipOfDay"}, "False"},
+        {{"Options", "AskRemovingFiles"}, "False"},
+        {{"Options", "ProjectsFolder"}, "/data/qor"},
+        {{"Settings", "MainLeft"}, "120.5"},
+        {{"Settings", "MainTop"}, "300"},
+        {{"Settings", "MainWidth"}, "9000"},
+        {{"Settings", "MainHeight"}, "7000.25"},
+        {{"Settings", "ModuleEditorW"}, "5000"},
         {{"Settings", "ModuleEditorH"}, "4000"},
     };
     EXPECT_EQ(store.Values(), expected);
@@ -59,7 +64,7 @@ TEST(Settings, OddStoredValues) {
         int tileSize;
         bool askRemoving;
     } cases[] = {
-        {"DefaultTileSize", "12", 0, true},   // not a tile size: automatic
+        {"DefaultTileSize", "12", 0, true},  // not a tile size: automatic
         {"DefaultTileSize", "32", 32, true},
         {"DefaultTileSize", "abc", 0, true},
         {"AskRemovingFiles", "false", 0, false},

@@ -16,8 +16,8 @@ namespace {
 using testing::TempDir;
 
 int Qor(const std::string& args, const TempDir& dir) {
-    const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" + (dir / "out.txt") +
-                                "' 2>'" + (dir / "err.txt") + "'";
+    const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" +
+                                (dir / "out.txt") + "' 2>'" + (dir / "err.txt") + "'";
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
@@ -30,7 +30,9 @@ void WriteProject(const TempDir& dir) {
     const int n = project.FreeEntry();
     project.File(n).Name = "Main";
     project.File(n).Kind = std::string(kinds::Module);
-    project.File(n).Text = "Procedure MAIN\r\n\tGrayOn\r\n\tClearAll\r\n\tDrawBitmap Pic\r\n\tWaitKey\r\n\tGrayOff\r\n";
+    project.File(n).Text =
+        "Procedure MAIN\r\n\tGrayOn\r\n\tClearAll\r\n\tDrawBitmap "
+        "Pic\r\n\tWaitKey\r\n\tGrayOff\r\n";
     ScriptedUserInterface ui;
     ui.savePaths.push_back(dir / "Main.qor");
     Workspace ws{ui};
@@ -40,7 +42,8 @@ void WriteProject(const TempDir& dir) {
 // Diagonal stripes of black, dark, light and white, 7 pixels wide, so that any shift, mirror or
 // swapped plane shows.
 QImage Stripes() {
-    const QRgb greys[4] = {qRgb(0, 0, 0), qRgb(100, 100, 100), qRgb(180, 180, 180), qRgb(255, 255, 255)};
+    const QRgb greys[4] = {qRgb(0, 0, 0), qRgb(100, 100, 100), qRgb(180, 180, 180),
+                           qRgb(255, 255, 255)};
     QImage image(240, 128, QImage::Format_RGB32);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 240; ++x) image.setPixel(x, y, greys[((x + 2 * y) / 7) % 4]);
@@ -57,8 +60,8 @@ TEST(BitmapEndToEnd, TheImportedPictureShowsOnTheSimulatedScreen) {
         TempDir dir;
         WriteProject(dir);
         ASSERT_TRUE(Stripes().save(QString::fromStdString(dir / "stripes.png")));
-        ASSERT_EQ(Qor("asset import '" + (dir / "show.qpr") + "' '" + (dir / "stripes.png") + "' --bitmap Pic --model " +
-                          c.model,
+        ASSERT_EQ(Qor("asset import '" + (dir / "show.qpr") + "' '" + (dir / "stripes.png") +
+                          "' --bitmap Pic --model " + c.model,
                       dir),
                   0)
             << testing::ReadBytes(dir / "err.txt");
@@ -73,11 +76,12 @@ TEST(BitmapEndToEnd, TheImportedPictureShowsOnTheSimulatedScreen) {
         const TiBitmapData& bitmap = project.Bitmap(project.File(pic).Link);
         ASSERT_EQ(bitmap.width, c.width);
         int greys = 0;
-        for (int x = 0; x < c.width; ++x) greys += bitmap.At(x, 10) == ColorLightGrey || bitmap.At(x, 10) == ColorDarkGrey;
+        for (int x = 0; x < c.width; ++x)
+            greys += bitmap.At(x, 10) == ColorLightGrey || bitmap.At(x, 10) == ColorDarkGrey;
         EXPECT_GT(greys, c.width / 3) << "the stripes convert to all four codes";
 
-        const int status = Qor("run '" + (dir / "show.qpr") + "' --model " + c.model + " --timeout 5 --screenshot '" +
-                                   (dir / "shot.png") + "'",
+        const int status = Qor("run '" + (dir / "show.qpr") + "' --model " + c.model +
+                                   " --timeout 5 --screenshot '" + (dir / "shot.png") + "'",
                                dir);
         EXPECT_EQ(status, 5) << "waits for a key: " << testing::ReadBytes(dir / "err.txt");
         const QImage shot(QString::fromStdString(dir / "shot.png"));
@@ -89,7 +93,9 @@ TEST(BitmapEndToEnd, TheImportedPictureShowsOnTheSimulatedScreen) {
             for (int x = 0; x < c.width; ++x) {
                 const int expected = graphics::ScreenGrey(bitmap.At(x, y));
                 const int seen = qGray(shot.pixel(x, y));
-                if (seen != expected && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << seen << " not " << expected;
+                if (seen != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << seen << " not "
+                                  << expected;
             }
         EXPECT_EQ(wrong, 0);
     }

@@ -46,14 +46,18 @@ protected:
         }
         return w;
     }
-    TiBitmapData& slotOf(const TiBitmapEditor* w) { return project().Bitmap(project().File(w->fileNumber()).Link); }
+    TiBitmapData& slotOf(const TiBitmapEditor* w) {
+        return project().Bitmap(project().File(w->fileNumber()).Link);
+    }
     void trigger(const char* action) {
         QAction* a = main->action(QString::fromLatin1(action));
         ASSERT_NE(a, nullptr) << action;
         ASSERT_TRUE(a->isEnabled()) << action;
         a->trigger();
     }
-    bool enabled(const char* action) { return main->action(QString::fromLatin1(action))->isEnabled(); }
+    bool enabled(const char* action) {
+        return main->action(QString::fromLatin1(action))->isEnabled();
+    }
     ToolBox& toolbox() { return *ToolBox::of(*main); }
 };
 
@@ -87,7 +91,7 @@ TEST_F(BitmapWindowTest, SelectionDragThenCopyAndPasteThroughTheEditMenu) {
     EXPECT_EQ(toolbox().currentTool(), graphics::Tool::Move);
     EXPECT_TRUE(w->screen()->picture().Pasting());
     Drag(*w->screen(), 3, 3, 53, 33);  // the pasted area now starts at (51, 31)
-    trigger("mnuEditSelectAll");      // places the paste
+    trigger("mnuEditSelectAll");       // places the paste
     EXPECT_EQ(slotOf(w).At(52, 33), ColorBlack);
     EXPECT_EQ(slotOf(w).At(2, 3), ColorBlack);
     EXPECT_TRUE(project().File(w->fileNumber()).Modified);
@@ -103,7 +107,8 @@ TEST_F(BitmapWindowTest, ElevenStrokesLeaveNineUndosAndTheSizeStays) {
     ASSERT_NE(w, nullptr);
     toolbox().ToolSelect(graphics::ToolPencil);
     toolbox().selectColor(ColorDarkGrey);
-    for (int i = 0; i < 11; ++i) QTest::mouseClick(w->screen(), Qt::LeftButton, {}, At(*w->screen(), 10 + i, 10));
+    for (int i = 0; i < 11; ++i)
+        QTest::mouseClick(w->screen(), Qt::LeftButton, {}, At(*w->screen(), 10 + i, 10));
     EXPECT_EQ(slotOf(w).At(19, 9), ColorDarkGrey);
     int undos = 0;
     while (enabled("mnuEditUndo") && undos < 20) {
@@ -205,7 +210,8 @@ TEST_F(ImportTest, AnImportedPictureIsSavedOnceAndShownInTheExplorer) {
     EXPECT_EQ(dialog.saveTiBitmap(), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
-              "There is another file named Title in the current project. Please change its name to add it in "
+              "There is another file named Title in the current project. Please change its name to "
+              "add it in "
               "the project.");
 }
 

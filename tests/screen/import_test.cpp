@@ -73,11 +73,11 @@ TEST(BitmapImport, SamplingStretchesTheFirst240x128Pixels) {
 
 TEST(BitmapImport, SmallPicturesAreWhiteBeyondTheirEdge) {
     int calls = 0;
-    const TiBitmapData b = ConvertPicture(Plain(10, 10, 0), ImportSettings{ImportTi92, 128, 0, false},
-                                          [&](int done, int total) {
-                                              ++calls;
-                                              EXPECT_LE(done, total);
-                                          });
+    const TiBitmapData b = ConvertPicture(
+        Plain(10, 10, 0), ImportSettings{ImportTi92, 128, 0, false}, [&](int done, int total) {
+            ++calls;
+            EXPECT_LE(done, total);
+        });
     EXPECT_EQ(b.At(9, 9), ColorBlack);
     EXPECT_EQ(b.At(10, 9), ColorWhite);
     EXPECT_EQ(calls, 240);
@@ -99,9 +99,10 @@ TEST(BitmapImport, SaveAddsAnEntryOnceAndRefusesTheSameNameAgain) {
     EXPECT_EQ(slot.At(159, 99), ColorDarkGrey);
     EXPECT_EQ(AddImportedBitmap(project, ui, "Title", b, ImportTi89), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text,
-              "There is another file named Title in the current project. Please change its name to add "
-              "it in the project.");
+    EXPECT_EQ(
+        ui.messages[0].text,
+        "There is another file named Title in the current project. Please change its name to add "
+        "it in the project.");
     EXPECT_EQ(ui.messages[0].title, "QOR");
 }
 

@@ -225,7 +225,8 @@ TEST(ScreenPicture, DrawStringAdvancesByGlyphWidthsAndPaintsCellsWhite) {
         int font;
         int advance;
     };
-    for (const Case& c : {Case{"!!", 0, 4}, Case{"AB", 1, 12}, Case{"AB", 2, 16}, Case{"AB", 3, 0}}) {
+    for (const Case& c :
+         {Case{"!!", 0, 4}, Case{"AB", 1, 12}, Case{"AB", 2, 16}, Case{"AB", 3, 0}}) {
         SCOPED_TRACE(testing::Message() << c.text << " font " << c.font);
         ScreenPicture p;
         EXPECT_EQ(p.DrawString(c.text, 10, 20, ColorBlack, c.font), c.advance);
@@ -271,7 +272,8 @@ TEST(LargeFont, PrintableGlyphsAreItsOwn) {
         SCOPED_TRACE(code);
         EXPECT_GE(lowestInk(code), 0);
         for (int other = code + 1; other < 127; ++other)
-            EXPECT_NE(large[static_cast<size_t>(code)].rows, large[static_cast<size_t>(other)].rows) << other;
+            EXPECT_NE(large[static_cast<size_t>(code)].rows, large[static_cast<size_t>(other)].rows)
+                << other;
     }
     EXPECT_EQ(lowestInk('A'), 7);
     EXPECT_EQ(lowestInk('g'), 9);

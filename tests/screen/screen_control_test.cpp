@@ -10,7 +10,9 @@ namespace qor::studio {
 namespace {
 
 // Display point of the centre of pixel (x, y).
-QPoint At(const Screen& s, int x, int y) { return {(x - 1) * s.scale() + s.scale() / 2, (y - 1) * s.scale() + s.scale() / 2}; }
+QPoint At(const Screen& s, int x, int y) {
+    return {(x - 1) * s.scale() + s.scale() / 2, (y - 1) * s.scale() + s.scale() / 2};
+}
 
 void Drag(Screen& s, QPoint from, QPoint to, Qt::MouseButton b = Qt::LeftButton) {
     QTest::mousePress(&s, b, {}, from);

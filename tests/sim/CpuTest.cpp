@@ -14,24 +14,36 @@ struct FaultCase {
 
 TEST(Cpu, FaultsEndTheRunWithKindAndPc) {
     const FaultCase cases[] = {
-        {"word read at odd address", "lea 0x5001,%a0\nhere: move.w (%a0),%d0\nrts", "address error (word read"},
-        {"long write at odd address", "lea 0x5001,%a0\nhere: move.l %d0,(%a0)\nrts", "address error (long write"},
-        {"word write via mirror", "lea 0x45003,%a0\nhere: move.w %d0,(%a0)\nrts", "address error (word write"},
-        {"jump to odd address", "lea 0x5001,%a0\nhere: jmp (%a0)\nrts", "address error (instruction fetch"},
+        {"word read at odd address", "lea 0x5001,%a0\nhere: move.w (%a0),%d0\nrts",
+         "address error (word read"},
+        {"long write at odd address", "lea 0x5001,%a0\nhere: move.l %d0,(%a0)\nrts",
+         "address error (long write"},
+        {"word write via mirror", "lea 0x45003,%a0\nhere: move.w %d0,(%a0)\nrts",
+         "address error (word write"},
+        {"jump to odd address", "lea 0x5001,%a0\nhere: jmp (%a0)\nrts",
+         "address error (instruction fetch"},
         {"illegal instruction", "nop\nhere: illegal\nrts", "illegal instruction"},
-        {"division by zero", "moveq #0,%d1\nmoveq #5,%d0\nhere: divs %d1,%d0\nrts", "division by zero"},
+        {"division by zero", "moveq #0,%d1\nmoveq #5,%d0\nhere: divs %d1,%d0\nrts",
+         "division by zero"},
         {"read of unmapped memory", "lea 0x900000,%a0\nhere: move.w (%a0),%d0\nrts", "bus error"},
-        {"jump outside RAM and ROM", "lea 0x900000,%a0\nhere: jmp (%a0)\nrts", "jump outside RAM and ROM"},
-        {"write to the protected vector table", "lea 0x64,%a0\nhere: move.l %d0,(%a0)\nrts", "protected memory violation"},
-        {"coprocessor opcode", "nop\nhere: .word 0xF276, 0xB5E0\nrts", "illegal instruction (line 1111"},
-        {"breakpoint opcode (illegal on a 68000)", "nop\nhere: .word 0x4848\nrts", "illegal instruction"},
-        {"breakpoint written at run time", "lea here(%pc),%a0\nmove.w #0x484F,(%a0)\nbra.s here\nnop\nhere: nop\nrts", "illegal instruction"},
+        {"jump outside RAM and ROM", "lea 0x900000,%a0\nhere: jmp (%a0)\nrts",
+         "jump outside RAM and ROM"},
+        {"write to the protected vector table", "lea 0x64,%a0\nhere: move.l %d0,(%a0)\nrts",
+         "protected memory violation"},
+        {"coprocessor opcode", "nop\nhere: .word 0xF276, 0xB5E0\nrts",
+         "illegal instruction (line 1111"},
+        {"breakpoint opcode (illegal on a 68000)", "nop\nhere: .word 0x4848\nrts",
+         "illegal instruction"},
+        {"breakpoint written at run time",
+         "lea here(%pc),%a0\nmove.w #0x484F,(%a0)\nbra.s here\nnop\nhere: nop\nrts",
+         "illegal instruction"},
         {"privileged instruction", "here: move.w #0x2700,%sr\nrts", "privilege violation"},
         {"write to ROM", "move.l 0xC8,%a0\nhere: move.w %d0,(%a0)\nrts", "bus error"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunResult r = RunSource(std::string("start:\n") + c.source + "\n.set offset_here, here-start\n");
+        const RunResult r =
+            RunSource(std::string("start:\n") + c.source + "\n.set offset_here, here-start\n");
         ASSERT_EQ(r.state, RunState::Crashed);
         EXPECT_EQ(r.fault.kind.rfind(c.kind, 0), 0u) << r.fault.Describe();
         EXPECT_NE(r.fault.Describe().find(" at PC $"), std::string::npos);
@@ -42,11 +54,13 @@ TEST(Cpu, FaultsEndTheRunWithKindAndPc) {
 TEST(Cpu, FaultReportNamesTheInstruction) {
     const RunResult good = RunSource("nop\nnop\nrts");
     ASSERT_EQ(good.state, RunState::Returned);
-    const RunResult r = RunSource("nop\nlea 0x5001.l,%a0\nmove.w (%a0),%d0\nrts");  // offsets 0, 2, 8
+    const RunResult r =
+        RunSource("nop\nlea 0x5001.l,%a0\nmove.w (%a0),%d0\nrts");  // offsets 0, 2, 8
     ASSERT_EQ(r.state, RunState::Crashed);
     const RunResult base = RunSource("illegal");  // at offset 0
     ASSERT_EQ(base.state, RunState::Crashed);
-    EXPECT_EQ(r.fault.pc, base.fault.pc + 8) << r.fault.Describe() << " / " << base.fault.Describe();
+    EXPECT_EQ(r.fault.pc, base.fault.pc + 8)
+        << r.fault.Describe() << " / " << base.fault.Describe();
 }
 
 TEST(Cpu, ProgramMayReplaceVectorsWhenProtectionIsOff) {
@@ -185,7 +199,8 @@ TEST(Cpu, RandomBytesNeverTakeTheHostDown) {
         }
         RunOptions options;
         options.milliseconds = 200;
-        const RunResult r = RunProgram(WrapVariable(ProgramContents(code), "rnd", 0x21, true), options);
+        const RunResult r =
+            RunProgram(WrapVariable(ProgramContents(code), "rnd", 0x21, true), options);
         EXPECT_NE(r.state, RunState::Empty);
     }
 }

@@ -16,7 +16,6 @@
 namespace qor::sim::test {
 namespace {
 
-
 class LogOutput : public BuildOutput {
 public:
     std::string log;
@@ -30,7 +29,9 @@ public:
     void Status(int, const std::string&) override {}
 };
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string s;
@@ -47,7 +48,9 @@ struct Outcome {
     double seconds = 0;
     int width = 160;
     int Pixel(int x, int y) const { return picture[static_cast<size_t>(y * width + x)]; }
-    bool Has(const std::string& line) const { return std::find(trace.begin(), trace.end(), line) != trace.end(); }
+    bool Has(const std::string& line) const {
+        return std::find(trace.begin(), trace.end(), line) != trace.end();
+    }
     std::string All() const {
         std::string s;
         for (const auto& l : trace) s += l + "\n";
@@ -83,7 +86,8 @@ protected:
         project_->File(n).Text = source;
     }
 
-    Outcome Run(const std::string& source, const std::string& keys = "", uint32_t ms = 3000, bool ti89 = true) {
+    Outcome Run(const std::string& source, const std::string& keys = "", uint32_t ms = 3000,
+                bool ti89 = true) {
         SetMain(source);
         project_->Settings.OnCalcName = "e2e";
         project_->Settings.CompFor89 = 1;
@@ -94,7 +98,8 @@ protected:
         o.log = out.log;
         EXPECT_TRUE(build.Compiled) << out.log;
         EXPECT_EQ(out.errors, 0) << out.log;
-        for (const auto& problem : compiler::CheckRegisters(build.Assembly, compiler::ResultsOf(build.Functions)))
+        for (const auto& problem :
+             compiler::CheckRegisters(build.Assembly, compiler::ResultsOf(build.Functions)))
             ADD_FAILURE() << "register check: " << problem.Describe();
         const CalcModel model = ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus;
         const OutputFile* program = build.ProgramFile(model);
@@ -126,10 +131,11 @@ protected:
         for (const char k : keys) options.keys.push_back(static_cast<uint16_t>(k == '\n' ? 13 : k));
         const interp::Result r = interp::Interpret(*project_, options);
         if (r.ending == interp::Ending::NotModelled) return;
-        const bool sameEnd = (r.ending == interp::Ending::Returned && o.state == RunState::Returned) ||
-                             (r.ending == interp::Ending::WaitingForKey && o.state == RunState::WaitingForKey);
-        EXPECT_TRUE(sameEnd) << "interpreter: " << interp::EndingName(r.ending) << " " << r.message << " (line "
-                             << r.line << ")";
+        const bool sameEnd =
+            (r.ending == interp::Ending::Returned && o.state == RunState::Returned) ||
+            (r.ending == interp::Ending::WaitingForKey && o.state == RunState::WaitingForKey);
+        EXPECT_TRUE(sameEnd) << "interpreter: " << interp::EndingName(r.ending) << " " << r.message
+                             << " (line " << r.line << ")";
         std::string expected, got;
         for (const auto& l : interp::ComparedTrace(o.trace)) expected += l + "\n";
         for (const auto& l : r.trace) got += l + "\n";
@@ -193,40 +199,60 @@ TEST_F(EndToEnd, LineTableFindsTheSourceLineOfACrash) {
 }
 
 TEST_F(EndToEnd, ArithmeticStringsAndBuiltIns) {
-    const Outcome o = Run(Lines({
-        "Procedure MAIN",
-        "Local a as Integer", "Local b as Long", "Local s as String",
-        "a = 6 * 7 - 25",
-        "b = 100000 * 3 + 17",
-        "If a = 17 Then", "Locate 0, 0, \"int ok\", 1", "EndIf",
-        "If b = 300017 Then", "Locate 0, 8, \"long ok\", 1", "EndIf",
-        "s = Left(\"abcdef\", 3) & Right(\"abcdef\", 2) & Mid(\"abcdef\", 2, 3)",
-        "Locate 0, 16, s, 1",
-        "If Len(\"hello\") = 5 And ValInt(\"123\") = 123 And AbsInt(-5) = 5 Then", "Locate 0, 24, \"fn ok\" & Chr(33), 1", "EndIf",
-        "If ValLong(\"100000\") = 100000 Then", "Locate 0, 32, \"vl ok\", 1", "EndIf",
-        "Font 0",
-        "Locate 0, 40, \"small\", 1",
-        "Message \"done\"",
-        "WaitKey",
-    }), "\n");
+    const Outcome o =
+        Run(Lines({
+                "Procedure MAIN",
+                "Local a as Integer",
+                "Local b as Long",
+                "Local s as String",
+                "a = 6 * 7 - 25",
+                "b = 100000 * 3 + 17",
+                "If a = 17 Then",
+                "Locate 0, 0, \"int ok\", 1",
+                "EndIf",
+                "If b = 300017 Then",
+                "Locate 0, 8, \"long ok\", 1",
+                "EndIf",
+                "s = Left(\"abcdef\", 3) & Right(\"abcdef\", 2) & Mid(\"abcdef\", 2, 3)",
+                "Locate 0, 16, s, 1",
+                "If Len(\"hello\") = 5 And ValInt(\"123\") = 123 And AbsInt(-5) = 5 Then",
+                "Locate 0, 24, \"fn ok\" & Chr(33), 1",
+                "EndIf",
+                "If ValLong(\"100000\") = 100000 Then",
+                "Locate 0, 32, \"vl ok\", 1",
+                "EndIf",
+                "Font 0",
+                "Locate 0, 40, \"small\", 1",
+                "Message \"done\"",
+                "WaitKey",
+            }),
+            "\n");
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
-    for (const char* line : {"DrawStr 0 0 \"int ok\" 1", "DrawStr 0 8 \"long ok\" 1", "DrawStr 0 16 \"abcefbcd\" 1",
-                             "DrawStr 0 24 \"fn ok!\" 1", "DrawStr 0 32 \"vl ok\" 1", "FontSetSys 0",
-                             "DrawStr 0 40 \"small\" 1", "ngetchx -> 13"}) {
+    for (const char* line :
+         {"DrawStr 0 0 \"int ok\" 1", "DrawStr 0 8 \"long ok\" 1", "DrawStr 0 16 \"abcefbcd\" 1",
+          "DrawStr 0 24 \"fn ok!\" 1", "DrawStr 0 32 \"vl ok\" 1", "FontSetSys 0",
+          "DrawStr 0 40 \"small\" 1", "ngetchx -> 13"}) {
         EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
     }
     // The screen saved at the start is back when the program ends.
     int ink = 0;
-    for (int y = 0; y < 48; ++y) for (int x = 0; x < 60; ++x) ink += o.Pixel(x, y) == 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 60; ++x) ink += o.Pixel(x, y) == 0;
     EXPECT_EQ(ink, 0);
 }
 
 // The dividend is sign-extended before divs.w, so a negative one divides correctly.
 TEST_F(EndToEnd, IntegerDivision) {
     const Outcome o = Run(Lines({
-        "Procedure MAIN", "Local a as Integer", "Local b as Integer", "a = 100 / 4 - 7 / 2",
-        "b = 0 - 17", "b = b / 5",
-        "If a = 22 And b = -3 Then", "Locate 0, 0, \"div ok\", 1", "EndIf",
+        "Procedure MAIN",
+        "Local a as Integer",
+        "Local b as Integer",
+        "a = 100 / 4 - 7 / 2",
+        "b = 0 - 17",
+        "b = b / 5",
+        "If a = 22 And b = -3 Then",
+        "Locate 0, 0, \"div ok\", 1",
+        "EndIf",
     }));
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
     EXPECT_TRUE(o.Has("DrawStr 0 0 \"div ok\" 1")) << o.All();
@@ -235,7 +261,11 @@ TEST_F(EndToEnd, IntegerDivision) {
 // Number-to-text conversion: the compiler formats with sprintf from a buffer on the stack.
 TEST_F(EndToEnd, NumbersInText) {
     const Outcome o = Run(Lines({
-        "Procedure MAIN", "Local a as Integer", "Local b as Long", "a = -42", "b = 300017",
+        "Procedure MAIN",
+        "Local a as Integer",
+        "Local b as Long",
+        "a = -42",
+        "b = 300017",
         "Locate 0, 0, \"A\" & a & \"B\" & b, 1",
     }));
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
@@ -244,27 +274,60 @@ TEST_F(EndToEnd, NumbersInText) {
 
 TEST_F(EndToEnd, ArraysRecordsFunctionsRecursionLoopsAndIf) {
     const Outcome o = Run(Lines({
-        "Type Point", "x as Integer", "y as Integer", "EndType",
-        "Public grid[3,4] as Integer",
-        "Procedure MAIN",
-        "Local p as Point", "Local q as Point", "Local arr[2,3] as Long", "Local i as Integer", "Local t as Integer",
-        "p.x = 3", "p.y = 4", "q = p",
-        "arr[1,2] = 70000", "arr[0,1] = 5",
-        "For i = 0 To 2", "grid[i, 3] = i * 10", "Next",
-        "t = 0", "Do While t < 7", "t = t + 1", "Loop",
-        "If t = 7 And p.x = 3 Then", "Locate 0, 0, \"if ok\", 1", "Else", "Locate 0, 0, \"if bad\", 1", "EndIf",
-        "If Dist(q, 10) = 34 Then", "Locate 0, 8, \"record ok\", 1", "EndIf",
-        "If arr[1,2] + arr[0,1] = 70005 Then", "Locate 0, 16, \"array ok\", 1", "EndIf",
-        "If grid[2,3] + grid[1,3] = 30 Then", "Locate 0, 24, \"public ok\", 1", "EndIf",
-        "If Fact(7) = 5040 Then", "Locate 0, 32, \"recursion ok\", 1", "EndIf",
-        "WaitKey",
-        "Function Dist(pt as Point, k as Integer) as Integer", "Return pt.x * k + pt.y",
-        "Function Fact(n as Integer) as Integer",
-        "If n < 2 Then", "Return 1", "EndIf", "Return n * Fact(n - 1)",
-    }), "\n");
+                              "Type Point",
+                              "x as Integer",
+                              "y as Integer",
+                              "EndType",
+                              "Public grid[3,4] as Integer",
+                              "Procedure MAIN",
+                              "Local p as Point",
+                              "Local q as Point",
+                              "Local arr[2,3] as Long",
+                              "Local i as Integer",
+                              "Local t as Integer",
+                              "p.x = 3",
+                              "p.y = 4",
+                              "q = p",
+                              "arr[1,2] = 70000",
+                              "arr[0,1] = 5",
+                              "For i = 0 To 2",
+                              "grid[i, 3] = i * 10",
+                              "Next",
+                              "t = 0",
+                              "Do While t < 7",
+                              "t = t + 1",
+                              "Loop",
+                              "If t = 7 And p.x = 3 Then",
+                              "Locate 0, 0, \"if ok\", 1",
+                              "Else",
+                              "Locate 0, 0, \"if bad\", 1",
+                              "EndIf",
+                              "If Dist(q, 10) = 34 Then",
+                              "Locate 0, 8, \"record ok\", 1",
+                              "EndIf",
+                              "If arr[1,2] + arr[0,1] = 70005 Then",
+                              "Locate 0, 16, \"array ok\", 1",
+                              "EndIf",
+                              "If grid[2,3] + grid[1,3] = 30 Then",
+                              "Locate 0, 24, \"public ok\", 1",
+                              "EndIf",
+                              "If Fact(7) = 5040 Then",
+                              "Locate 0, 32, \"recursion ok\", 1",
+                              "EndIf",
+                              "WaitKey",
+                              "Function Dist(pt as Point, k as Integer) as Integer",
+                              "Return pt.x * k + pt.y",
+                              "Function Fact(n as Integer) as Integer",
+                              "If n < 2 Then",
+                              "Return 1",
+                              "EndIf",
+                              "Return n * Fact(n - 1)",
+                          }),
+                          "\n");
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
-    for (const char* line : {"DrawStr 0 0 \"if ok\" 1", "DrawStr 0 8 \"record ok\" 1", "DrawStr 0 16 \"array ok\" 1",
-                             "DrawStr 0 24 \"public ok\" 1", "DrawStr 0 32 \"recursion ok\" 1"}) {
+    for (const char* line :
+         {"DrawStr 0 0 \"if ok\" 1", "DrawStr 0 8 \"record ok\" 1", "DrawStr 0 16 \"array ok\" 1",
+          "DrawStr 0 24 \"public ok\" 1", "DrawStr 0 32 \"recursion ok\" 1"}) {
         EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
     }
 }
@@ -272,26 +335,57 @@ TEST_F(EndToEnd, ArraysRecordsFunctionsRecursionLoopsAndIf) {
 // Functions returning String and records, For with a negative Step, ElseIf chains, Loop While.
 TEST_F(EndToEnd, StringAndRecordResultsStepsElseIfAndLoopWhile) {
     const Outcome o = Run(Lines({
-        "Type Point", "x as Integer", "y as Integer", "EndType",
+        "Type Point",
+        "x as Integer",
+        "y as Integer",
+        "EndType",
         "Procedure MAIN",
-        "Local p as Point", "Local i as Integer", "Local t as Integer", "Local s as String",
-        "s = Greet(\"Bo\") & \"!\"", "Locate 0, 0, s, 1",
-        "p = MakeP(6)", "If p.x = 6 And p.y = -12 Then", "Locate 0, 8, \"rec ok\", 1", "EndIf",
-        "t = 0", "For i = 10 To 1 Step -3", "t = t * 10 + i", "Next",
-        "If t = 10741 Then", "Locate 0, 16, \"step ok\", 1", "EndIf",
-        "For i = 1 To 3",
-        "If i = 1 Then", "Locate 0, 24, \"one\", 1", "ElseIf i = 2 Then", "Locate 30, 24, \"two\", 1",
-        "Else", "Locate 60, 24, \"three\", 1", "EndIf",
+        "Local p as Point",
+        "Local i as Integer",
+        "Local t as Integer",
+        "Local s as String",
+        "s = Greet(\"Bo\") & \"!\"",
+        "Locate 0, 0, s, 1",
+        "p = MakeP(6)",
+        "If p.x = 6 And p.y = -12 Then",
+        "Locate 0, 8, \"rec ok\", 1",
+        "EndIf",
+        "t = 0",
+        "For i = 10 To 1 Step -3",
+        "t = t * 10 + i",
         "Next",
-        "t = 0", "Do", "t = t + 2", "Loop While t < 9",
-        "If t = 10 Then", "Locate 0, 32, \"loop ok\", 1", "EndIf",
-        "Function Greet(n as String) as String", "Return \"Hi \" & n",
-        "Function MakeP(a as Integer) as Point", "Local q as Point", "q.x = a", "q.y = 0 - a * 2", "Return q",
+        "If t = 10741 Then",
+        "Locate 0, 16, \"step ok\", 1",
+        "EndIf",
+        "For i = 1 To 3",
+        "If i = 1 Then",
+        "Locate 0, 24, \"one\", 1",
+        "ElseIf i = 2 Then",
+        "Locate 30, 24, \"two\", 1",
+        "Else",
+        "Locate 60, 24, \"three\", 1",
+        "EndIf",
+        "Next",
+        "t = 0",
+        "Do",
+        "t = t + 2",
+        "Loop While t < 9",
+        "If t = 10 Then",
+        "Locate 0, 32, \"loop ok\", 1",
+        "EndIf",
+        "Function Greet(n as String) as String",
+        "Return \"Hi \" & n",
+        "Function MakeP(a as Integer) as Point",
+        "Local q as Point",
+        "q.x = a",
+        "q.y = 0 - a * 2",
+        "Return q",
     }));
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
-    for (const char* line : {"DrawStr 0 0 \"Hi Bo!\" 1", "DrawStr 0 8 \"rec ok\" 1", "DrawStr 0 16 \"step ok\" 1",
-                             "DrawStr 0 24 \"one\" 1", "DrawStr 30 24 \"two\" 1", "DrawStr 60 24 \"three\" 1",
-                             "DrawStr 0 32 \"loop ok\" 1"}) {
+    for (const char* line :
+         {"DrawStr 0 0 \"Hi Bo!\" 1", "DrawStr 0 8 \"rec ok\" 1", "DrawStr 0 16 \"step ok\" 1",
+          "DrawStr 0 24 \"one\" 1", "DrawStr 30 24 \"two\" 1", "DrawStr 60 24 \"three\" 1",
+          "DrawStr 0 32 \"loop ok\" 1"}) {
         EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
     }
 }
@@ -305,8 +399,13 @@ TEST_F(EndToEnd, WaitCountsTimerTicks) {
 
 TEST_F(EndToEnd, RandomStaysInRangeAndRepeats) {
     const std::string source = Lines({
-        "Procedure MAIN", "Local i as Integer", "Local r as Integer",
-        "For i = 1 To 30", "r = Random(6)", "Locate 0, 0, Chr(48 + r), 1", "Next",
+        "Procedure MAIN",
+        "Local i as Integer",
+        "Local r as Integer",
+        "For i = 1 To 30",
+        "r = Random(6)",
+        "Locate 0, 0, Chr(48 + r), 1",
+        "Next",
     });
     const Outcome a = Run(source);
     ASSERT_EQ(a.state, RunState::Returned) << a.All();
@@ -332,8 +431,12 @@ TEST_F(EndToEnd, GrayOnWithPlanes) {
         "Procedure MAIN",
         "GrayOn",
         "ClearAll",
-        "DarkPlane", "Line 0, 0, 9, 0, 1", "Line 0, 2, 9, 2, 1",
-        "LightPlane", "Line 0, 1, 9, 1, 1", "Line 0, 2, 9, 2, 1",
+        "DarkPlane",
+        "Line 0, 0, 9, 0, 1",
+        "Line 0, 2, 9, 2, 1",
+        "LightPlane",
+        "Line 0, 1, 9, 1, 1",
+        "Line 0, 2, 9, 2, 1",
         "WaitKey",
         "GrayOff",
     }));
@@ -347,12 +450,20 @@ TEST_F(EndToEnd, GrayOnWithPlanes) {
 TEST_F(EndToEnd, PutTileAndDrawBitmap) {
     if (!OpenDemo()) return;
     const Outcome o = Run(Lines({
-        "Procedure MAIN", "GrayOn", "ClearAll", "DrawBitmap Title", "PutTile 16, 40, Ball", "WaitKey", "GrayOff",
+        "Procedure MAIN",
+        "GrayOn",
+        "ClearAll",
+        "DrawBitmap Title",
+        "PutTile 16, 40, Ball",
+        "WaitKey",
+        "GrayOff",
     }));
     ASSERT_EQ(o.state, RunState::WaitingForKey) << o.All();
     int marked = 0, tileInk = 0;
-    for (int y = 0; y < 100; ++y) for (int x = 0; x < 160; ++x) marked += o.Pixel(x, y) != 255;
-    for (int y = 40; y < 48; ++y) for (int x = 16; x < 24; ++x) tileInk += o.Pixel(x, y) != 255;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 160; ++x) marked += o.Pixel(x, y) != 255;
+    for (int y = 40; y < 48; ++y)
+        for (int x = 16; x < 24; ++x) tileInk += o.Pixel(x, y) != 255;
     EXPECT_GT(marked, 100) << "the bitmap shows";
     EXPECT_GT(tileInk, 0) << "the tile shows";
 }
@@ -365,9 +476,11 @@ TEST_F(EndToEnd, PutTileAndDrawBitmap) {
 TEST_F(EndToEnd, MapScrolledByTheDisplayMacro) {
     if (!OpenDemo()) return;
     int map = 0;
-    for (int n = 1; n <= 1500; ++n) if (project_->File(n).Kind == "Map") map = n;
+    for (int n = 1; n <= 1500; ++n)
+        if (project_->File(n).Kind == "Map") map = n;
     ASSERT_NE(map, 0);
-    const char* kinds[2][2] = {{"AutomationInit", "ScreenInit"}, {"AutomationRender", "ScreenRender"}};
+    const char* kinds[2][2] = {{"AutomationInit", "ScreenInit"},
+                               {"AutomationRender", "ScreenRender"}};
     for (const auto& k : kinds) {
         const int n = project_->FreeEntry();
         project_->File(n).Kind = k[0];
@@ -375,8 +488,16 @@ TEST_F(EndToEnd, MapScrolledByTheDisplayMacro) {
         project_->File(n).Link = static_cast<int16_t>(map);
     }
     const Outcome o = Run(Lines({
-        "Procedure MAIN", "GrayOn", "ScreenInit", "ScreenRender", "cam.y = 0", "ScreenRender", "WaitKey", "GrayOff",
-    }), "", 3000, false);
+                              "Procedure MAIN",
+                              "GrayOn",
+                              "ScreenInit",
+                              "ScreenRender",
+                              "cam.y = 0",
+                              "ScreenRender",
+                              "WaitKey",
+                              "GrayOff",
+                          }),
+                          "", 3000, false);
     ASSERT_EQ(o.state, RunState::WaitingForKey) << o.All();
     bool looked = false;
     for (const std::string& line : o.trace) looked |= line.rfind("SymFind ", 0) == 0;
@@ -388,7 +509,8 @@ TEST_F(EndToEnd, MapScrolledByTheDisplayMacro) {
             groundGrey += o.Pixel(x, y) != 255 && o.Pixel(x, y) != 0;
         }
     }
-    for (int y = 0; y < 64; ++y) for (int x = 0; x < 240; ++x) skyInk += o.Pixel(x, y) != 255;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 240; ++x) skyInk += o.Pixel(x, y) != 255;
     EXPECT_EQ(ground, 240 * 16) << "every ground pixel is inked";
     EXPECT_GT(groundGrey, 0) << "the dark-grey bricks show as grey";
     EXPECT_EQ(skyInk, 0) << "the sky stays blank";
@@ -410,50 +532,93 @@ TEST_F(EndToEnd, ProgramsThatKeepValuesAcrossCallsAndReadTheirTargets) {
           "Procedure MAIN", "Locate 0, 0, \"f\" & F(5) & \",\" & G(70000), 1"},
          {"DrawStr 0 0 \"f6,70000000\" 1"}},
         {"a String array element whose index calls a function using strings",
-         {"Public names[4] as String", "Function Idx() as Integer", "Local q as String", "q = \"zz\" & 5",
-          "Return 2", "Procedure MAIN", "names[2] = \"cy\"", "Locate 0, 0, \"[\" & names[Idx()] & \"]\", 1"},
+         {"Public names[4] as String", "Function Idx() as Integer", "Local q as String",
+          "q = \"zz\" & 5", "Return 2", "Procedure MAIN", "names[2] = \"cy\"",
+          "Locate 0, 0, \"[\" & names[Idx()] & \"]\", 1"},
          {"DrawStr 0 0 \"[cy]\" 1"}},
         {"stores into public arrays whose index calls a routine",
-         {"Public field[4] as Integer", "Public tags[4] as String", "Function Two() as Integer", "Local q as String",
-          "q = \"x\" & 1", "Return 2", "Procedure MAIN", "field[Two()] = 7", "tags[Two()] = \"t\" & Two()",
-          "field[Random(1)] = 5",
+         {"Public field[4] as Integer", "Public tags[4] as String", "Function Two() as Integer",
+          "Local q as String", "q = \"x\" & 1", "Return 2", "Procedure MAIN", "field[Two()] = 7",
+          "tags[Two()] = \"t\" & Two()", "field[Random(1)] = 5",
           "Locate 0, 0, \"f\" & field[0] & field[1] & field[2] & field[3] & tags[2], 1"},
          {"DrawStr 0 0 \"f5070t2\" 1"}},
         {"string assignments that read their own target",
-         {"Public ps as String", "Function Rev(x as String) as String", "Return Right(x, 1) & Left(x, 1)",
-          "Procedure MAIN", "Local s as String", "Local t as String", "Local w[2] as String",
-          "t = \"5\"", "t = \"0\" & t", "s = \"ab\"", "s = s & s", "s = t & s", "w[0] = \"p\"", "w[1] = \"q\"",
-          "w[1] = w[0] & w[1]", "ps = \"z\"", "ps = ps & Rev(ps & \"y\")", "Locate 0, 0, t & \",\" & s & \",\" & w[1], 1",
-          "s = \"x\" & Rev(s)", "Locate 0, 8, s & \",\" & ps, 1"},
+         {"Public ps as String",
+          "Function Rev(x as String) as String",
+          "Return Right(x, 1) & Left(x, 1)",
+          "Procedure MAIN",
+          "Local s as String",
+          "Local t as String",
+          "Local w[2] as String",
+          "t = \"5\"",
+          "t = \"0\" & t",
+          "s = \"ab\"",
+          "s = s & s",
+          "s = t & s",
+          "w[0] = \"p\"",
+          "w[1] = \"q\"",
+          "w[1] = w[0] & w[1]",
+          "ps = \"z\"",
+          "ps = ps & Rev(ps & \"y\")",
+          "Locate 0, 0, t & \",\" & s & \",\" & w[1], 1",
+          "s = \"x\" & Rev(s)",
+          "Locate 0, 8, s & \",\" & ps, 1"},
          {"DrawStr 0 0 \"05,05abab,pq\" 1", "DrawStr 0 8 \"xb0,zyz\" 1"}},
         {"division by zero gives 0 for Integer and Long",
-         {"Procedure MAIN", "Local i as Integer", "Local z as Integer", "Local l as Long", "Local zl as Long",
-          "i = 7", "l = 7", "z = 0", "zl = 0", "Locate 0, 0, \"d\" & (i / z) & \",\" & (i / 0 + 1) & \",\" & (l / zl), 1"},
+         {"Procedure MAIN", "Local i as Integer", "Local z as Integer", "Local l as Long",
+          "Local zl as Long", "i = 7", "l = 7", "z = 0", "zl = 0",
+          "Locate 0, 0, \"d\" & (i / z) & \",\" & (i / 0 + 1) & \",\" & (l / zl), 1"},
          {"DrawStr 0 0 \"d0,1,0\" 1"}},
         {"Long division and multiplication over the whole range",
-         {"Procedure MAIN", "Local a as Long", "Local c as Long", "a = 2147483647", "c = 0 - 2147483647 - 1",
-          "Locate 0, 0, \"d\" & (a / 2147483647) & \",\" & (c / 65536) & \",\" & (c / 1) & \",\" & (a / 2), 1",
-          "Locate 0, 8, \"m\" & (c * 1) & \",\" & (46341 * 46341) & \",\" & (0 - 3 * 7) & \",\" & (a * a), 1"},
-         {"DrawStr 0 0 \"d1,-32768,-2147483648,1073741823\" 1", "DrawStr 0 8 \"m-2147483648,-2147479015,-21,1\" 1"}},
+         {"Procedure MAIN", "Local a as Long", "Local c as Long", "a = 2147483647",
+          "c = 0 - 2147483647 - 1",
+          "Locate 0, 0, \"d\" & (a / 2147483647) & \",\" & (c / 65536) & \",\" & (c / 1) & \",\" & "
+          "(a / 2), 1",
+          "Locate 0, 8, \"m\" & (c * 1) & \",\" & (46341 * 46341) & \",\" & (0 - 3 * 7) & \",\" & "
+          "(a * a), 1"},
+         {"DrawStr 0 0 \"d1,-32768,-2147483648,1073741823\" 1",
+          "DrawStr 0 8 \"m-2147483648,-2147479015,-21,1\" 1"}},
         {"a concatenation as an argument of a String function",
-         {"Function F(n as Integer, s as String) as String", "Return s & n", "Procedure MAIN", "Local t as String",
-          "t = F(1, \"a\" & \"c\")", "Locate 0, 0, t & F(2, t & \"-\") & Left(\"xy\" & \"z\", 3), 1"},
+         {"Function F(n as Integer, s as String) as String", "Return s & n", "Procedure MAIN",
+          "Local t as String", "t = F(1, \"a\" & \"c\")",
+          "Locate 0, 0, t & F(2, t & \"-\") & Left(\"xy\" & \"z\", 3), 1"},
          {"DrawStr 0 0 \"ac1ac1-2xyz\" 1"}},
         {"a record parameter passed on keeps its String field; a field read through it is no alias",
-         {"Type Pt", "x as Integer", "EndType", "Type Tag", "n as Integer", "s as String", "p as Pt", "EndType",
-          "Public g as Tag", "Procedure MAIN", "Local t as Tag", "t.n = 1", "t.s = \"PU\"", "t.p.x = 2", "Outer t",
-          "g.s = \"ab\"", "P g", "Locate 0, 8, g.s, 1",
-          "Procedure Outer(a as Tag)", "Inner a", "Procedure Inner(b as Tag)", "Locate 0, 0, \"[\" & b.s & \"]\", 1",
-          "Procedure P(t as Tag)", "g.s = \"x\" & t.s"},
+         {"Type Pt",
+          "x as Integer",
+          "EndType",
+          "Type Tag",
+          "n as Integer",
+          "s as String",
+          "p as Pt",
+          "EndType",
+          "Public g as Tag",
+          "Procedure MAIN",
+          "Local t as Tag",
+          "t.n = 1",
+          "t.s = \"PU\"",
+          "t.p.x = 2",
+          "Outer t",
+          "g.s = \"ab\"",
+          "P g",
+          "Locate 0, 8, g.s, 1",
+          "Procedure Outer(a as Tag)",
+          "Inner a",
+          "Procedure Inner(b as Tag)",
+          "Locate 0, 0, \"[\" & b.s & \"]\", 1",
+          "Procedure P(t as Tag)",
+          "g.s = \"x\" & t.s"},
          {"DrawStr 0 0 \"[PU]\" 1", "DrawStr 0 8 \"xab\" 1"}},
         {"a function's record result assigned to a record parameter",
-         {"Type Tag", "n as Integer", "s as String", "EndType", "Public g as Tag", "Procedure MAIN", "P g",
-          "Locate 0, 0, g.n & \",\" & g.s, 1", "Procedure P(t as Tag)", "t = Make()", "Locate 0, 8, \"p\" & t.n, 1",
-          "Function Make() as Tag", "Local r as Tag", "r.n = 7", "r.s = \"made\"", "Return r"},
+         {"Type Tag", "n as Integer", "s as String", "EndType", "Public g as Tag", "Procedure MAIN",
+          "P g", "Locate 0, 0, g.n & \",\" & g.s, 1", "Procedure P(t as Tag)", "t = Make()",
+          "Locate 0, 8, \"p\" & t.n, 1", "Function Make() as Tag", "Local r as Tag", "r.n = 7",
+          "r.s = \"made\"", "Return r"},
          {"DrawStr 0 8 \"p7\" 1", "DrawStr 0 0 \"0,made\" 1"}},
         {"sixty nested parentheses",
          {"Procedure MAIN", "Local y as Integer",
-          "y = " + std::string(60, '(') + "1 + 1" + std::string(60, ')') + " * 3", "Locate 0, 0, \"y\" & y, 1"},
+          "y = " + std::string(60, '(') + "1 + 1" + std::string(60, ')') + " * 3",
+          "Locate 0, 0, \"y\" & y, 1"},
          {"DrawStr 0 0 \"y6\" 1"}},
     };
     for (const Case& c : cases) {
@@ -470,20 +635,41 @@ TEST_F(EndToEnd, ProgramsThatKeepValuesAcrossCallsAndReadTheirTargets) {
 // stack stays balanced whether the branch runs or not, and the warning is still given.
 TEST_F(EndToEnd, DeclarationsInsideBlocksAreMadeOnce) {
     const Outcome o = Run(Lines({
-        "Procedure Branchy(k as Integer)", "If k > 100 Then", "m = 5", "Locate 0, 40, \"m\" & m, 1", "EndIf",
-        "Procedure MAIN", "Local i as Integer", "Local n as Integer",
-        "For i = 1 To 3", "sq = i * i", "Next",
+        "Procedure Branchy(k as Integer)",
+        "If k > 100 Then",
+        "m = 5",
+        "Locate 0, 40, \"m\" & m, 1",
+        "EndIf",
+        "Procedure MAIN",
+        "Local i as Integer",
+        "Local n as Integer",
+        "For i = 1 To 3",
+        "sq = i * i",
+        "Next",
         "Locate 0, 0, \"q\" & sq & \",\" & i, 1",
-        "Branchy 3", "Branchy 200",
-        "n = 0", "Do", "Local t as Integer", "If n = 0 Then", "t = 0", "EndIf", "t = t + n", "n = n + 1",
+        "Branchy 3",
+        "Branchy 200",
+        "n = 0",
+        "Do",
+        "Local t as Integer",
+        "If n = 0 Then",
+        "t = 0",
+        "EndIf",
+        "t = t + n",
+        "n = n + 1",
         "Loop While n < 4",
         "Locate 0, 8, \"t\" & t, 1",
     }));
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
-    for (const char* line : {"DrawStr 0 0 \"q9,4\" 1", "DrawStr 0 40 \"m5\" 1", "DrawStr 0 8 \"t6\" 1"})
+    for (const char* line :
+         {"DrawStr 0 0 \"q9,4\" 1", "DrawStr 0 40 \"m5\" 1", "DrawStr 0 8 \"t6\" 1"})
         EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
-    EXPECT_NE(o.log.find("WARNING: Undeclared sq was implicitly declared as Integer"), std::string::npos) << o.log;
-    EXPECT_NE(o.log.find("WARNING: Undeclared m was implicitly declared as Integer"), std::string::npos) << o.log;
+    EXPECT_NE(o.log.find("WARNING: Undeclared sq was implicitly declared as Integer"),
+              std::string::npos)
+        << o.log;
+    EXPECT_NE(o.log.find("WARNING: Undeclared m was implicitly declared as Integer"),
+              std::string::npos)
+        << o.log;
 }
 
 // A local array whose block the heap refuses ends the program with a message instead of writing
@@ -491,8 +677,15 @@ TEST_F(EndToEnd, DeclarationsInsideBlocksAreMadeOnce) {
 TEST_F(EndToEnd, RefusedArrayBlockEndsTheProgram) {
     compareWithInterpreter_ = false;  // the interpreter models no heap limit
     const Outcome o = Run(Lines({
-        "Public depth as Integer", "Procedure Grab", "Local block[15000] as Integer", "depth = depth + 1",
-        "block[14999] = depth", "Locate 0, 0, \"d\" & depth, 1", "Grab", "Procedure MAIN", "Grab",
+        "Public depth as Integer",
+        "Procedure Grab",
+        "Local block[15000] as Integer",
+        "depth = depth + 1",
+        "block[14999] = depth",
+        "Locate 0, 0, \"d\" & depth, 1",
+        "Grab",
+        "Procedure MAIN",
+        "Grab",
     }));
     ASSERT_EQ(o.state, RunState::Returned) << o.All();
     ASSERT_FALSE(o.trace.empty());

@@ -30,10 +30,12 @@ TEST(Fonts, MatchTheCalculatorExamples) {
         const Glyph& m = MediumFont()[static_cast<size_t>(e.code)];
         EXPECT_EQ(s.width, e.smallWidth);
         EXPECT_EQ(s.height, 6);
-        for (size_t i = 0; i < e.smallRows.size(); ++i) EXPECT_EQ(s.rows[i], e.smallRows[i]) << "small row " << i;
+        for (size_t i = 0; i < e.smallRows.size(); ++i)
+            EXPECT_EQ(s.rows[i], e.smallRows[i]) << "small row " << i;
         EXPECT_EQ(m.width, 6);
         EXPECT_EQ(m.height, 8);
-        for (size_t i = 0; i < e.mediumRows.size(); ++i) EXPECT_EQ(m.rows[i], e.mediumRows[i]) << "medium row " << i;
+        for (size_t i = 0; i < e.mediumRows.size(); ++i)
+            EXPECT_EQ(m.rows[i], e.mediumRows[i]) << "medium row " << i;
     }
 }
 
@@ -62,12 +64,15 @@ TEST(Fonts, EveryCodeHasAGlyph) {
         for (int r = 0; r < 8; ++r) ink += m.rows[static_cast<size_t>(r)] != 0;
         EXPECT_EQ(ink == 0, blank);
         for (int r = 0; r < 10; ++r) {
-            EXPECT_EQ(l.rows[static_cast<size_t>(r)] & 0x01, 0);  // a column of spacing on the right
+            EXPECT_EQ(l.rows[static_cast<size_t>(r)] & 0x01,
+                      0);  // a column of spacing on the right
         }
     }
     for (int a = 'A'; a <= 'z'; ++a) {
         for (int b = a + 1; b <= 'z'; ++b) {
-            EXPECT_NE(MediumFont()[static_cast<size_t>(a)].rows, MediumFont()[static_cast<size_t>(b)].rows) << a << " " << b;
+            EXPECT_NE(MediumFont()[static_cast<size_t>(a)].rows,
+                      MediumFont()[static_cast<size_t>(b)].rows)
+                << a << " " << b;
         }
     }
 }

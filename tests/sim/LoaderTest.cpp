@@ -16,7 +16,8 @@ TEST(Loader, RejectsMalformedFiles) {
     };
     std::vector<Case> cases;
     cases.push_back({"empty", {}, "too short"});
-    cases.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.end() - 3), "size field"});
+    cases.push_back(
+        {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 3), "size field"});
     auto badSignature = good;
     badSignature[2] = 'X';
     cases.push_back({"signature", badSignature, "signature"});
@@ -26,8 +27,11 @@ TEST(Loader, RejectsMalformedFiles) {
     auto badLength = good;
     badLength[0x57] += 1;
     cases.push_back({"length word", badLength, "variable length"});
-    cases.push_back({"no tag", WrapVariable({0x4E, 0x75, 0x00, 0x00, 0x00}, "ok", 0x21, true), "F3"});
-    cases.push_back({"data, not program", WrapVariable({0x00, 'M', 'A', 'P', 'S', 0x00, 0xF8}, "map", 0x1C, true), "not an assembly program"});
+    cases.push_back(
+        {"no tag", WrapVariable({0x4E, 0x75, 0x00, 0x00, 0x00}, "ok", 0x21, true), "F3"});
+    cases.push_back({"data, not program",
+                     WrapVariable({0x00, 'M', 'A', 'P', 'S', 0x00, 0xF8}, "map", 0x1C, true),
+                     "not an assembly program"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Calculator calc(Model::Ti89);
@@ -69,7 +73,8 @@ target: .word 0
     const auto location = static_cast<uint16_t>(code.size() - 6);
     for (const bool ti89 : {true, false}) {
         SCOPED_TRACE(ti89 ? "TI-89" : "TI-92 Plus");
-        const auto file = WrapVariable(ProgramContents(code, {{target, location}}), "reloc", 0x21, ti89);
+        const auto file =
+            WrapVariable(ProgramContents(code, {{target, location}}), "reloc", 0x21, ti89);
         RunOptions options;
         options.ti89 = ti89;
         const RunResult r = RunProgram(file, options);

@@ -33,7 +33,8 @@ TEST(Png, EncodesGreyPixelsInStoredBlocks) {
         std::vector<std::string> chunks;
         while (at + 12 <= png.size()) {
             const uint32_t length = Be32(png, at);
-            const std::string type(png.begin() + static_cast<long>(at + 4), png.begin() + static_cast<long>(at + 8));
+            const std::string type(png.begin() + static_cast<long>(at + 4),
+                                   png.begin() + static_cast<long>(at + 8));
             chunks.push_back(type);
             EXPECT_EQ(Be32(png, at + 8 + length), Crc(&png[at + 4], length + 4)) << type;
             if (type == "IHDR") {
@@ -42,7 +43,9 @@ TEST(Png, EncodesGreyPixelsInStoredBlocks) {
                 EXPECT_EQ(png[at + 16], 8);  // bit depth
                 EXPECT_EQ(png[at + 17], 0);  // greyscale
             }
-            if (type == "IDAT") zlib.insert(zlib.end(), png.begin() + static_cast<long>(at + 8), png.begin() + static_cast<long>(at + 8 + length));
+            if (type == "IDAT")
+                zlib.insert(zlib.end(), png.begin() + static_cast<long>(at + 8),
+                            png.begin() + static_cast<long>(at + 8 + length));
             at += 12 + length;
         }
         EXPECT_EQ(chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
@@ -55,7 +58,8 @@ TEST(Png, EncodesGreyPixelsInStoredBlocks) {
             EXPECT_EQ(zlib[z] & 6, 0);  // stored
             const size_t len = zlib[z + 1] | zlib[z + 2] << 8;
             EXPECT_EQ(len ^ 0xFFFF, static_cast<size_t>(zlib[z + 3] | zlib[z + 4] << 8));
-            raw.insert(raw.end(), zlib.begin() + static_cast<long>(z + 5), zlib.begin() + static_cast<long>(z + 5 + len));
+            raw.insert(raw.end(), zlib.begin() + static_cast<long>(z + 5),
+                       zlib.begin() + static_cast<long>(z + 5 + len));
             z += 5 + len;
         }
         ASSERT_EQ(raw.size(), static_cast<size_t>((width + 1) * height));

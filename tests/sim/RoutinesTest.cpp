@@ -8,16 +8,20 @@
 namespace qor::sim::test {
 namespace {
 
-int Pixel(const RunResult& r, int x, int y, int width = 160) { return r.picture[static_cast<size_t>(y * width + x)]; }
+int Pixel(const RunResult& r, int x, int y, int width = 160) {
+    return r.picture[static_cast<size_t>(y * width + x)];
+}
 
 // Every routine a program can name in ROM_CALL (the assembler takes exactly the shared table)
 // is simulated; a program calling any other index crashes with a clear message instead.
 TEST(Routines, EveryRomCallOfTheTableIsSimulated) {
     for (const RomCall& r : kRomCalls) EXPECT_TRUE(SimulatesRomCall(r.index)) << r.name;
     EXPECT_FALSE(SimulatesRomCall(0x50));
-    const RunResult run = RunProgram(ProgramFile("move.l 0xC8,%a0\n move.l (0x50*4)(%a0),%a0\n jsr (%a0)\n rts"));
+    const RunResult run =
+        RunProgram(ProgramFile("move.l 0xC8,%a0\n move.l (0x50*4)(%a0),%a0\n jsr (%a0)\n rts"));
     EXPECT_EQ(run.state, RunState::Crashed);
-    EXPECT_NE(run.fault.kind.find("ROM routine $50, which is not simulated"), std::string::npos) << run.fault.kind;
+    EXPECT_NE(run.fault.kind.find("ROM routine $50, which is not simulated"), std::string::npos)
+        << run.fault.kind;
 }
 
 TEST(Routines, TraceLinesAndResults) {
@@ -72,14 +76,10 @@ text:   .byte 'A','"','\\',0xAD,' ','z',0
 )");
     ASSERT_EQ(r.state, RunState::Returned) << r.fault.Describe();
     const std::vector<std::string> expected = {
-        "ScreenClear",
-        "FontSetSys 2",
-        "FontSetSys 1",
-        "DrawStr 12 -3 \"A\\x22\\x5C\\xAD z\" 4",
-        "DrawLine 0 5 40 50 1",
-        "DrawPix 3 7 2",
-        "GetPix 3 7",
-        r.trace.size() > 7 ? r.trace[7] : "strlen ?",
+        "ScreenClear",          "FontSetSys 2",
+        "FontSetSys 1",         "DrawStr 12 -3 \"A\\x22\\x5C\\xAD z\" 4",
+        "DrawLine 0 5 40 50 1", "DrawPix 3 7 2",
+        "GetPix 3 7",           r.trace.size() > 7 ? r.trace[7] : "strlen ?",
         "OSFreeTimer 6",
     };
     EXPECT_EQ(r.trace, expected);
@@ -96,7 +96,8 @@ TEST(Routines, DrawStrUsesTheCalculatorFonts) {
     for (const int font : {0, 1, 2}) {
         SCOPED_TRACE(font);
         const RunResult r = RunSource(R"(
-            move.w #)" + std::to_string(font) + R"(,-(%sp)
+            move.w #)" + std::to_string(font) +
+                                      R"(,-(%sp)
             ROM_CALL FontSetSys
             addq.l #2,%sp
             move.w #1,-(%sp)
@@ -326,7 +327,8 @@ bad:    illegal
 // Nonsense port sizes must not hang the host: ScreenClear of a port with negative height clears
 // nothing, and a huge one wraps around RAM once at most.
 TEST(Routines, ScreenClearOfStrangePortsEnds) {
-    for (const char* size : {"move.w #-32768,-(%sp)\nmove.w #-1,-(%sp)", "move.w #32767,-(%sp)\nmove.w #32767,-(%sp)"}) {
+    for (const char* size : {"move.w #-32768,-(%sp)\nmove.w #-1,-(%sp)",
+                             "move.w #32767,-(%sp)\nmove.w #32767,-(%sp)"}) {
         SCOPED_TRACE(size);
         const RunResult r = RunSource(std::string(size) + R"(
             pea 0x8000
@@ -351,7 +353,8 @@ text:   .asciz "HI"
     ASSERT_EQ(r.state, RunState::Returned) << r.fault.Describe();
     EXPECT_EQ(Pixel(r, 80, 93), 0);  // the rule
     int ink = 0;
-    for (int y = 94; y < 100; ++y) for (int x = 0; x < 12; ++x) ink += Pixel(r, x, y) == 0;
+    for (int y = 94; y < 100; ++y)
+        for (int x = 0; x < 12; ++x) ink += Pixel(r, x, y) == 0;
     EXPECT_GT(ink, 5);
 }
 
@@ -397,7 +400,8 @@ name_end: .byte 0
         .ascii "other"
 missing_end: .byte 0
         .even
-)", options);
+)",
+                                  options);
     EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
 }
 

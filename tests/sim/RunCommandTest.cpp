@@ -31,13 +31,16 @@ protected:
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
 
     CommandResult Qor(const std::string& args) {
         const std::string errPath = (dir_ / "stderr.txt").string();
-        const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor run " + args + " 2>'" + errPath + "'";
+        const std::string command =
+            std::string(QOR_BINARY_DIR) + "/src/cli/qor run " + args + " 2>'" + errPath + "'";
         CommandResult r;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) return r;
@@ -67,7 +70,8 @@ TEST_F(RunCommand, ExitStatuses) {
         {"time limit", "loop: bra.s loop", "--timeout 0.5", 3, "time limit"},
         {"crash", "nop\nillegal", "", 4, "illegal instruction at PC $"},
         {"no key left", "ROM_CALL ngetchx\nrts", "", 5, "waits for a key"},
-        {"keys then none", "again: ROM_CALL ngetchx\nbra.s again", "--keys 'ENTER 7'", 5, "waits for a key"},
+        {"keys then none", "again: ROM_CALL ngetchx\nbra.s again", "--keys 'ENTER 7'", 5,
+         "waits for a key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,7 +86,8 @@ TEST_F(RunCommand, ExitStatuses) {
 // ending inside DrawBitmap's light-plane copy loop once sent it past the end of RAM.
 TEST_F(RunCommand, StressProjectRunsToItsEnd) {
     const fs::path project = dir_ / "stress";
-    fs::copy(fs::path(QOR_SOURCE_DIR) / "tests/assembler/data/stress", project, fs::copy_options::recursive);
+    fs::copy(fs::path(QOR_SOURCE_DIR) / "tests/assembler/data/stress", project,
+             fs::copy_options::recursive);
     for (const char* model : {"89", "92p"}) {
         SCOPED_TRACE(model);
         const CommandResult r = Qor("'" + (project / "stress.qpr").string() + "' --model " + model +
@@ -94,8 +99,9 @@ TEST_F(RunCommand, StressProjectRunsToItsEnd) {
         const std::string ext = e.path().extension().string();
         EXPECT_TRUE(ext != ".89z" && ext != ".9xz") << e.path();
     }
-    const CommandResult r = Qor("'" + (project / "stress.qpr").string() + "' --out '" + dir_.string() +
-                                "' --keys 'ENTER ENTER ENTER ENTER ENTER ENTER' --timeout 20");
+    const CommandResult r =
+        Qor("'" + (project / "stress.qpr").string() + "' --out '" + dir_.string() +
+            "' --keys 'ENTER ENTER ENTER ENTER ENTER ENTER' --timeout 20");
     EXPECT_TRUE(r.status == 0 || r.status == 5) << r.status << ": " << r.err;
     EXPECT_TRUE(fs::exists(dir_ / "stress.89z"));
     EXPECT_TRUE(fs::exists(dir_ / "stress.9xz"));
@@ -109,8 +115,9 @@ TEST_F(RunCommand, CrashInAProjectNamesItsSourceLine) {
                "OnCalcName:crash" + crlf + "ProjectComment:" + crlf + "CompFor89:1" + crlf +
                "CompFor92:0" + crlf + crlf + "Main" + crlf + "Main.qor" + crlf;
     std::ofstream(dir_ / "Main.qor", std::ios::binary)
-        << "Procedure MAIN" + crlf + "Local a as Integer" + crlf + "R" + crlf + "Procedure R" + crlf +
-               "Local s as String" + crlf + "R" + crlf;  // endless recursion: the stack runs out
+        << "Procedure MAIN" + crlf + "Local a as Integer" + crlf + "R" + crlf + "Procedure R" +
+               crlf + "Local s as String" + crlf + "R" +
+               crlf;  // endless recursion: the stack runs out
     const CommandResult r = Qor("'" + (dir_ / "crash.qpr").string() + "'");
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_NE(r.err.find("qor run: crashed: "), std::string::npos) << r.err;
@@ -120,10 +127,12 @@ TEST_F(RunCommand, CrashInAProjectNamesItsSourceLine) {
 TEST_F(RunCommand, RejectsBadInput) {
     const std::string junk = Write("junk.89z", {1, 2, 3});
     const std::string good = Write("good.89z", ProgramFile("rts"));
-    for (const std::string& args : {std::string("'") + junk + "'", std::string("'") + good + "' --model 83",
-                                    std::string("'") + good + "' --bogus", std::string("'") + good + "' --keys 'NOKEY'",
-                                    std::string("'") + good + "' --press KEY92_ESC@1", std::string("'") + good + "' --timeout -1",
-                                    std::string("'") + (dir_ / "missing.89z").string() + "'"}) {
+    for (const std::string& args :
+         {std::string("'") + junk + "'", std::string("'") + good + "' --model 83",
+          std::string("'") + good + "' --bogus", std::string("'") + good + "' --keys 'NOKEY'",
+          std::string("'") + good + "' --press KEY92_ESC@1",
+          std::string("'") + good + "' --timeout -1",
+          std::string("'") + (dir_ / "missing.89z").string() + "'"}) {
         SCOPED_TRACE(args);
         const CommandResult r = Qor(args);
         EXPECT_EQ(r.status, 2);
@@ -180,14 +189,18 @@ TEST_F(RunCommand, ScreenshotIsAGreyPngOfTheScreen) {
         rts
 )"));
     const std::string file92 = Write("shot.9xz", ProgramFile("rts", false));
-    for (const auto& [file, width, height] : {std::tuple{file89, 160, 100}, std::tuple{file92, 240, 128}}) {
+    for (const auto& [file, width, height] :
+         {std::tuple{file89, 160, 100}, std::tuple{file92, 240, 128}}) {
         const std::string png = (dir_ / "shot.png").string();
         ASSERT_EQ(Qor("'" + file + "' --screenshot '" + png + "'").status, 0);
         std::ifstream in(png, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
         ASSERT_GT(bytes.size(), 33u);
         EXPECT_EQ(bytes[1], 'P');
-        const auto be32 = [&](size_t at) { return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]; };
+        const auto be32 = [&](size_t at) {
+            return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+        };
         EXPECT_EQ(be32(16), width);
         EXPECT_EQ(be32(20), height);
         EXPECT_EQ(bytes[24], 8);

@@ -26,7 +26,8 @@ constexpr const char* kPrelude = R"(
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) {
@@ -38,7 +39,8 @@ void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) {
 // The prelude with one .set line per routine of the shared ROM-call table.
 std::string Prelude() {
     std::string text = kPrelude;
-    for (const RomCall& r : kRomCalls) text += "    .set " + std::string(r.name) + ", " + std::to_string(r.index) + "\n";
+    for (const RomCall& r : kRomCalls)
+        text += "    .set " + std::string(r.name) + ", " + std::to_string(r.index) + "\n";
     return text;
 }
 
@@ -56,31 +58,39 @@ std::vector<uint8_t> Assemble(const std::string& body) {
                                 "m68k-linux-gnu-objcopy -O binary -j .text t.o t.bin";
     const int status = std::system(command.c_str());
     std::vector<uint8_t> bytes;
-    if (status == 0) bytes = ReadAll(dir / "t.bin");
-    else ADD_FAILURE() << "GNU as failed:\n" << std::string(ReadAll(dir / "errors.txt").begin(), ReadAll(dir / "errors.txt").end());
+    if (status == 0)
+        bytes = ReadAll(dir / "t.bin");
+    else
+        ADD_FAILURE() << "GNU as failed:\n"
+                      << std::string(ReadAll(dir / "errors.txt").begin(),
+                                     ReadAll(dir / "errors.txt").end());
     std::filesystem::remove_all(dir);
     return bytes;
 }
 
-std::vector<uint8_t> WrapVariable(const std::vector<uint8_t>& contents, const std::string& name, uint8_t type,
-                                  bool ti89, const std::string& folder) {
-    const std::string file = WriteVariableFile(ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus, {name, type, folder},
-                                               std::string(contents.begin(), contents.end()));
+std::vector<uint8_t> WrapVariable(const std::vector<uint8_t>& contents, const std::string& name,
+                                  uint8_t type, bool ti89, const std::string& folder) {
+    const std::string file =
+        WriteVariableFile(ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus, {name, type, folder},
+                          std::string(contents.begin(), contents.end()));
     return std::vector<uint8_t>(file.begin(), file.end());
 }
 
-std::vector<uint8_t> ProgramContents(const std::vector<uint8_t>& code, const std::vector<Relocation>& relocs) {
+std::vector<uint8_t> ProgramContents(const std::vector<uint8_t>& code,
+                                     const std::vector<Relocation>& relocs) {
     std::vector<uint8_t> contents = code;
     Append(contents, {0, 0});
     for (auto it = relocs.rbegin(); it != relocs.rend(); ++it) {
-        Append(contents, {static_cast<uint8_t>(it->target >> 8), static_cast<uint8_t>(it->target),
-                                         static_cast<uint8_t>(it->location >> 8), static_cast<uint8_t>(it->location)});
+        Append(contents,
+               {static_cast<uint8_t>(it->target >> 8), static_cast<uint8_t>(it->target),
+                static_cast<uint8_t>(it->location >> 8), static_cast<uint8_t>(it->location)});
     }
     contents.push_back(0xF3);
     return contents;
 }
 
-std::vector<uint8_t> ProgramFile(const std::string& body, bool ti89, const std::vector<Relocation>& relocs) {
+std::vector<uint8_t> ProgramFile(const std::string& body, bool ti89,
+                                 const std::vector<Relocation>& relocs) {
     return WrapVariable(ProgramContents(Assemble(body), relocs), "test", 0x21, ti89);
 }
 

@@ -24,7 +24,8 @@ struct Relocation {
 std::vector<uint8_t> WrapVariable(const std::vector<uint8_t>& contents, const std::string& name,
                                   uint8_t type, bool ti89, const std::string& folder = "main");
 // Program contents: code, 00 00, relocation entries (last first), F3.
-std::vector<uint8_t> ProgramContents(const std::vector<uint8_t>& code, const std::vector<Relocation>& relocs = {});
+std::vector<uint8_t> ProgramContents(const std::vector<uint8_t>& code,
+                                     const std::vector<Relocation>& relocs = {});
 std::vector<uint8_t> ProgramFile(const std::string& body, bool ti89 = true,
                                  const std::vector<Relocation>& relocs = {});
 

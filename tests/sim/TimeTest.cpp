@@ -89,8 +89,9 @@ ai5:    addq.w #1,%d7
 
 TEST(Time, MaskedInterruptsWaitAndDisabledTimersStopWait) {
     // With the mask at 7 no handler runs, so the timer never expires.
-    const RunResult r = RunSource(std::string("trap #12\nmove.w #0x2700,%sr\n") + kWaitOneSecond + "rts\n",
-                                  RunOptions{true, {}, {}, 2000});
+    const RunResult r =
+        RunSource(std::string("trap #12\nmove.w #0x2700,%sr\n") + kWaitOneSecond + "rts\n",
+                  RunOptions{true, {}, {}, 2000});
     EXPECT_EQ(r.state, RunState::Running);
     EXPECT_NEAR(r.seconds, 2.0, 0.01);
 }
@@ -101,7 +102,8 @@ TEST(Time, NgetchxTakesQueuedKeysThenWaits) {
     const RunResult r = RunSource(R"(
 again:  ROM_CALL ngetchx
         bra.s again
-)", options);
+)",
+                                  options);
     EXPECT_EQ(r.state, RunState::WaitingForKey);
     EXPECT_EQ(r.trace, (std::vector<std::string>{"ngetchx -> 13", "ngetchx -> 264"}));
     EXPECT_NEAR(r.seconds, 5.0, 0.01);  // time still passes while waiting
@@ -139,7 +141,8 @@ poll:   move.w #6,-(%sp)
         beq.s bad                 | released by now
         rts
 bad:    illegal
-)", options);
+)",
+                                  options);
     EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
 }
 
@@ -209,10 +212,12 @@ show:   lea 0x4C00,%a0
 light:  move.b #0x3C,(%a0)        | light plane: pixels 2-5 (black and light)
 done:   movem.l (%sp)+,%d0/%a0
         rte
-)", RunOptions{true, {}, {}, 2000});
+)",
+                                  RunOptions{true, {}, {}, 2000});
     ASSERT_EQ(r.state, RunState::WaitingForKey) << r.fault.Describe();
     const int expected[8] = {85, 85, 0, 0, 170, 170, 255, 255};
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(r.picture[static_cast<size_t>(x)], expected[x]) << "pixel " << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(r.picture[static_cast<size_t>(x)], expected[x]) << "pixel " << x;
 }
 
 TEST(Time, SameProgramAndKeysGiveTheSameTraceAndPicture) {

@@ -27,7 +27,8 @@ struct FrameSpec {
     int duration = 1;
 };
 
-inline int AddSprite(Project& p, const std::string& name, std::initializer_list<const char*> actions,
+inline int AddSprite(Project& p, const std::string& name,
+                     std::initializer_list<const char*> actions,
                      std::initializer_list<FrameSpec> frames) {
     const int n = p.FreeEntry();
     ProjectFile& f = p.File(n);

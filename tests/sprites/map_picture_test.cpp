@@ -17,13 +17,10 @@ TEST(MapPicture, BlockAddressing) {
         int x, y;
         MapPixelAddress expected;
     } cases[] = {
-        {1, 1, {1, 0}},
-        {240, 128, {1, 239 * 128 + 127}},  // bottom-right of block 1
-        {241, 1, {2, 0}},                  // top-left of block 2
-        {1, 129, {5, 0}},                  // top-left of block 5
-        {721, 129, {8, 0}},
-        {960, 256, {8, 239 * 128 + 127}},
-        {500, 200, {7, 19 * 128 + 71}},
+        {1, 1, {1, 0}},     {240, 128, {1, 239 * 128 + 127}},  // bottom-right of block 1
+        {241, 1, {2, 0}},                                      // top-left of block 2
+        {1, 129, {5, 0}},                                      // top-left of block 5
+        {721, 129, {8, 0}}, {960, 256, {8, 239 * 128 + 127}}, {500, 200, {7, 19 * 128 + 71}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -37,7 +34,9 @@ TEST(MapPicture, GridAndBlocksAgreePixelForPixel) {
     const int link = p.File(map).Link;
     std::vector<int16_t> grid = graphics::ReadMapBlocks(p, link);
     ASSERT_EQ(grid.size(), 960u * 256u);
-    auto at = [&](int x, int y) -> int16_t& { return grid[static_cast<std::size_t>((x - 1) * 256 + (y - 1))]; };
+    auto at = [&](int x, int y) -> int16_t& {
+        return grid[static_cast<std::size_t>((x - 1) * 256 + (y - 1))];
+    };
     at(240, 128) = ColorBlack;
     at(241, 1) = ColorDarkGrey;
     at(1, 129) = ColorLightGrey;
@@ -67,9 +66,9 @@ TEST(MapPicture, FillFromColumn500ReachesTheWholeEnclosedArea) {
     for (int x = 1; x <= 960; ++x)
         for (int y = 1; y <= 256; ++y) grey += map.At(x, y) == ColorDarkGrey;
     EXPECT_EQ(grey, 699 * 256);
-    EXPECT_EQ(map.At(1, 1), ColorDarkGrey);    // well beyond column 256
+    EXPECT_EQ(map.At(1, 1), ColorDarkGrey);  // well beyond column 256
     EXPECT_EQ(map.At(699, 256), ColorDarkGrey);
-    EXPECT_EQ(map.At(701, 1), ColorEmpty);     // behind the wall
+    EXPECT_EQ(map.At(701, 1), ColorEmpty);  // behind the wall
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST(MapSprites, AddModifyRemove) {
     m.removeSprite(1);  // nothing left: nothing happens
     EXPECT_EQ(m.Count(), 0);
 
-    for (int i = 0; i < sprites::MaxMapPlacements; ++i) ASSERT_TRUE(m.AddSprite("X", s, 1, 1, 1, 0, 0, true));
+    for (int i = 0; i < sprites::MaxMapPlacements; ++i)
+        ASSERT_TRUE(m.AddSprite("X", s, 1, 1, 1, 0, 0, true));
     EXPECT_FALSE(m.AddSprite("X", s, 1, 1, 1, 0, 0, true));
     EXPECT_EQ(m.Count(), sprites::MaxMapPlacements);
 }
@@ -80,9 +81,12 @@ TEST(MapSprites, DescriptionIsWrittenReadAndWrittenAgainByteForByte) {
     const sprites::MapInfo info{2, 1, 0, 240};
     const std::string text = sprites::MapDescriptionText(p, info, m);
     EXPECT_EQ(text,
-              "MapInfo\r\nMapWidth\r\n 2\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 240\r\n\r\n"
-              "Sprite\r\nHero1               \r\nHero\r\n 100\r\n-3\r\nJump                \r\nTrue\r\n\r\n"
-              "Sprite\r\nHero2               \r\nHero\r\n 0\r\n 255\r\nWalk                \r\nFalse\r\n\r\n"
+              "MapInfo\r\nMapWidth\r\n 2\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n "
+              "240\r\n\r\n"
+              "Sprite\r\nHero1               \r\nHero\r\n 100\r\n-3\r\nJump                "
+              "\r\nTrue\r\n\r\n"
+              "Sprite\r\nHero2               \r\nHero\r\n 0\r\n 255\r\nWalk                "
+              "\r\nFalse\r\n\r\n"
               "Bitmaps\r\n");
 
     MapSprites back;
@@ -92,10 +96,11 @@ TEST(MapSprites, DescriptionIsWrittenReadAndWrittenAgainByteForByte) {
     EXPECT_EQ(back.At(1).firstFrame, 2);
 
     // A placement whose sprite or action is not in the project is kept as it was written.
-    const std::string foreign =
-        sprites::MapInfoText({}) +
-        "Sprite\r\nGhost1              \r\nGhost\r\n 7\r\n 8\r\nBoo                 \r\nTrue\r\n\r\n"
-        "Sprite\r\nHero3               \r\nHero\r\n 1\r\n 2\r\nSwim                \r\nFalse\r\n\r\nBitmaps\r\n";
+    const std::string foreign = sprites::MapInfoText({}) +
+                                "Sprite\r\nGhost1              \r\nGhost\r\n 7\r\n 8\r\nBoo        "
+                                "         \r\nTrue\r\n\r\n"
+                                "Sprite\r\nHero3               \r\nHero\r\n 1\r\n 2\r\nSwim        "
+                                "        \r\nFalse\r\n\r\nBitmaps\r\n";
     back.Read(p, foreign);
     EXPECT_EQ(back.Count(), 2);
     EXPECT_EQ(sprites::MapDescriptionText(p, sprites::ReadMapInfo(foreign), back), foreign);

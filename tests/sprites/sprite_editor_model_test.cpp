@@ -20,7 +20,8 @@ protected:
         hero = AddSprite(p, "Hero", {"Walk", "Jump"}, {{1, "A"}, {1, "B", 3}, {2, "C"}});
     }
     std::string PlacementText(const std::string& action) {
-        return "Sprite\r\nHero1               \r\nHero\r\n 5\r\n 6\r\n" + action + "\r\nTrue\r\n\r\n";
+        return "Sprite\r\nHero1               \r\nHero\r\n 5\r\n 6\r\n" + action +
+               "\r\nTrue\r\n\r\n";
     }
     Project p;
     ScriptedUserInterface ui;
@@ -106,8 +107,10 @@ TEST_F(SpriteModelTest, DurationThreeIsShownForThreeTicks) {
 }
 
 TEST_F(SpriteModelTest, DeleteActionOnePlacedOnAMapSwitchesToActionTwo) {
-    const int map = AddMap(p, "World", sprites::MapInfoText({}) + PlacementText("Walk") + "Bitmaps\r\n");
-    const int other = AddMap(p, "Other", sprites::MapInfoText({}) + PlacementText("Jump") + "Bitmaps\r\n");
+    const int map =
+        AddMap(p, "World", sprites::MapInfoText({}) + PlacementText("Walk") + "Bitmaps\r\n");
+    const int other =
+        AddMap(p, "Other", sprites::MapInfoText({}) + PlacementText("Jump") + "Bitmaps\r\n");
     SpriteEditorModel m(p, hero);
     m.Open();
     ui.answers = {Answer::Cancel};
@@ -116,8 +119,10 @@ TEST_F(SpriteModelTest, DeleteActionOnePlacedOnAMapSwitchesToActionTwo) {
 
     ui.answers = {Answer::Yes};
     ASSERT_TRUE(m.DeleteAction(ui));
-    EXPECT_EQ(ui.questions.back(), "This action is used in a map file. Are you sure to delete this action?");
-    EXPECT_EQ(p.File(map).Text, sprites::MapInfoText({}) + PlacementText("Jump                ") + "Bitmaps\r\n");
+    EXPECT_EQ(ui.questions.back(),
+              "This action is used in a map file. Are you sure to delete this action?");
+    EXPECT_EQ(p.File(map).Text,
+              sprites::MapInfoText({}) + PlacementText("Jump                ") + "Bitmaps\r\n");
     EXPECT_EQ(m.ChangedMaps(), std::vector<int>{map});
     EXPECT_EQ(p.File(other).Text, sprites::MapInfoText({}) + PlacementText("Jump") + "Bitmaps\r\n");
     EXPECT_EQ(FrameList(p.File(hero).Sprite), "1:C");
@@ -148,8 +153,10 @@ TEST_F(SpriteModelTest, DeleteUnplacedLastActionThenAdd) {
 }
 
 TEST_F(SpriteModelTest, RenameActionRewritesPlacementsOfThisSpriteOnly) {
-    const std::string other = "Sprite\r\nX1                  \r\nOther\r\n 1\r\n 1\r\nWalk\r\nTrue\r\n\r\n";
-    const int map = AddMap(p, "World", PlacementText("Walk                ") + other + "Bitmaps\r\n");
+    const std::string other =
+        "Sprite\r\nX1                  \r\nOther\r\n 1\r\n 1\r\nWalk\r\nTrue\r\n\r\n";
+    const int map =
+        AddMap(p, "World", PlacementText("Walk                ") + other + "Bitmaps\r\n");
     SpriteEditorModel m(p, hero);
     m.Open();
     ui.inputs = {std::string("Stroll ")};

@@ -37,12 +37,13 @@ TEST(SpriteFrames, DropTile) {
         bool ok;
         const char* expected;
     } cases[] = {
-        {"1:A 1:B 2:C", 1, 2, true, "1:A 1:X 2:C"},            // inside: the frame takes the tile
-        {"1:A 1:B 2:C", 1, 3, true, "1:A 1:B 1:X 2:C"},        // right after: one frame added
-        {"1:A 1:B 2:C", 1, 4, true, "1:A 1:B 1:??? 1:X 2:C"},  // two after: a placeholder and the tile
-        {"1:A 2:C", 2, 4, true, "1:A 2:C 2:??? 2:X"},          // the last action grows at the end
-        {"1:A 2:C", 2, 1, false, "1:A 2:C"},                   // before the action's first frame
-        {"1:A 3:C", 2, 2, false, "1:A 3:C"},                   // an action without frames
+        {"1:A 1:B 2:C", 1, 2, true, "1:A 1:X 2:C"},      // inside: the frame takes the tile
+        {"1:A 1:B 2:C", 1, 3, true, "1:A 1:B 1:X 2:C"},  // right after: one frame added
+        {"1:A 1:B 2:C", 1, 4, true,
+         "1:A 1:B 1:??? 1:X 2:C"},                     // two after: a placeholder and the tile
+        {"1:A 2:C", 2, 4, true, "1:A 2:C 2:??? 2:X"},  // the last action grows at the end
+        {"1:A 2:C", 2, 1, false, "1:A 2:C"},           // before the action's first frame
+        {"1:A 3:C", 2, 2, false, "1:A 3:C"},           // an action without frames
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.frames) + " drop at " + std::to_string(c.n));
@@ -80,13 +81,14 @@ TEST(SpriteFrames, InsertAndRemove) {
         int shownAfter;
     } cases[] = {
         {"1:A 1:B 2:C", true, 1, 2, "1:A 1:??? 1:B 2:C", 2},
-        {"1:A 2:B", false, 1, 1, "1:??? 2:B", 1},         // one frame: it becomes a placeholder
-        {"1:A 1:B 2:C", false, 1, 2, "1:A 2:C", 1},       // the last frame: the one before is shown
+        {"1:A 2:B", false, 1, 1, "1:??? 2:B", 1},    // one frame: it becomes a placeholder
+        {"1:A 1:B 2:C", false, 1, 2, "1:A 2:C", 1},  // the last frame: the one before is shown
         {"1:A 1:B 2:C", false, 1, 1, "1:B 2:C", 1},
-        {"1:A 2:B 2:C", false, 2, 3, "1:A 2:B", 2},       // the last frame of the list
+        {"1:A 2:B 2:C", false, 2, 3, "1:A 2:B", 2},  // the last frame of the list
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.frames) + (c.insert ? " insert at " : " remove ") + std::to_string(c.current));
+        SCOPED_TRACE(std::string(c.frames) + (c.insert ? " insert at " : " remove ") +
+                     std::to_string(c.current));
         SpriteData s = Frames(c.frames);
         int shown = c.current;
         if (c.insert)

@@ -11,8 +11,8 @@
 #include "StudioFixture.h"
 #include "core/build/BuildProject.h"
 #include "sim/Calculator.h"
-#include "studio/workspace/ProjectBuild.h"
 #include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/ProjectBuild.h"
 #include "studio/workspace/SimulatorWindow.h"
 
 namespace qor::studio::test {
@@ -51,7 +51,8 @@ TEST_F(BuildTest, ASecondCompileWhileOneRunsDoesNothing) {
     ASSERT_TRUE(done.wait(5000));
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(done.size(), 1);
-    EXPECT_EQ(main->debugWindow()->lines(), QStringList({"Compiling MyProject", "COMPILATION SUCCEEDED"}));
+    EXPECT_EQ(main->debugWindow()->lines(),
+              QStringList({"Compiling MyProject", "COMPILATION SUCCEEDED"}));
     EXPECT_TRUE(main->action("mnuRunCompile")->isEnabled());
 }
 
@@ -60,11 +61,12 @@ TEST_F(BuildTest, EachBuildStartsWithAnEmptyOutputAndSeesTheEditorsText) {
     ModuleEditor* m = main->moduleEditorFor(project().FindByName("Module1"));
     m->rtb()->setText("Procedure MAIN:\r\n\tClear\r\n");
     std::string seen;
-    main->buildRunner().setBuildFunction([&seen](const Project& p, const std::string&, BuildOutput& out) {
-        seen = p.File(p.FindByName("Module1")).Text;
-        out.Ekle("one line", KindNote);
-        return BuildResult{};
-    });
+    main->buildRunner().setBuildFunction(
+        [&seen](const Project& p, const std::string&, BuildOutput& out) {
+            seen = p.File(p.FindByName("Module1")).Text;
+            out.Ekle("one line", KindNote);
+            return BuildResult{};
+        });
     QSignalSpy done(main.get(), &MainWindow::buildFinished);
     main->compile();
     ASSERT_TRUE(done.wait(5000));
@@ -103,10 +105,11 @@ TEST_F(BuildTest, ANeverSavedProjectIsSavedBeforeItIsBuilt) {
     project().Settings.ProjectPath.clear();
     main->newModule();
     bool built = false;
-    main->buildRunner().setBuildFunction([&built](const Project&, const std::string&, BuildOutput&) {
-        built = true;
-        return BuildResult{};
-    });
+    main->buildRunner().setBuildFunction(
+        [&built](const Project&, const std::string&, BuildOutput&) {
+            built = true;
+            return BuildResult{};
+        });
     ui.inputs.push_back(std::nullopt);  // the folder name is cancelled
     main->compile();
     EXPECT_FALSE(main->buildRunner().Compiling());
@@ -139,7 +142,8 @@ TEST_F(StudioFixture, StartBuildsTheExampleAndRunsItInTheSimulator) {
     const QImage screen = sim->screenImage();
     const int factor = sim->scaleFactor();
     EXPECT_GE(factor, 1);
-    EXPECT_EQ(screen.size(), QSize(160 * factor, 100 * factor)) << "the TI-89 screen at a whole scale";
+    EXPECT_EQ(screen.size(), QSize(160 * factor, 100 * factor))
+        << "the TI-89 screen at a whole scale";
     // The window holds the whole screen at that scale, and the status line below it.
     EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(sim->frame()->geometry()));
 

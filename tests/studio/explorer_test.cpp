@@ -7,7 +7,9 @@ namespace qor::studio::test {
 namespace {
 
 std::string MapWithPlacements(std::initializer_list<const char*> sprites) {
-    std::string t = "MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\n";
+    std::string t =
+        "MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n "
+        "0\r\n\r\n";
     int i = 0;
     for (const char* s : sprites) {
         t += "Sprite\r\n" + FixedText<20>("Place" + std::to_string(++i)).Str() + "\r\n" + s +

@@ -4,12 +4,12 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QToolBar>
+#include <QRadioButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "StudioFixture.h"
@@ -100,7 +100,8 @@ TEST_F(StudioFixture, ProjectNodeOpensPropertiesOnlyOnDoubleClickOrEnter) {
 
 TEST_F(StudioFixture, CompileOfAnEmptyOrUnsavedProjectSaysWhy) {
     main->compile();
-    EXPECT_EQ(main->statusText(1), "The project is empty: add a module (File > New > Module) before building it.");
+    EXPECT_EQ(main->statusText(1),
+              "The project is empty: add a module (File > New > Module) before building it.");
     main->saveProject();
     EXPECT_EQ(main->statusText(1), "The project is empty: there is nothing to save yet.");
     main->newModule();
@@ -113,10 +114,12 @@ TEST_F(StudioFixture, KeysOfEveryIdeAndCompletionOnCtrlSpace) {
     const struct {
         const char* action;
         const char* keys;
-    } shortcuts[] = {{"mnuRunStart", "F5"}, {"mnuRunStart", "F9"}, {"mnuEditRedo", "Ctrl+Shift+Z"},
-                     {"mnuEditRedo", "Ctrl+Y"}, {"mnuEditFindNext", "Ctrl+G"}, {"mnuNewProject", "Ctrl+Shift+N"}};
+    } shortcuts[] = {{"mnuRunStart", "F5"},           {"mnuRunStart", "F9"},
+                     {"mnuEditRedo", "Ctrl+Shift+Z"}, {"mnuEditRedo", "Ctrl+Y"},
+                     {"mnuEditFindNext", "Ctrl+G"},   {"mnuNewProject", "Ctrl+Shift+N"}};
     for (const auto& s : shortcuts)
-        EXPECT_TRUE(main->action(s.action)->shortcuts().contains(QKeySequence(QString::fromLatin1(s.keys))))
+        EXPECT_TRUE(
+            main->action(s.action)->shortcuts().contains(QKeySequence(QString::fromLatin1(s.keys))))
             << s.action << " " << s.keys;
 
     main->newModule();
@@ -172,13 +175,16 @@ TEST_F(StudioFixture, MenusAndToolBarComeFromTheTableAndEditorsAddTheirOwn) {
     for (QAction* a : main->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions())
         tools << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
     // The New button comes first, as a widget without a name.
-    EXPECT_EQ(tools.join(' ').simplified(),
-              QStringLiteral("mnuFileOpen mnuFileSaveProject | mnuEditCut mnuEditCopy mnuEditPaste mnuEditUndo "
-                             "mnuEditRedo mnuEditFind | mnuRunCompile mnuRunStart"));
+    EXPECT_EQ(
+        tools.join(' ').simplified(),
+        QStringLiteral(
+            "mnuFileOpen mnuFileSaveProject | mnuEditCut mnuEditCopy mnuEditPaste mnuEditUndo "
+            "mnuEditRedo mnuEditFind | mnuRunCompile mnuRunStart"));
 
     int runs = 0;
-    QAction* next = main->addCommand("mnuSpriteNext", QStringLiteral("&Sprite/&Frames"), QStringLiteral("Next frame"),
-                                     QStringLiteral("Ctrl+K"), [&runs] { ++runs; });
+    QAction* next = main->addCommand("mnuSpriteNext", QStringLiteral("&Sprite/&Frames"),
+                                     QStringLiteral("Next frame"), QStringLiteral("Ctrl+K"),
+                                     [&runs] { ++runs; });
     menus.clear();
     for (QAction* m : main->menuBar()->actions()) menus << m->text();
     EXPECT_EQ(menus.indexOf("&Sprite"), menus.indexOf("&Window") - 1);
@@ -187,9 +193,10 @@ TEST_F(StudioFixture, MenusAndToolBarComeFromTheTableAndEditorsAddTheirOwn) {
     next->trigger();
     EXPECT_EQ(runs, 1);
     // A second command finds the menus the first one made.
-    main->addCommand("mnuSpritePrevious", QStringLiteral("&Sprite/&Frames"), QStringLiteral("Previous frame"), {},
-                     [] {});
-    EXPECT_EQ(next->associatedObjects(), main->action(QStringLiteral("mnuSpritePrevious"))->associatedObjects());
+    main->addCommand("mnuSpritePrevious", QStringLiteral("&Sprite/&Frames"),
+                     QStringLiteral("Previous frame"), {}, [] {});
+    EXPECT_EQ(next->associatedObjects(),
+              main->action(QStringLiteral("mnuSpritePrevious"))->associatedObjects());
 }
 
 TEST(StudioOptionsDialog, AutoIndentAndStartupAreStoredAndEveryControlDoesSomething) {
@@ -205,9 +212,11 @@ TEST(StudioOptionsDialog, AutoIndentAndStartupAreStoredAndEveryControlDoesSometh
     EXPECT_TRUE(out.AutoIndent);
     EXPECT_FALSE(out.OpenLastProject);
     for (QWidget* w : dlg.findChildren<QWidget*>())
-        if (w->isVisibleTo(&dlg) && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
-                                     qobject_cast<QLineEdit*>(w))) {
-            EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+        if (w->isVisibleTo(&dlg) &&
+            (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+             qobject_cast<QLineEdit*>(w))) {
+            EXPECT_TRUE(w->isEnabled())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
         }
 
     MemorySettingsStore store;

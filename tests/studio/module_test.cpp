@@ -21,7 +21,9 @@ protected:
         main->activateChild(editor);
     }
     void type(const char* text) { QTest::keyClicks(editor->rtb(), text); }
-    QString tip() const { return editor->AideText()->isVisible() ? editor->AideText()->text() : QString(); }
+    QString tip() const {
+        return editor->AideText()->isVisible() ? editor->AideText()->text() : QString();
+    }
     ModuleEditor* editor = nullptr;
 };
 

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QTest>
 
-
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -40,9 +39,10 @@ TEST(StudioProgram, BuildsTheExampleUnderXvfbAndTakesAScreenshot) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
     p.setProcessEnvironment(env);
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                   QStringLiteral(QOR_STUDIO_EXE), QStringLiteral("--compile"), QStringLiteral("--screenshot"),
-                   shot, QStringLiteral("--quit-after-build"), project + "/demo.qpr"});
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1280x800x24"), QStringLiteral(QOR_STUDIO_EXE),
+                   QStringLiteral("--compile"), QStringLiteral("--screenshot"), shot,
+                   QStringLiteral("--quit-after-build"), project + "/demo.qpr"});
     ASSERT_TRUE(p.waitForStarted(10000));
     const bool finished = p.waitForFinished(120000);
     if (!finished) p.kill();
@@ -73,12 +73,14 @@ TEST(StudioProgram, HeadlessBuildWorksWithoutADisplay) {
     ASSERT_TRUE(CopyFolder(QStringLiteral(QOR_SOURCE_DIR "/examples/demo"), project));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QOR_STUDIO_EXE), {QStringLiteral("--no-splash"), QStringLiteral("--compile"),
-                                             QStringLiteral("--quit-after-build"), QStringLiteral("--print-output"),
-                                             project + "/demo.qpr"});
+    p.start(QStringLiteral(QOR_STUDIO_EXE),
+            {QStringLiteral("--no-splash"), QStringLiteral("--compile"),
+             QStringLiteral("--quit-after-build"), QStringLiteral("--print-output"),
+             project + "/demo.qpr"});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -96,4 +98,3 @@ TEST(StudioProgram, HeadlessBuildWorksWithoutADisplay) {
 }
 
 }  // namespace
-

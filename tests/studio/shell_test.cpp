@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTextBrowser>
-#include <QRadioButton>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -13,13 +13,14 @@
 #include "core/project/ProjectIO.h"
 #include "studio/workspace/HelpBrowser.h"
 #include "studio/workspace/OptionsDialog.h"
-#include "studio/workspace/SplashWindow.h"
 #include "studio/workspace/ProjectPropertiesDialog.h"
+#include "studio/workspace/SplashWindow.h"
 
 namespace qor::studio::test {
 namespace {
 
-constexpr const char* kStartText = "\r\n\r\nProcedure MAIN:\r\n\t'The startpoint of your program\r\n\t";
+constexpr const char* kStartText =
+    "\r\n\r\nProcedure MAIN:\r\n\t'The startpoint of your program\r\n\t";
 
 TEST_F(StudioFixture, FirstNewModuleGetsStartTextSecondStartsEmpty) {
     main->action("mnuNewModule")->trigger();
@@ -106,10 +107,11 @@ TEST_F(StudioFixture, OpeningAFileAlreadyInTheProjectIsRefused) {
 
 TEST_F(StudioFixture, OpeningAProjectReplacesTheModelAndTheWindows) {
     writeFile("Game.qor", "Procedure MAIN:\r\n");
-    const std::string qpr = writeFile("demo.qpr",
-                                      "QOR project file\r\nProject name:Demo\r\nQOR version: 1.0\r\n"
-                                      "OnCalcName:demo\r\nProjectComment:x\r\nCompFor89:1\r\nCompFor92:0\r\n"
-                                      "\r\nGame\r\nGame.qor\r\n");
+    const std::string qpr =
+        writeFile("demo.qpr",
+                  "QOR project file\r\nProject name:Demo\r\nQOR version: 1.0\r\n"
+                  "OnCalcName:demo\r\nProjectComment:x\r\nCompFor89:1\r\nCompFor92:0\r\n"
+                  "\r\nGame\r\nGame.qor\r\n");
     main->newModule();
     main->openPath(QString::fromStdString(qpr));
     EXPECT_EQ(project().Settings.ProjectName, "Demo");
@@ -213,9 +215,10 @@ TEST_F(StudioFixture, ExternalEmulatorThatCannotStartSaysVirtualTiIsNotRunning) 
     o.EmulatorCommand = "/nonexistent/emulator-program";
     main->setOptions(o);
     project().Settings.ProjectPath = dir.filePath("p.qpr").toStdString();
-    main->buildRunner().setBuildFunction([](const Project&, const std::string& folder, BuildOutput&) {
-        return Built(folder + "myprojct.89z");
-    });
+    main->buildRunner().setBuildFunction(
+        [](const Project&, const std::string& folder, BuildOutput&) {
+            return Built(folder + "myprojct.89z");
+        });
     QSignalSpy done(main.get(), &MainWindow::buildFinished);
     main->action("mnuRunStart")->trigger();
     ASSERT_TRUE(done.wait(5000));

@@ -67,12 +67,15 @@ TEST_F(UnsavedTest, EveryCommandThatLosesWorkAsksSaveDiscardOrCancel) {
              StudioOptions o = m.options();
              o.ProjectsFolder = folder.toStdString();  // never the user's own projects folder
              m.setOptions(o);
-             m.setNewProjectAsker([] { return std::optional<NewProjectRequest>({"fresh", "new", true, true}); });
+             m.setNewProjectAsker([] {
+                 return std::optional<NewProjectRequest>({"fresh", "new", true, true});
+             });
              m.action("mnuNewProject")->trigger();
          },
          [](MainWindow& m) { return m.project().Settings.ProjectName == "fresh"; }},
         {"Close project", "game",
-         [](MainWindow& m, const QString&) { m.action("mnuFileCloseProject")->trigger(); }, moduleGone},
+         [](MainWindow& m, const QString&) { m.action("mnuFileCloseProject")->trigger(); },
+         moduleGone},
         {"Open project", "game",
          [](MainWindow& m, const QString& folder) {
              ProjectSettings other;
@@ -87,14 +90,16 @@ TEST_F(UnsavedTest, EveryCommandThatLosesWorkAsksSaveDiscardOrCancel) {
              m.moduleEditorFor(m.project().FindByName("Main"))->frame()->close();
          },
          [](MainWindow& m) {
-             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed frame goes
+             QCoreApplication::sendPostedEvents(nullptr,
+                                                QEvent::DeferredDelete);  // the closed frame goes
              return m.moduleEditorFor(m.project().FindByName("Main")) == nullptr;
          }},
     };
     int round = 0;
     for (const Command& c : commands) {
         for (Answer answer : {Answer::Cancel, Answer::No, Answer::Yes}) {
-            SCOPED_TRACE(std::string(c.name) + " answered " + std::to_string(static_cast<int>(answer)));
+            SCOPED_TRACE(std::string(c.name) + " answered " +
+                         std::to_string(static_cast<int>(answer)));
             main = std::make_unique<MainWindow>(&store);
             main->setUserInterface(&ui);
             main->show();

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/wait.h>
+#include <cstdlib>
 
 #include "TestSupport.h"
 
@@ -17,8 +17,8 @@ struct QorRun {
 
 inline QorRun RunQor(const std::string& args, const TempDir& dir) {
     const std::string out = dir / "out.txt", err = dir / "err.txt";
-    const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" + out + "' 2>'" +
-                                err + "'";
+    const std::string command =
+        std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(command.c_str());
     return QorRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
 }
@@ -27,7 +27,8 @@ inline QorRun RunQor(const std::string& args, const TempDir& dir) {
 class ExampleRun : public ::testing::Test {
 protected:
     void Copy(const std::string& example, const std::string& projectFile) {
-        for (const auto& e : fs::directory_iterator(std::string(QOR_SOURCE_DIR) + "/examples/" + example))
+        for (const auto& e :
+             fs::directory_iterator(std::string(QOR_SOURCE_DIR) + "/examples/" + example))
             fs::copy_file(e.path(), dir_.Path() / e.path().filename());
         project_ = projectFile;
     }
@@ -48,12 +49,14 @@ inline std::vector<uint8_t> ReadGreyPng(const std::string& bytes, int& width, in
     std::string idat;
     for (size_t p = 8; p + 8 <= bytes.size();) {
         const auto u32 = [&](size_t at) {
-            return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
-                                         static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
+            return static_cast<uint32_t>(
+                static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+                static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
         };
         const uint32_t length = u32(p);
         const std::string type = bytes.substr(p + 4, 4);
-        if (type == "IHDR") width = static_cast<int>(u32(p + 8)), height = static_cast<int>(u32(p + 12));
+        if (type == "IHDR")
+            width = static_cast<int>(u32(p + 8)), height = static_cast<int>(u32(p + 12));
         if (type == "IDAT") idat += bytes.substr(p + 8, length);
         p += 12 + length;
     }
@@ -61,7 +64,8 @@ inline std::vector<uint8_t> ReadGreyPng(const std::string& bytes, int& width, in
     for (size_t p = 2; p + 5 <= idat.size();) {
         const bool last = idat[p] & 1;
         EXPECT_EQ((idat[p] >> 1) & 3, 0) << "stored blocks expected";
-        const size_t len = static_cast<uint8_t>(idat[p + 1]) | static_cast<uint8_t>(idat[p + 2]) << 8;
+        const size_t len = static_cast<uint8_t>(idat[p + 1]) | static_cast<uint8_t>(idat[p + 2])
+                                                                   << 8;
         raw += idat.substr(p + 5, len);
         p += 5 + len;
         if (last) break;

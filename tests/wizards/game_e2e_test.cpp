@@ -15,7 +15,8 @@ TEST(GameProject, CommittedFilesAreWhatTheWritersProduce) {
     const Status s = WriteGameProject(dir.Path().string());
     ASSERT_TRUE(s.Ok()) << s.Message();
     std::map<std::string, std::string> made, committed;
-    for (const auto& e : fs::directory_iterator(dir.Path() / "game")) made[e.path().filename().string()] = ReadBytes(e.path().string());
+    for (const auto& e : fs::directory_iterator(dir.Path() / "game"))
+        made[e.path().filename().string()] = ReadBytes(e.path().string());
     for (const auto& e : fs::directory_iterator(std::string(QOR_SOURCE_DIR) + "/examples/game"))
         committed[e.path().filename().string()] = ReadBytes(e.path().string());
     ASSERT_EQ(made.size(), committed.size());
@@ -57,10 +58,11 @@ protected:
     void SetUp() override { Copy("game", "game.qpr"); }
     Shot Play(const std::string& keys, const std::string& presses, double seconds) {
         Shot s;
-        const QorRun r = RunQor("run " + Project() + " --model " + GetParam().option + " --trace --keys '" + keys +
-                                    "' " + presses + " --timeout " + std::to_string(seconds) + " --screenshot '" +
-                                    (dir_ / "shot.png") + "'",
-                                dir_);
+        const QorRun r =
+            RunQor("run " + Project() + " --model " + GetParam().option + " --trace --keys '" +
+                       keys + "' " + presses + " --timeout " + std::to_string(seconds) +
+                       " --screenshot '" + (dir_ / "shot.png") + "'",
+                   dir_);
         s.status = r.status;
         s.trace = r.out;
         s.pixels = ReadGreyPng(ReadBytes(dir_ / "shot.png"), s.width, s.height);
@@ -69,7 +71,8 @@ protected:
         return s;
     }
     std::string Press(const char* key, double at, double length) {
-        return std::string(" --press ") + key + "@" + std::to_string(at) + "+" + std::to_string(length);
+        return std::string(" --press ") + key + "@" + std::to_string(at) + "+" +
+               std::to_string(length);
     }
 };
 
@@ -77,7 +80,8 @@ TEST_P(GameRun, TitleThenThePlayerWalksAndTakesACoin) {
     const Shot title = Play("", "", 2);
     EXPECT_EQ(title.status, 5) << "the title waits for a key";
     EXPECT_GT(title.Ink(2, 22, 157, 51, true), 2000) << "the grey band of the title picture";
-    EXPECT_GT(title.Ink(20, 26, 140, 48) - title.Ink(20, 26, 140, 48, true), 100) << "the black name";
+    EXPECT_GT(title.Ink(20, 26, 140, 48) - title.Ink(20, 26, 140, 48, true), 100)
+        << "the black name";
 
     // The player starts at x 16 on the ground (rows 68 to 83); LEFT walks it to the map's edge.
     const Shot start = Play("ENTER", "", 1);
@@ -90,8 +94,8 @@ TEST_P(GameRun, TitleThenThePlayerWalksAndTakesACoin) {
     EXPECT_TRUE(start.Has("DrawStr 26 1 \"0\" 4"));
     EXPECT_FALSE(start.Has("DrawStr 26 1 \"10\" 4"));
 
-    // RIGHT walks past the first coin (x 120, on the ground): the score shows 10 and the view scrolled,
-    // so the first bush (map x 64 to 79) has left the screen.
+    // RIGHT walks past the first coin (x 120, on the ground): the score shows 10 and the view
+    // scrolled, so the first bush (map x 64 to 79) has left the screen.
     const Shot right = Play("ENTER", Press(GetParam().right, 0.2, 1.8), 2.2);
     EXPECT_TRUE(right.Has("DrawStr 26 1 \"10\" 4")) << right.trace.substr(0, 2000);
     EXPECT_GT(start.Ink(64, 70, 79, 83), 50);
@@ -101,7 +105,8 @@ TEST_P(GameRun, TitleThenThePlayerWalksAndTakesACoin) {
 TEST_P(GameRun, TheGameEndsAndTheNameGoesIntoTheTable) {
     const std::string presses = Press(GetParam().right, 0.3, 9) + Press(GetParam().up, 0.3, 9);
     const Shot s = Play("ENTER ENTER A N N ENTER", presses, 20);
-    ASSERT_EQ(s.status, 5) << "the table waits for a key: " << s.trace.substr(s.trace.size() > 3000 ? s.trace.size() - 3000 : 0);
+    ASSERT_EQ(s.status, 5) << "the table waits for a key: "
+                           << s.trace.substr(s.trace.size() > 3000 ? s.trace.size() - 3000 : 0);
     EXPECT_TRUE(s.Has("DrawStr 1 1 \"New record! Well done!\" 4"));
     EXPECT_TRUE(s.Has("DrawStr 2 16 \"ANN\" 1"));
     // The table shows the score the game showed last.
@@ -114,8 +119,9 @@ TEST_P(GameRun, TheGameEndsAndTheNameGoesIntoTheTable) {
     EXPECT_GT(s.Ink(0, 0, 100, 30), 50) << "the table is on the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModels, GameRun, ::testing::ValuesIn(kModels),
-                         [](const auto& model) { return std::string(model.param.option == std::string("89") ? "Ti89" : "Ti92Plus"); });
+INSTANTIATE_TEST_SUITE_P(BothModels, GameRun, ::testing::ValuesIn(kModels), [](const auto& model) {
+    return std::string(model.param.option == std::string("89") ? "Ti89" : "Ti92Plus");
+});
 
 }  // namespace
 }  // namespace qor

@@ -13,38 +13,113 @@ std::string Crlf(std::initializer_list<const char*> lines) {
     return s;
 }
 
-const std::string kAddNewScore = Crlf({
-    "Procedure AddNewScore(Score as Long)", "\tClear", "\tIf Score =< HIScoreVal[4] Then", "\t\tFont 0",
-    "\t\tLocate 1, 1, \"You didn't entered in the high-score table\", 4", "\t\tWaitKey", "\t\tReturn", "\tElse",
-    "\t\tFont 0", "\t\tLocate 1, 1, \"Congratulations!!\", 4", "\t\tWaitKey", "\tEndIf", "", "\tLocal Name as String",
-    "\tLocal i as Integer", "\tLocal k as Integer", "\tName = EnterString(\"Please enter your name\")", "\ti = 4",
-    "\tDo While Score > HIScoreVal[i] And i>=0", "\t\ti = i - 1", "\tLoop", "\tFor k = 4 To i + 2 Step -1",
-    "\t\tHIScoreName[k]=HIScoreName[k-1]", "\t\tHIScoreVal[k]=HIScoreVal[k-1]", "\tNext", "",
-    "\tHIScoreName[i+1] = Name", "\tHIScoreVal[i+1] = Score", "\tDisplayHIScores", "\tReturn", "", ""});
+const std::string kAddNewScore =
+    Crlf({"Procedure AddNewScore(Score as Long)",
+          "\tClear",
+          "\tIf Score =< HIScoreVal[4] Then",
+          "\t\tFont 0",
+          "\t\tLocate 1, 1, \"You didn't entered in the high-score table\", 4",
+          "\t\tWaitKey",
+          "\t\tReturn",
+          "\tElse",
+          "\t\tFont 0",
+          "\t\tLocate 1, 1, \"Congratulations!!\", 4",
+          "\t\tWaitKey",
+          "\tEndIf",
+          "",
+          "\tLocal Name as String",
+          "\tLocal i as Integer",
+          "\tLocal k as Integer",
+          "\tName = EnterString(\"Please enter your name\")",
+          "\ti = 4",
+          "\tDo While Score > HIScoreVal[i] And i>=0",
+          "\t\ti = i - 1",
+          "\tLoop",
+          "\tFor k = 4 To i + 2 Step -1",
+          "\t\tHIScoreName[k]=HIScoreName[k-1]",
+          "\t\tHIScoreVal[k]=HIScoreVal[k-1]",
+          "\tNext",
+          "",
+          "\tHIScoreName[i+1] = Name",
+          "\tHIScoreVal[i+1] = Score",
+          "\tDisplayHIScores",
+          "\tReturn",
+          "",
+          ""});
 
 TEST(HiScoreWizardText, StartValuesWithGrey) {
     const HiScoreSettings s;
     const std::string expected =
-        Crlf({"", "", "Public HIScoreName[5] as String", "Public HIScoreVal[5] as Long", ""}) + kAddNewScore +
-        Crlf({"Procedure DisplayHIScores:", "\tClearAll", "\tLocal i as Integer", "\tLocal j as Integer", "\tDarkPlane",
-              "\tLocate 35, 2, \"HI-SCORE TABLE\", 4", "\tLightPlane", "\tLocate 35, 2, \"HI-SCORE TABLE\", 4",
-              "\tFont 0", "\tFor i=0 To 4", "\t\tIf i / 2 * 2 = i Then", "\t\t\tLightPlane", "\t\tElse",
-              "\t\t\tDarkPlane", "\t\tEndIf", "\t\tFor j = 15 + i * 8 To 21 + i * 8", "\t\t\tLine 0,j,239,j,4",
-              "\t\tNext", "\t\tIf HIScoreVal[i]>0 Then", "\t\t\tIf i / 2 * 2 = i Then", "\t\t\t\tDarkPlane",
-              "\t\t\tElse", "\t\t\t\tLightPlane", "\t\t\tEndIf", "\t\t\tLocate 2,16+i*8,HIScoreName[i],1",
-              "\t\t\tLocate 100,16+i*8,HIScoreVal[i],1", "\t\tEndIf", "\tNext", "\tWaitKey", "",
-              "Function EnterString(Request as String) as String", "\tLocal Key as Integer",
-              "\tLocal retStr as String", "\tLocal i as Integer", "", "\tClearall", "\tFont 1", "\tDarkPlane",
-              "\tLine 0,28,239,28,4", "\tLine 0,39,239,39,4", "\tLightPlane", "", "\tFor i = 28 To 39",
-              "\t\tLine 0,i,239,i,4", "\tNext", "\tDarkPlane", "\tLocate 10, 30, Request, 1", "\tLightPlane",
-              "\tLocate 10, 30, Request, 1", "\tretstr = \" \"", "\tDo", "\t\tDarkPlane",
-              "\t\tLocate 30, 50, \"                      \", 4", "\t\tLocate 30, 50, retstr, 4", "\t\tLightPlane",
-              "\t\tLocate 30, 50, \"                      \", 4", "\t\tLocate 30, 50, retstr, 4",
+        Crlf({"", "", "Public HIScoreName[5] as String", "Public HIScoreVal[5] as Long", ""}) +
+        kAddNewScore +
+        Crlf({"Procedure DisplayHIScores:",
+              "\tClearAll",
+              "\tLocal i as Integer",
+              "\tLocal j as Integer",
+              "\tDarkPlane",
+              "\tLocate 35, 2, \"HI-SCORE TABLE\", 4",
+              "\tLightPlane",
+              "\tLocate 35, 2, \"HI-SCORE TABLE\", 4",
+              "\tFont 0",
+              "\tFor i=0 To 4",
+              "\t\tIf i / 2 * 2 = i Then",
+              "\t\t\tLightPlane",
+              "\t\tElse",
+              "\t\t\tDarkPlane",
+              "\t\tEndIf",
+              "\t\tFor j = 15 + i * 8 To 21 + i * 8",
+              "\t\t\tLine 0,j,239,j,4",
+              "\t\tNext",
+              "\t\tIf HIScoreVal[i]>0 Then",
+              "\t\t\tIf i / 2 * 2 = i Then",
+              "\t\t\t\tDarkPlane",
+              "\t\t\tElse",
+              "\t\t\t\tLightPlane",
+              "\t\t\tEndIf",
+              "\t\t\tLocate 2,16+i*8,HIScoreName[i],1",
+              "\t\t\tLocate 100,16+i*8,HIScoreVal[i],1",
+              "\t\tEndIf",
+              "\tNext",
+              "\tWaitKey",
+              "",
+              "Function EnterString(Request as String) as String",
+              "\tLocal Key as Integer",
+              "\tLocal retStr as String",
+              "\tLocal i as Integer",
+              "",
+              "\tClearall",
+              "\tFont 1",
+              "\tDarkPlane",
+              "\tLine 0,28,239,28,4",
+              "\tLine 0,39,239,39,4",
+              "\tLightPlane",
+              "",
+              "\tFor i = 28 To 39",
+              "\t\tLine 0,i,239,i,4",
+              "\tNext",
+              "\tDarkPlane",
+              "\tLocate 10, 30, Request, 1",
+              "\tLightPlane",
+              "\tLocate 10, 30, Request, 1",
+              "\tretstr = \" \"",
+              "\tDo",
+              "\t\tDarkPlane",
+              "\t\tLocate 30, 50, \"                      \", 4",
+              "\t\tLocate 30, 50, retstr, 4",
+              "\t\tLightPlane",
+              "\t\tLocate 30, 50, \"                      \", 4",
+              "\t\tLocate 30, 50, retstr, 4",
               "\t\tKey = GetKey()",
               "\t\tIf Key <> 264 And Key <> 13 And Key <> 257 And Key <> 263 And Key < 256 Then",
-              "\t\t\tretstr = retstr & Chr(Key)", "\t\tEndIf", "\t\tIf Key = 257 And Len(retstr) > 1 Then",
-              "\t\t\tretstr = Left(retstr, Len(retstr) - 1)", "\t\tElseIf Key = 263 Then", "\t\tretstr = \" \"",
-              "\t\tEndIf", "\tLoop While Key <> 264 And Key <> 13", "\tReturn Right(retStr,Len(retstr)-1)"});
+              "\t\t\tretstr = retstr & Chr(Key)",
+              "\t\tEndIf",
+              "\t\tIf Key = 257 And Len(retstr) > 1 Then",
+              "\t\t\tretstr = Left(retstr, Len(retstr) - 1)",
+              "\t\tElseIf Key = 263 Then",
+              "\t\tretstr = \" \"",
+              "\t\tEndIf",
+              "\tLoop While Key <> 264 And Key <> 13",
+              "\tReturn Right(retStr,Len(retstr)-1)"});
     EXPECT_EQ(HiScoreModuleText(s, 5), expected);
 }
 
@@ -55,19 +130,47 @@ TEST(HiScoreWizardText, WithoutGreyAndInteger) {
     std::string addNewScore = kAddNewScore;
     addNewScore.replace(0, 36, "Procedure AddNewScore(Score as Integer)");
     const std::string expected =
-        Crlf({"", "", "Public HIScoreName[5] as String", "Public HIScoreVal[5] as Integer", ""}) + addNewScore +
-        Crlf({"Procedure DisplayHIScores:", "\tClear", "\tLocal i as Integer", "\tLocal j as Integer",
-              "\tLocate 35, 2, \"HI-SCORE TABLE\", 4", "\tFont 0", "\tFor i=0 To 4", "\t\tIf HIScoreVal[i]>0 Then",
-              "\t\t\tLocate 2,16+i*8,HIScoreName[i],1", "\t\t\tLocate 100,16+i*8,HIScoreVal[i],1", "\t\tEndIf",
-              "\tNext", "\tWaitKey", "", "Function EnterString(Request as String) as String",
-              "\tLocal Key as Integer", "\tLocal retStr as String", "\tLocal i as Integer", "", "\tClear",
-              "\tFont 1", "\tLine 0,28,239,28,4", "\tLine 0,39,239,39,4", "\tLocate 10, 30, Request, 1",
-              "\tretstr = \" \"", "\tDo", "\t\tLocate 30, 50, \"                      \", 4",
-              "\t\tLocate 30, 50, retstr, 4", "\t\tKey = GetKey()",
+        Crlf({"", "", "Public HIScoreName[5] as String", "Public HIScoreVal[5] as Integer", ""}) +
+        addNewScore +
+        Crlf({"Procedure DisplayHIScores:",
+              "\tClear",
+              "\tLocal i as Integer",
+              "\tLocal j as Integer",
+              "\tLocate 35, 2, \"HI-SCORE TABLE\", 4",
+              "\tFont 0",
+              "\tFor i=0 To 4",
+              "\t\tIf HIScoreVal[i]>0 Then",
+              "\t\t\tLocate 2,16+i*8,HIScoreName[i],1",
+              "\t\t\tLocate 100,16+i*8,HIScoreVal[i],1",
+              "\t\tEndIf",
+              "\tNext",
+              "\tWaitKey",
+              "",
+              "Function EnterString(Request as String) as String",
+              "\tLocal Key as Integer",
+              "\tLocal retStr as String",
+              "\tLocal i as Integer",
+              "",
+              "\tClear",
+              "\tFont 1",
+              "\tLine 0,28,239,28,4",
+              "\tLine 0,39,239,39,4",
+              "\tLocate 10, 30, Request, 1",
+              "\tretstr = \" \"",
+              "\tDo",
+              "\t\tLocate 30, 50, \"                      \", 4",
+              "\t\tLocate 30, 50, retstr, 4",
+              "\t\tKey = GetKey()",
               "\t\tIf Key <> 264 And Key <> 13 And Key <> 257 And Key <> 263 And Key < 256 Then",
-              "\t\t\tretstr = retstr & Chr(Key)", "\t\tEndIf", "\t\tIf Key = 257 And Len(retstr) > 1 Then",
-              "\t\t\tretstr = Left(retstr, Len(retstr) - 1)", "\t\tElseIf Key = 263 Then", "\t\tretstr = \" \"",
-              "\t\tEndIf", "\tLoop While Key <> 264 And Key <> 13", "\tReturn Right(retStr,Len(retstr)-1)"});
+              "\t\t\tretstr = retstr & Chr(Key)",
+              "\t\tEndIf",
+              "\t\tIf Key = 257 And Len(retstr) > 1 Then",
+              "\t\t\tretstr = Left(retstr, Len(retstr) - 1)",
+              "\t\tElseIf Key = 263 Then",
+              "\t\tretstr = \" \"",
+              "\t\tEndIf",
+              "\tLoop While Key <> 264 And Key <> 13",
+              "\tReturn Right(retStr,Len(retstr)-1)"});
     EXPECT_EQ(HiScoreModuleText(s, 5), expected);
 }
 
@@ -98,8 +201,9 @@ TEST(HiScoreWizardText, TableSizeFollowsTheItemCount) {
 }
 
 TEST(HiScoreWizard, ItemCountText) {
-    const std::pair<const char*, int> cases[] = {{"5", 5}, {" 12 ", 12}, {"32767", 32767}, {"0", 0}, {"-3", 0},
-                                                 {"", 0}, {"abc", 0}, {"4x", 0}, {"2.5", 0}, {"40000", 0}};
+    const std::pair<const char*, int> cases[] = {
+        {"5", 5}, {" 12 ", 12}, {"32767", 32767}, {"0", 0},   {"-3", 0},
+        {"", 0},  {"abc", 0},   {"4x", 0},        {"2.5", 0}, {"40000", 0}};
     for (const auto& [text, n] : cases) EXPECT_EQ(HiScoreItemCount(text), n) << text;
 }
 

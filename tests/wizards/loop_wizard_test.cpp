@@ -16,9 +16,11 @@ std::string Crlf(std::initializer_list<const char*> lines) {
 TEST(LoopWizardText, StartValuesWithoutKeys) {
     const LoopWizardSettings s;
     EXPECT_EQ(LoopModuleText(s),
-              Crlf({"", "", "Procedure MapDisplay", "", "\tScreenInit\t'This internal macro initializes the display", "",
-                    "\tDo", "\t\tScreenRender\t'This internal macro displays sprites", "",
-                    "\t\t'TO DO: Place your gameplay code here", "\t\t", "", "", "", "\tLoop While Not(KEY89_ESC)"}));
+              Crlf({"", "", "Procedure MapDisplay", "",
+                    "\tScreenInit\t'This internal macro initializes the display", "", "\tDo",
+                    "\t\tScreenRender\t'This internal macro displays sprites", "",
+                    "\t\t'TO DO: Place your gameplay code here", "\t\t", "", "", "",
+                    "\tLoop While Not(KEY89_ESC)"}));
     EXPECT_EQ(LoopCaretRow(s), 10);
 }
 
@@ -30,12 +32,36 @@ TEST(LoopWizardText, ArrowKeysMakeFourBlocksInOrderAndMoveTheCaret) {
     s.displayMacro = "Show1";
     s.until = LoopUntil::Esc92;
     const std::string text = LoopModuleText(s);
-    EXPECT_EQ(text,
-              Crlf({"", "", "Procedure Game", "", "\tInit1\t'This internal macro initializes the display", "", "\tDo",
-                    "\t\tShow1\t'This internal macro displays sprites", "", "\t\t'Keyboard reading...",
-                    "\t\tIf KEY89_LEFT Then", "\t\t\t", "\t\tEndIf", "\t\tIf KEY89_RIGHT Then", "\t\t\t", "\t\tEndIf",
-                    "\t\tIf KEY89_UP Then", "\t\t\t", "\t\tEndIf", "\t\tIf KEY89_DOWN Then", "\t\t\t", "\t\tEndIf", "",
-                    "", "\t\t'TO DO: Place your gameplay code here", "\t\t", "", "", "", "\tLoop While Not(KEY92_ESC)"}));
+    EXPECT_EQ(text, Crlf({"",
+                          "",
+                          "Procedure Game",
+                          "",
+                          "\tInit1\t'This internal macro initializes the display",
+                          "",
+                          "\tDo",
+                          "\t\tShow1\t'This internal macro displays sprites",
+                          "",
+                          "\t\t'Keyboard reading...",
+                          "\t\tIf KEY89_LEFT Then",
+                          "\t\t\t",
+                          "\t\tEndIf",
+                          "\t\tIf KEY89_RIGHT Then",
+                          "\t\t\t",
+                          "\t\tEndIf",
+                          "\t\tIf KEY89_UP Then",
+                          "\t\t\t",
+                          "\t\tEndIf",
+                          "\t\tIf KEY89_DOWN Then",
+                          "\t\t\t",
+                          "\t\tEndIf",
+                          "",
+                          "",
+                          "\t\t'TO DO: Place your gameplay code here",
+                          "\t\t",
+                          "",
+                          "",
+                          "",
+                          "\tLoop While Not(KEY92_ESC)"}));
     EXPECT_EQ(LoopCaretRow(s), 25);
     // The caret row is the 1-based line of the gameplay comment.
     size_t pos = 0;
@@ -44,7 +70,8 @@ TEST(LoopWizardText, ArrowKeysMakeFourBlocksInOrderAndMoveTheCaret) {
 
     LoopWizardSettings ti92;
     SelectArrows(ti92, false);
-    for (size_t k = 0; k < LoopKeyNames.size(); ++k) EXPECT_EQ(ti92.keys[k], k >= 7 && k <= 10) << k;
+    for (size_t k = 0; k < LoopKeyNames.size(); ++k)
+        EXPECT_EQ(ti92.keys[k], k >= 7 && k <= 10) << k;
 }
 
 TEST(LoopWizardText, AlwaysAndNoCondition) {
@@ -52,9 +79,11 @@ TEST(LoopWizardText, AlwaysAndNoCondition) {
     s.keys[13] = true;
     s.until = LoopUntil::Always;
     const std::string always = LoopModuleText(s);
-    EXPECT_NE(always.find("\t\tIf KEY92_SHIFT Then\r\n\t\t\t\r\n\t\tEndIf\r\n\r\n\r\n\t\t'TO DO"), std::string::npos);
+    EXPECT_NE(always.find("\t\tIf KEY92_SHIFT Then\r\n\t\t\t\r\n\t\tEndIf\r\n\r\n\r\n\t\t'TO DO"),
+              std::string::npos);
     const std::string tail =
-        "\r\n\r\n\r\n\t'TO DO: Change the following condition to allow the user to quit your program!\r\n"
+        "\r\n\r\n\r\n\t'TO DO: Change the following condition to allow the user to quit your "
+        "program!\r\n"
         "\tLoop While 1=1\r\n";
     ASSERT_GE(always.size(), tail.size());
     EXPECT_EQ(always.substr(always.size() - tail.size()), tail);
@@ -70,9 +99,12 @@ protected:
         AddEntry(1, "Main", kinds::Module);
         AddEntry(2, "Hero", kinds::Sprite);
         AddEntry(3, "Level", kinds::Map).Text =
-            "MapInfo\r\nMapWidth\r\n 2\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\n"
-            "Sprite\r\nPlayer1             \r\nHero\r\n 10\r\n 20\r\nWalk                \r\nTrue\r\n\r\n"
-            "Sprite\r\nGhost               \r\nNobody\r\n 1\r\n 2\r\nWalk                \r\nTrue\r\n\r\nBitmaps\r\n";
+            "MapInfo\r\nMapWidth\r\n 2\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n "
+            "0\r\n\r\n"
+            "Sprite\r\nPlayer1             \r\nHero\r\n 10\r\n 20\r\nWalk                "
+            "\r\nTrue\r\n\r\n"
+            "Sprite\r\nGhost               \r\nNobody\r\n 1\r\n 2\r\nWalk                "
+            "\r\nTrue\r\n\r\nBitmaps\r\n";
         project_.File(3).Link = 1;
     }
     ProjectFile& AddEntry(int n, const char* name, std::string_view kind) {
@@ -122,12 +154,18 @@ TEST_F(LoopWizardProject, RefusedNamesAddNothing) {
         const char* render;
         const char* message;
     } cases[] = {
-        {"main", "ScreenInit", "ScreenRender", "There is already a file named Main in your project"},
-        {"MapDisplay", "Level", "ScreenRender", "There is already a file named Level in your project"},
+        {"main", "ScreenInit", "ScreenRender",
+         "There is already a file named Main in your project"},
+        {"MapDisplay", "Level", "ScreenRender",
+         "There is already a file named Level in your project"},
         {"", "ScreenInit", "ScreenRender", "Please enter a name for the module"},
-        {"MapDisplay", "Screen Init", "ScreenRender", "The name of the initialisation macro can't contain blanks: Screen Init"},
-        {"MapDisplay", "ScreenInit", "2Render", "The name of the display macro must start with a letter and hold only letters, digits and _: 2Render"},
-        {"MapDisplay", "Show", "show", "The initialisation macro and the display macro can't have the same name"},
+        {"MapDisplay", "Screen Init", "ScreenRender",
+         "The name of the initialisation macro can't contain blanks: Screen Init"},
+        {"MapDisplay", "ScreenInit", "2Render",
+         "The name of the display macro must start with a letter and hold only letters, digits and "
+         "_: 2Render"},
+        {"MapDisplay", "Show", "show",
+         "The initialisation macro and the display macro can't have the same name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -159,7 +197,8 @@ TEST_F(LoopWizardProject, UnknownMapDoesNothingAndAFullTableSaysSo) {
     EXPECT_FALSE(out.done);
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_EQ(ui_.messages[0].text, "There are too many files in project");
-    EXPECT_EQ(project_.File(MaxFiles).Name, "ScreenInit") << "the first entry stays, as the message says";
+    EXPECT_EQ(project_.File(MaxFiles).Name, "ScreenInit")
+        << "the first entry stays, as the message says";
 }
 
 }  // namespace

@@ -25,41 +25,39 @@ TEST(ScreenDesign, ConstantInExpression) {
         {"0", "0"},
         {"", "WRN: Unable to find constant in expression"},
     };
-    for (const auto& [argument, result] : cases) EXPECT_EQ(DonneConstantInExpr(argument), result) << argument;
+    for (const auto& [argument, result] : cases)
+        EXPECT_EQ(DonneConstantInExpr(argument), result) << argument;
 }
 
 TEST(ScreenDesign, StringInExpression) {
     const std::pair<const char*, std::string> cases[] = {
-        {"\"A\" & v", "A\xA0"},
-        {"\"Hello\"", "Hello"},
-        {"\" two words \"", " two words "},
-        {"Str(x) & \"!\"", "\xA0!"},
-        {"\"a&b\"&\"c\"", "a&bc"},
-        {"name", "\xA0"},
+        {"\"A\" & v", "A\xA0"},      {"\"Hello\"", "Hello"},    {"\" two words \"", " two words "},
+        {"Str(x) & \"!\"", "\xA0!"}, {"\"a&b\"&\"c\"", "a&bc"}, {"name", "\xA0"},
     };
-    for (const auto& [argument, result] : cases) EXPECT_EQ(DonneStringInExpr(argument), result) << argument;
+    for (const auto& [argument, result] : cases)
+        EXPECT_EQ(DonneStringInExpr(argument), result) << argument;
 }
 
 const std::string kModule =
-    "Procedure First\r\n"               // 0
-    "\tLocate 1, 2, \"One\", 4\r\n"    // 1
-    "Return\r\n"                        // 2
-    "\r\n"                              // 3
-    "Procedure Second(a as Integer)\r\n"  // 4
+    "Procedure First\r\n"                          // 0
+    "\tLocate 1, 2, \"One\", 4\r\n"                // 1
+    "Return\r\n"                                   // 2
+    "\r\n"                                         // 3
+    "Procedure Second(a as Integer)\r\n"           // 4
     "  Locate 10, 20, \"Hello\", 1 ' says it\r\n"  // 5
-    "\tx = 3\r\n"                       // 6
-    "\tline 0,0,5,5,1\r\n"              // 7: not exactly "Line"
-    "\tLine 0, 0, 159, 99, 1\r\n"       // 8
-    "\tPutTile a, 8, Ball  \r\n"        // 9
-    "\t'Message \"hidden\"\r\n"         // 10
-    "\tReturn\r\n"                      // 11
-    "Function Third() as Integer\r\n"   // 12
-    "\tDrawBitmap Title\r\n"            // 13
-    "\tReturn 1";                       // 14
+    "\tx = 3\r\n"                                  // 6
+    "\tline 0,0,5,5,1\r\n"                         // 7: not exactly "Line"
+    "\tLine 0, 0, 159, 99, 1\r\n"                  // 8
+    "\tPutTile a, 8, Ball  \r\n"                   // 9
+    "\t'Message \"hidden\"\r\n"                    // 10
+    "\tReturn\r\n"                                 // 11
+    "Function Third() as Integer\r\n"              // 12
+    "\tDrawBitmap Title\r\n"                       // 13
+    "\tReturn 1";                                  // 14
 
 TEST(ScreenDesign, StatementsOfTheRoutineAroundTheCaret) {
-    const std::vector<std::string> second = {"Locate 10, 20, \"Hello\", 1 ", "Line 0, 0, 159, 99, 1",
-                                             "PutTile a, 8, Ball  "};
+    const std::vector<std::string> second = {"Locate 10, 20, \"Hello\", 1 ",
+                                             "Line 0, 0, 159, 99, 1", "PutTile a, 8, Ball  "};
     for (int caret : {4, 6, 11}) EXPECT_EQ(DisplayStatements(kModule, caret), second) << caret;
     EXPECT_EQ(DisplayStatements(kModule, 2), std::vector<std::string>{"Locate 1, 2, \"One\", 4"});
     EXPECT_EQ(DisplayStatements(kModule, 14), std::vector<std::string>{"DrawBitmap Title"});
@@ -114,7 +112,8 @@ TEST(ScreenDesign, ItemsDrawWhatTheirArgumentsSay) {
     EXPECT_EQ(PlanDesignItem(project, "DrawBitmap Title", true).entry, 2);
     const DesignItem noBitmap = PlanDesignItem(project, "DrawBitmap Ball", true);
     EXPECT_EQ(noBitmap.draw, DesignDraw::Nothing) << "a tile is not a bitmap";
-    EXPECT_EQ(noBitmap.labels[0].name + noBitmap.labels[0].value, "TiBitmap:Unable to find bitmap:Ball");
+    EXPECT_EQ(noBitmap.labels[0].name + noBitmap.labels[0].value,
+              "TiBitmap:Unable to find bitmap:Ball");
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ protected:
         settings.OnCalcName = "coins";
         std::vector<ProjectFileMember> kept;
         for (const ProjectFileMember& m : content->members) {
-            if (m.name == "Play" || m.name == "HIScore" || m.name == "ScreenInit" || m.name == "ScreenRender")
+            if (m.name == "Play" || m.name == "HIScore" || m.name == "ScreenInit" ||
+                m.name == "ScreenRender")
                 fs::remove(dir_.Path() / m.fileName);
             else
                 kept.push_back(m);
@@ -59,27 +60,35 @@ TEST_F(TutorialRun, ThePagesCodeBuildsAndPlays) {
     const std::string& coins = blocks[4];
 
     WriteBytes(dir_ / "Main.qor", main);
-    const QorRun loop = RunQor("wizard loop " + Project() +
-                                   " --map Meadow --module Play --keys KEY89_LEFT,KEY89_RIGHT,KEY89_UP,KEY89_DOWN",
-                               dir_);
+    const QorRun loop =
+        RunQor("wizard loop " + Project() +
+                   " --map Meadow --module Play --keys KEY89_LEFT,KEY89_RIGHT,KEY89_UP,KEY89_DOWN",
+               dir_);
     ASSERT_EQ(loop.status, 0) << loop.err;
     std::string play = ReadBytes(dir_ / "Play.qor");
     ReplaceOnce(play, "Procedure Play\r\n", "Procedure Play\r\n" + locals);
-    ReplaceOnce(play, "\t\tIf KEY89_LEFT Then\r\n\t\t\t\r\n\t\tEndIf\r\n\t\tIf KEY89_RIGHT Then\r\n\t\t\t\r\n\t\tEndIf\r\n",
+    ReplaceOnce(play,
+                "\t\tIf KEY89_LEFT Then\r\n\t\t\t\r\n\t\tEndIf\r\n\t\tIf KEY89_RIGHT "
+                "Then\r\n\t\t\t\r\n\t\tEndIf\r\n",
                 keys);
     ReplaceOnce(play, "\t\t'TO DO: Place your gameplay code here\r\n", camera + coins);
-    ReplaceOnce(play, "\tLoop While Not(KEY89_ESC)\r\n", "\tLoop While Not(KEY89_ESC) And coins < 3\r\n");
+    ReplaceOnce(play, "\tLoop While Not(KEY89_ESC)\r\n",
+                "\tLoop While Not(KEY89_ESC) And coins < 3\r\n");
     WriteBytes(dir_ / "Play.qor", play);
     const QorRun hiscore = RunQor("wizard hiscore " + Project() + " --type Integer", dir_);
     ASSERT_EQ(hiscore.status, 0) << hiscore.err;
 
     // Walk right past three coins; the game ends, BO goes into the table, which waits for a key.
-    const QorRun r = RunQor("run " + Project() + " --trace --keys 'ENTER B O ENTER' --press KEY89_RIGHT@0.2+6 --timeout 15",
-                            dir_);
+    const QorRun r =
+        RunQor("run " + Project() +
+                   " --trace --keys 'ENTER B O ENTER' --press KEY89_RIGHT@0.2+6 --timeout 15",
+               dir_);
     EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_NE(r.out.find("DrawStr 1 1 \"10\" 4\n"), std::string::npos) << "the score after the first coin";
+    EXPECT_NE(r.out.find("DrawStr 1 1 \"10\" 4\n"), std::string::npos)
+        << "the score after the first coin";
     EXPECT_NE(r.out.find("DrawStr 1 1 \"30\" 4\n"), std::string::npos);
-    EXPECT_NE(r.out.find("DrawStr 2 16 \"BO\" 1\nsprintf"), std::string::npos) << r.out.substr(r.out.size() - 500);
+    EXPECT_NE(r.out.find("DrawStr 2 16 \"BO\" 1\nsprintf"), std::string::npos)
+        << r.out.substr(r.out.size() - 500);
     EXPECT_NE(r.out.find("DrawStr 100 16 \"30\" 1\n"), std::string::npos);
 }
 

@@ -31,7 +31,8 @@ bool Save(QWidget& w, const QString& folder, const char* name, bool fit = true) 
     const QString path = folder + QLatin1Char('/') + QLatin1String(name);
     QList<QRgb> greys;
     for (int g = 0; g < 16; ++g) greys << qRgb(g * 17, g * 17, g * 17);
-    const QImage picture = w.grab().toImage().convertToFormat(QImage::Format_Indexed8, greys, Qt::ThresholdDither);
+    const QImage picture =
+        w.grab().toImage().convertToFormat(QImage::Format_Indexed8, greys, Qt::ThresholdDither);
     const bool ok = picture.save(path, "PNG", 0);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", path.toLocal8Bit().constData());
     return ok;
@@ -49,8 +50,10 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     QTemporaryDir work;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(QOR_SOURCE_DIR) + "/examples/game"))
-        std::filesystem::copy_file(e.path(), std::filesystem::path(work.path().toStdString()) / e.path().filename());
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(QOR_SOURCE_DIR) + "/examples/game"))
+        std::filesystem::copy_file(
+            e.path(), std::filesystem::path(work.path().toStdString()) / e.path().filename());
 
     MemorySettingsStore store;
     ScriptedUserInterface ui;

@@ -42,7 +42,9 @@ protected:
         ScreenDesignWindow* found = nullptr;
         int n = 0;
         for (ChildWindow* w : main->childWindows())
-            if (auto* d = qobject_cast<ScreenDesignWindow*>(w); d && d->frame() && d->frame()->isVisible()) found = d, ++n;
+            if (auto* d = qobject_cast<ScreenDesignWindow*>(w);
+                d && d->frame() && d->frame()->isVisible())
+                found = d, ++n;
         if (count) *count = n;
         return found;
     }
@@ -55,7 +57,8 @@ protected:
         int n = 0;
         const auto& picture = d->preview()->screen()->picture();
         for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y) n += picture.PreviewAt(x, y) != graphics::ScreenPicture::kNoPreview;
+            for (int y = y0; y <= y1; ++y)
+                n += picture.PreviewAt(x, y) != graphics::ScreenPicture::kNoPreview;
         return n;
     }
     void pressF3AtLine(int line) {
@@ -77,8 +80,9 @@ TEST_F(ScreenDesignTest, F3ListsTheRoutineAroundTheCaretAndDrawsIt) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->caption(), "Screen Design Editor");
     EXPECT_EQ(d->preview()->caption(), "Screen Design");
-    EXPECT_EQ(listed(d), (QStringList{"Locate 10, 20, \"Hello\", 1", "Locate x, 5, \"A\" & name, 4 ",
-                                      "PutTile 16, 8, Rock", "Line 0, 60, 100, 60, 1"}));
+    EXPECT_EQ(listed(d),
+              (QStringList{"Locate 10, 20, \"Hello\", 1", "Locate x, 5, \"A\" & name, 4 ",
+                           "PutTile 16, 8, Rock", "Line 0, 60, 100, 60, 1"}));
     EXPECT_GT(previewInk(d, 10, 20, 40, 28), 10) << "Hello at column 10, row 20";
     EXPECT_GT(previewInk(d, 1, 60, 100, 61), 90) << "the line";
 
@@ -98,7 +102,8 @@ TEST_F(ScreenDesignTest, F3ListsTheRoutineAroundTheCaretAndDrawsIt) {
     d->findChild<QPushButton*>(QStringLiteral("cmdOnly"))->click();
     EXPECT_EQ(d->valueLabel(2)->text(), "Unable to find tile:Rock");
     EXPECT_TRUE(d->valueLabel(2)->styleSheet().contains("red"));
-    EXPECT_EQ(previewInk(d, 1, 1, 240, 128), 0) << "Only cleared the screen; the missing tile draws nothing";
+    EXPECT_EQ(previewInk(d, 1, 1, 240, 128), 0)
+        << "Only cleared the screen; the missing tile draws nothing";
 
     d->findChild<QPushButton*>(QStringLiteral("cmdDrawAll"))->click();
     EXPECT_GT(previewInk(d, 10, 20, 40, 28), 10);

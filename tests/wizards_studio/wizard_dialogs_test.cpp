@@ -19,9 +19,12 @@ protected:
         addEntry("Hero", kinds::Sprite);
         const int map = addEntry("Level", kinds::Map);
         project().File(map).Text =
-            "MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\n"
-            "Sprite\r\nPlayer1             \r\nHero\r\n 10\r\n 20\r\nWalk                \r\nTrue\r\n\r\n"
-            "Sprite\r\nCoin                \r\nHero\r\n 30\r\n 20\r\nWalk                \r\nTrue\r\n\r\nBitmaps\r\n";
+            "MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n "
+            "0\r\n\r\n"
+            "Sprite\r\nPlayer1             \r\nHero\r\n 10\r\n 20\r\nWalk                "
+            "\r\nTrue\r\n\r\n"
+            "Sprite\r\nCoin                \r\nHero\r\n 30\r\n 20\r\nWalk                "
+            "\r\nTrue\r\n\r\nBitmaps\r\n";
     }
     template <typename T>
     T* child(QWidget& w, const char* name) {
@@ -54,15 +57,19 @@ TEST_F(WizardDialogs, LoopWizardStartValuesAndKeyButtons) {
     EXPECT_EQ(dialog.windowTitle(), "Loop Wizard");
     EXPECT_EQ(items(child<QComboBox>(dialog, "mapCombo")), QStringList{"Level"});
     EXPECT_EQ(items(child<QComboBox>(dialog, "SpriteCombo")), (QStringList{"Player1", "Coin"}));
-    EXPECT_EQ(items(child<QComboBox>(dialog, "cmbConcerned")), (QStringList{"No One", "Player1", "Coin"}));
-    EXPECT_EQ(child<QComboBox>(dialog, "loopuntil")->currentText(), "Until user press ESC key (89)");
+    EXPECT_EQ(items(child<QComboBox>(dialog, "cmbConcerned")),
+              (QStringList{"No One", "Player1", "Coin"}));
+    EXPECT_EQ(child<QComboBox>(dialog, "loopuntil")->currentText(),
+              "Until user press ESC key (89)");
     EXPECT_EQ(child<QComboBox>(dialog, "CameraCombo")->currentText(), "Static");
     EXPECT_EQ(child<QLineEdit>(dialog, "newModText")->text(), "MapDisplay");
 
     const auto ticked = [&] {
         QString s;
         for (int k = 0; k < 14; ++k)
-            s += dialog.findChild<QCheckBox*>(QStringLiteral("keyCheck%1").arg(k))->isChecked() ? '1' : '0';
+            s += dialog.findChild<QCheckBox*>(QStringLiteral("keyCheck%1").arg(k))->isChecked()
+                     ? '1'
+                     : '0';
         return s;
     };
     EXPECT_EQ(ticked(), "00000000000000");
@@ -106,7 +113,8 @@ TEST_F(WizardDialogs, LoopWizardRefusesATakenNameThenOpensTheModuleAtTheGameplay
     EXPECT_EQ(editor->text(), project().File(module).Text);
     EXPECT_EQ(editor->caretLine(), 24) << "row 25, the gameplay comment";
     EXPECT_EQ(project().File(project().FindByName("ScreenInit")).Kind, "AutomationInit");
-    EXPECT_EQ(project().File(project().FindByName("ScreenRender")).Link, project().FindByName("Level"));
+    EXPECT_EQ(project().File(project().FindByName("ScreenRender")).Link,
+              project().FindByName("Level"));
 }
 
 TEST_F(WizardDialogs, HiScoreWizardChecksNamesAndCreatesOneModule) {

@@ -15,7 +15,8 @@ void Write(const std::filesystem::path& path, const std::string& text) {
 
 }  // namespace
 
-std::string ProgramOfSeed(uint64_t seed, const Campaign& campaign, Comparison& c, uint64_t& setAside) {
+std::string ProgramOfSeed(uint64_t seed, const Campaign& campaign, Comparison& c,
+                          uint64_t& setAside) {
     // A program the interpreter does not take as valid is replaced by the next one of its seed.
     std::string source;
     for (uint64_t attempt = 0; attempt < 20; ++attempt) {
@@ -37,18 +38,24 @@ CampaignResult RunCampaign(const Campaign& campaign, std::FILE* log) {
         if (c.verdict != Verdict::Differ) continue;
         ++result.differed;
         result.differingSeeds.push_back(seed);
-        if (log) std::fprintf(log, "seed %llu: %s\n", static_cast<unsigned long long>(seed), c.why.substr(0, c.why.find('\n')).c_str());
+        if (log)
+            std::fprintf(log, "seed %llu: %s\n", static_cast<unsigned long long>(seed),
+                         c.why.substr(0, c.why.find('\n')).c_str());
         std::string reduced = source;
         int tries = 0;
         if (campaign.shrink) reduced = Shrink(source, campaign.settings, tries);
         const Comparison r = Compare(reduced, campaign.settings);
         result.reduced.push_back(reduced);
-        if (log) std::fprintf(log, "%s(%d programs tried while shrinking)\n\n", Report(reduced, r).c_str(), tries);
+        if (log)
+            std::fprintf(log, "%s(%d programs tried while shrinking)\n\n",
+                         Report(reduced, r).c_str(), tries);
         if (!campaign.keep.empty()) {
-            const std::string base = (std::filesystem::path(campaign.keep) / ("seed-" + std::to_string(seed))).string();
+            const std::string base =
+                (std::filesystem::path(campaign.keep) / ("seed-" + std::to_string(seed))).string();
             Write(base + ".qor", reduced);
             Write(base + "-original.qor", source);
-            Write(base + ".txt", Report(reduced, r) + "\n' the program as generated\n" + Report(source, c));
+            Write(base + ".txt",
+                  Report(reduced, r) + "\n' the program as generated\n" + Report(source, c));
         }
         if (log) std::fflush(log);
     }

@@ -15,12 +15,15 @@ public:
     std::string log;
     void Clear() override {}
     void Ekle(const std::string& text, int kind, const SourceRef& where) override {
-        if (kind == KindError || kind == KindExpressionError) log += text + " (line " + std::to_string(where.line) + ")\n";
+        if (kind == KindError || kind == KindExpressionError)
+            log += text + " (line " + std::to_string(where.line) + ")\n";
     }
     void Status(int, const std::string&) override {}
 };
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string s;
@@ -29,8 +32,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // Compiles, assembles and runs; returns false with `why` when no program came out.
-bool Simulate(const std::string& source, const RunSettings& settings, std::vector<std::string>& trace,
-              sim::RunState& state, std::string& why) {
+bool Simulate(const std::string& source, const RunSettings& settings,
+              std::vector<std::string>& trace, sim::RunState& state, std::string& why) {
     Project project;
     const int n = project.FreeEntry();
     project.File(n).Name = "Main";
@@ -72,8 +75,10 @@ bool Simulate(const std::string& source, const RunSettings& settings, std::vecto
         return false;
     }
     state = calc.Run(settings.simulatorMilliseconds);
-    if (state == sim::RunState::Crashed) why = "the program crashed: " + calc.LastFault().Describe();
-    else if (state != sim::RunState::Returned) why = "the program did not end in time";
+    if (state == sim::RunState::Crashed)
+        why = "the program crashed: " + calc.LastFault().Describe();
+    else if (state != sim::RunState::Returned)
+        why = "the program did not end in time";
     return true;
 }
 
@@ -85,8 +90,8 @@ Comparison Compare(const std::string& source, const RunSettings& settings) {
     options.maxSteps = settings.interpreterSteps;
     const interp::Result r = interp::Interpret({{"Main", source}}, options);
     if (r.ending != interp::Ending::Returned) {
-        c.why = std::string("interpreter: ") + interp::EndingName(r.ending) + ": " + r.message + " (line " +
-                std::to_string(r.line) + ")";
+        c.why = std::string("interpreter: ") + interp::EndingName(r.ending) + ": " + r.message +
+                " (line " + std::to_string(r.line) + ")";
         return c;
     }
     for (const std::string& note : r.notes) {
@@ -113,7 +118,8 @@ Comparison Compare(const std::string& source, const RunSettings& settings) {
 }
 
 std::string Report(const std::string& source, const Comparison& c) {
-    std::string s = "' " + std::string(c.verdict == Verdict::Differ ? "DIFFERENCE: " : "") + c.why + "\n";
+    std::string s =
+        "' " + std::string(c.verdict == Verdict::Differ ? "DIFFERENCE: " : "") + c.why + "\n";
     s += "'--- program\n" + source;
     s += "'--- interpreter\n" + Lines(c.interpreterTrace);
     s += "'--- compiled and simulated\n" + Lines(c.simulatorTrace);

@@ -69,6 +69,7 @@ CampaignResult RunCampaign(const Campaign& campaign, std::FILE* log);
 
 // The program the driver compares for one seed (with its comparison); setAside counts the
 // generated programs passed over as invalid.
-std::string ProgramOfSeed(uint64_t seed, const Campaign& campaign, Comparison& c, uint64_t& setAside);
+std::string ProgramOfSeed(uint64_t seed, const Campaign& campaign, Comparison& c,
+                          uint64_t& setAside);
 
 }  // namespace qor::difftest

@@ -92,11 +92,16 @@ enum class K { Int, Long, Str, Pt, Tag };
 
 const char* TypeWord(K k) {
     switch (k) {
-        case K::Int: return "Integer";
-        case K::Long: return "Long";
-        case K::Str: return "String";
-        case K::Pt: return "Pt";
-        default: return "Tag";
+        case K::Int:
+            return "Integer";
+        case K::Long:
+            return "Long";
+        case K::Str:
+            return "String";
+        case K::Pt:
+            return "Pt";
+        default:
+            return "Tag";
     }
 }
 
@@ -133,7 +138,8 @@ struct Ctx {
 class Generator {
 public:
     // One program in six nests deeper with fewer statements a block, one in six has many locals.
-    Generator(uint64_t seed, const GeneratorOptions& options) : rng_(seed), o_(options), f_(options.features) {
+    Generator(uint64_t seed, const GeneratorOptions& options)
+        : rng_(seed), o_(options), f_(options.features) {
         const int shape = rng_.Below(6);
         if (shape == 0) {
             o_.blockDepth += 2;
@@ -146,7 +152,8 @@ public:
 
     std::string Program() {
         Emit("Type Pt"), Emit("x as Integer"), Emit("y as Long"), Emit("EndType");
-        Emit("Type Tag"), Emit("n as Integer"), Emit("s as String"), Emit("p as Pt"), Emit("EndType");
+        Emit("Type Tag"), Emit("n as Integer"), Emit("s as String"), Emit("p as Pt"),
+            Emit("EndType");
         MakePublics();
         MakeSignatures();
         for (std::size_t k = 0; k < sigs_.size(); ++k) Routine(static_cast<int>(k));
@@ -157,10 +164,14 @@ public:
     }
 
 private:
-    void Emit(const std::string& line) { lines_.push_back(std::string(static_cast<std::size_t>(indent_ * 2), ' ') + line); }
+    void Emit(const std::string& line) {
+        lines_.push_back(std::string(static_cast<std::size_t>(indent_ * 2), ' ') + line);
+    }
     std::string Fresh(const char* prefix) { return prefix + std::to_string(++names_); }
     template <typename T>
-    const T& Pick(const std::vector<T>& v) { return v[static_cast<std::size_t>(rng_.Below(static_cast<int>(v.size())))]; }
+    const T& Pick(const std::vector<T>& v) {
+        return v[static_cast<std::size_t>(rng_.Below(static_cast<int>(v.size())))];
+    }
     K AnyScalarKind() { return static_cast<K>(rng_.Below(3)); }
 
     void MakePublics() {
@@ -175,7 +186,9 @@ private:
                 v.size = 2 + rng_.Below(4);
                 if (v.kind != K::Str && rng_.Chance(30)) v.rows = 2 + rng_.Below(2);
             }
-            std::string dims = v.size == 0 ? "" : "[" + (v.rows ? std::to_string(v.rows) + ", " : "") + std::to_string(v.size) + "]";
+            std::string dims = v.size == 0 ? ""
+                                           : "[" + (v.rows ? std::to_string(v.rows) + ", " : "") +
+                                                 std::to_string(v.size) + "]";
             Emit("Public " + v.name + dims + " as " + TypeWord(v.kind));
             publics_.push_back(v);
         }
@@ -186,7 +199,9 @@ private:
             Sig s;
             s.function = rng_.Chance(65);
             s.name = Fresh(s.function ? "F" : "P");
-            s.result = s.function ? static_cast<K>(rng_.Below(10) < 8 ? rng_.Below(3) : 3 + rng_.Below(2)) : K::Int;
+            s.result = s.function
+                           ? static_cast<K>(rng_.Below(10) < 8 ? rng_.Below(3) : 3 + rng_.Below(2))
+                           : K::Int;
             s.pure = rng_.Chance(40);
             s.recursive = s.function && rng_.Chance(30);
             if (s.recursive) s.params.push_back({"d" + std::to_string(k), K::Int});
@@ -208,7 +223,8 @@ private:
         const Sig& s = sigs_[static_cast<std::size_t>(k)];
         std::string header = (s.function ? "Function " : "Procedure ") + s.name;
         std::string list;
-        for (const Var& p : s.params) list += (list.empty() ? "" : ", ") + p.name + " as " + TypeWord(p.kind);
+        for (const Var& p : s.params)
+            list += (list.empty() ? "" : ", ") + p.name + " as " + TypeWord(p.kind);
         if (s.function || !list.empty()) header += "(" + list + ")";
         if (s.function) header += std::string(" as ") + TypeWord(s.result);
         Emit(header);
@@ -220,7 +236,8 @@ private:
         for (const Var& v : publics_) c.vars.push_back(v);
         for (const Var& p : s.params) {
             Var v = p;
-            // A pure routine keeps its record parameters as they are: their String fields are the caller's.
+            // A pure routine keeps its record parameters as they are: their String fields are the
+            // caller's.
             v.assignable = !(s.pure && v.recordParam) && !(s.recursive && &p == &s.params[0]);
             c.vars.push_back(v);
         }
@@ -272,7 +289,8 @@ private:
             const int shape = rng_.Below(10);
             v.kind = shape < 7 ? AnyScalarKind() : shape < 9 ? K::Pt : K::Tag;
             if (arrays && v.kind != K::Tag && rng_.Chance(30)) v.size = 2 + rng_.Below(4);
-            Emit("Local " + v.name + (v.size ? "[" + std::to_string(v.size) + "]" : "") + " as " + TypeWord(v.kind));
+            Emit("Local " + v.name + (v.size ? "[" + std::to_string(v.size) + "]" : "") + " as " +
+                 TypeWord(v.kind));
             made.push_back(v);
         }
         for (int i = 0; i < 4; ++i) {
@@ -309,7 +327,8 @@ private:
                 Emit(place + ".p.x = " + IntExpr(c, 1));
                 Emit(place + ".p.y = " + LongExpr(c, 1));
                 break;
-            default: Emit(place + " = " + ValueOf(c, v.kind, 1));
+            default:
+                Emit(place + " = " + ValueOf(c, v.kind, 1));
         }
     }
 
@@ -318,11 +337,16 @@ private:
         if (v.size == 0) places.push_back(v.name);
         for (int r = 0; r < std::max(1, v.rows) && v.size > 0; ++r)
             for (int i = 0; i < v.size; ++i)
-                places.push_back(v.name + "[" + (v.rows ? std::to_string(r) + ", " : "") + std::to_string(i) + "]");
+                places.push_back(v.name + "[" + (v.rows ? std::to_string(r) + ", " : "") +
+                                 std::to_string(i) + "]");
         for (const std::string& p : places) {
-            if (v.kind == K::Pt) Emit(Show(p + ".x & \",\" & " + p + ".y"));
-            else if (v.kind == K::Tag) Emit(Show(p + ".n & \",\" & " + p + ".s & \",\" & " + p + ".p.x & \",\" & " + p + ".p.y"));
-            else Emit(Show("\"" + v.name + "=\" & " + p));
+            if (v.kind == K::Pt)
+                Emit(Show(p + ".x & \",\" & " + p + ".y"));
+            else if (v.kind == K::Tag)
+                Emit(Show(p + ".n & \",\" & " + p + ".s & \",\" & " + p + ".p.x & \",\" & " + p +
+                          ".p.y"));
+            else
+                Emit(Show("\"" + v.name + "=\" & " + p));
         }
         (void)c;
     }
@@ -394,14 +418,18 @@ private:
         if (targets.empty()) return;
         const Var& v = *Pick(targets);
         std::string place = v.name;
-        if (v.size > 0) place += "[" + (v.rows ? Index(c, v.rows, true) + ", " : "") + Index(c, v.size, true) + "]";
+        if (v.size > 0)
+            place +=
+                "[" + (v.rows ? Index(c, v.rows, true) + ", " : "") + Index(c, v.size, true) + "]";
         K kind = v.kind;
         if (kind == K::Pt || kind == K::Tag) {
             // A field, or the whole record from another record or a function.
             const int roll = rng_.Below(10);
             if (roll < 3 && v.size == 0) {
-                // A public record takes another record variable only; a local one also a function's result.
-                const bool calls = !v.isPublic && (!v.recordParam || f_.recordResultsIntoParameters);
+                // A public record takes another record variable only; a local one also a function's
+                // result.
+                const bool calls =
+                    !v.isPublic && (!v.recordParam || f_.recordResultsIntoParameters);
                 const std::string source = RecordSource(c, kind, v.name, calls);
                 if (!source.empty()) return Emit(place + " = " + source);
             }
@@ -410,7 +438,8 @@ private:
                 K kind;
             };
             static const FieldRow kPt[] = {{".x", K::Int}, {".y", K::Long}};
-            static const FieldRow kTag[] = {{".n", K::Int}, {".s", K::Str}, {".p.x", K::Int}, {".p.y", K::Long}};
+            static const FieldRow kTag[] = {
+                {".n", K::Int}, {".s", K::Str}, {".p.x", K::Int}, {".p.y", K::Long}};
             const FieldRow& f = kind == K::Pt ? kPt[rng_.Below(2)] : kTag[rng_.Below(4)];
             place += f.suffix;
             kind = f.kind;
@@ -421,7 +450,8 @@ private:
             avoid_ = mayReadTarget ? "" : v.name;
             noUserCalls_ = (!mayReadTarget && (v.isPublic || v.kind == K::Tag)) ||
                            (!f_.aliasedStringTargets && v.recordParam);
-            noAliases_ = !f_.aliasedStringTargets;  // a record parameter's String field is its caller's
+            noAliases_ =
+                !f_.aliasedStringTargets;  // a record parameter's String field is its caller's
             const std::string value = StrExpr(c, o_.expressionDepth, false);
             avoid_.clear();
             noUserCalls_ = noAliases_ = false;
@@ -434,7 +464,8 @@ private:
     std::string RecordSource(Ctx& c, K kind, const std::string& target, bool calls = true) {
         std::vector<std::string> options;
         for (const Var& v : c.vars)
-            if (v.kind == kind && v.size == 0 && v.name != target && !v.recordParam) options.push_back(v.name);
+            if (v.kind == kind && v.size == 0 && v.name != target && !v.recordParam)
+                options.push_back(v.name);
         for (std::size_t k = 0; k < static_cast<std::size_t>(c.index); ++k) {
             const Sig& s = sigs_[k];
             if (calls && s.function && s.result == kind && (!c.pure || s.pure) && !s.recursive)
@@ -543,7 +574,8 @@ private:
     std::string RecordArgument(Ctx& c, K kind) {
         std::vector<std::string> options;
         for (const Var& v : c.vars)
-            if (v.kind == kind && v.size == 0 && (!v.recordParam || f_.recordParametersPassedOn)) options.push_back(v.name);
+            if (v.kind == kind && v.size == 0 && (!v.recordParam || f_.recordParametersPassedOn))
+                options.push_back(v.name);
         return options.empty() ? "" : Pick(options);
     }
 
@@ -551,16 +583,21 @@ private:
 
     std::string ValueOf(Ctx& c, K kind, int depth) {
         switch (kind) {
-            case K::Int: return IntExpr(c, depth);
-            case K::Long: return LongExpr(c, depth);
-            case K::Str: return StrExpr(c, depth, false);
-            default: return RecordSource(c, kind, "");
+            case K::Int:
+                return IntExpr(c, depth);
+            case K::Long:
+                return LongExpr(c, depth);
+            case K::Str:
+                return StrExpr(c, depth, false);
+            default:
+                return RecordSource(c, kind, "");
         }
     }
 
     bool HasRecord(const Ctx& c, K kind) const {
         for (const Var& v : c.vars)
-            if (v.kind == kind && v.size == 0 && (!v.recordParam || f_.recordParametersPassedOn)) return true;
+            if (v.kind == kind && v.size == 0 && (!v.recordParam || f_.recordParametersPassedOn))
+                return true;
         return false;
     }
 
@@ -573,7 +610,8 @@ private:
             if (k == c.index && !(c.selfCallAllowed && s.recursive)) continue;
             bool recordsAvailable = true;
             for (std::size_t p = 0; p < s.params.size(); ++p)
-                if (s.params[p].recordParam && !HasRecord(c, s.params[p].kind)) recordsAvailable = false;
+                if (s.params[p].recordParam && !HasRecord(c, s.params[p].kind))
+                    recordsAvailable = false;
             if (recordsAvailable) out.push_back(&s);
         }
         return out;
@@ -591,13 +629,16 @@ private:
         for (const Var& v : c.vars) {
             if (!avoid_.empty() && v.name == avoid_) continue;
             // A record parameter's String field may be a public record's own, under another name.
-            if (noAliases_ && kind == K::Str && v.kind == K::Tag && (v.recordParam || v.isPublic)) continue;
+            if (noAliases_ && kind == K::Str && v.kind == K::Tag && (v.recordParam || v.isPublic))
+                continue;
             std::string element = v.name;
             if (v.size > 0) {
-                element += "[" + (v.rows ? Index(c, v.rows, false) + ", " : "") + Index(c, v.size, false) + "]";
+                element += "[" + (v.rows ? Index(c, v.rows, false) + ", " : "") +
+                           Index(c, v.size, false) + "]";
             }
             if (v.kind == kind) out.push_back(element);
-            if (v.kind == K::Pt && v.size == 0 && kind != K::Str) out.push_back(element + (kind == K::Int ? ".x" : ".y"));
+            if (v.kind == K::Pt && v.size == 0 && kind != K::Str)
+                out.push_back(element + (kind == K::Int ? ".x" : ".y"));
             if (v.kind == K::Pt && v.size > 0 && kind == K::Int) out.push_back(element + ".x");
             if (v.kind == K::Tag && v.size == 0) {
                 if (kind == K::Int) out.push_back(element + (rng_.Chance(50) ? ".n" : ".p.x"));
@@ -611,18 +652,21 @@ private:
     std::string Index(Ctx& c, int size, bool forTarget) {
         std::vector<std::string> options{std::to_string(rng_.Below(size))};
         for (const Var& v : c.vars)
-            if (!v.assignable && v.hi >= v.lo && v.lo >= 0 && v.hi < size) options.push_back(v.name);
+            if (!v.assignable && v.hi >= v.lo && v.lo >= 0 && v.hi < size)
+                options.push_back(v.name);
         if (!forTarget && f_.callsInIndices && inIndex_ == 0 && rng_.Chance(20)) {
             ++inIndex_;  // no computed index inside a computed index
             const std::string e = IntExpr(c, 1);
             --inIndex_;
-            options.push_back("AbsInt(" + e + ") - AbsInt(" + e + ") / " + std::to_string(size) + " * " + std::to_string(size));
+            options.push_back("AbsInt(" + e + ") - AbsInt(" + e + ") / " + std::to_string(size) +
+                              " * " + std::to_string(size));
         }
         return Pick(options);
     }
 
     std::string Literal(K kind) {
-        if (kind == K::Int) return std::to_string(rng_.Chance(80) ? rng_.Below(100) : rng_.Below(32768));
+        if (kind == K::Int)
+            return std::to_string(rng_.Chance(80) ? rng_.Below(100) : rng_.Below(32768));
         const int roll = rng_.Below(10);
         if (roll < 6) return std::to_string(rng_.Below(1000));
         if (roll < 9) return std::to_string(32769 + rng_.Below(1000000));
@@ -643,9 +687,11 @@ private:
         static const char ops[] = {'+', '-', '*', '/'};
         const char op = ops[rng_.Below(4)];
         std::string right = NumberExpr(c, kind, depth - 1);
-        if (op == '*' && kind == K::Long && !f_.longEdges) right = std::to_string(rng_.Below(200) - 100);
+        if (op == '*' && kind == K::Long && !f_.longEdges)
+            right = std::to_string(rng_.Below(200) - 100);
         if (op == '/' && !f_.integerDivisionByZero && kind == K::Int)
-            right = rng_.Chance(50) ? std::to_string(1 + rng_.Below(9)) : "(AbsInt(" + right + ") + 1)";
+            right =
+                rng_.Chance(50) ? std::to_string(1 + rng_.Below(9)) : "(AbsInt(" + right + ") + 1)";
         if (op == '/' && noCalls_ && kind == K::Int) right = std::to_string(1 + rng_.Below(9));
         if (right[0] == '-') right = "(" + right + ")";
         return NumberExpr(c, kind, depth - 1) + " " + op + " " + right;
@@ -661,12 +707,18 @@ private:
         if (noCalls_) return Leaf(c, kind);
         if (kind == K::Long) return "ValLong(" + StringArgument(c, depth) + ")";
         switch (rng_.Below(6)) {
-            case 0: return "Len(" + StringArgument(c, depth) + ")";
-            case 1: return "AbsInt(" + NumberExpr(c, K::Int, depth - 1) + ")";
-            case 2: return "Random(" + std::to_string(1 + rng_.Below(20)) + ")";
-            case 3: return "Rand()";
-            case 4: return "ValInt(" + StringArgument(c, depth) + ")";
-            default: return "ValInt(\"" + std::to_string(rng_.Below(70000)) + "\")";
+            case 0:
+                return "Len(" + StringArgument(c, depth) + ")";
+            case 1:
+                return "AbsInt(" + NumberExpr(c, K::Int, depth - 1) + ")";
+            case 2:
+                return "Random(" + std::to_string(1 + rng_.Below(20)) + ")";
+            case 3:
+                return "Rand()";
+            case 4:
+                return "ValInt(" + StringArgument(c, depth) + ")";
+            default:
+                return "ValInt(\"" + std::to_string(rng_.Below(70000)) + "\")";
         }
     }
 
@@ -679,10 +731,12 @@ private:
     std::string LongExpr(Ctx& c, int depth) { return NumberExpr(c, K::Long, depth); }
 
     std::string Text() {
-        static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !?:;#$%@_";
+        static const char alphabet[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !?:;#$%@_";
         std::string s;
         const int n = rng_.Below(7);
-        for (int i = 0; i < n; ++i) s += alphabet[rng_.Below(static_cast<int>(sizeof alphabet) - 1)];
+        for (int i = 0; i < n; ++i)
+            s += alphabet[rng_.Below(static_cast<int>(sizeof alphabet) - 1)];
         return s;
     }
 
@@ -702,10 +756,18 @@ private:
         if (roll < 85 && depth > 0 && !noCalls_) {
             const std::string s = StringArgument(c, depth);
             switch (rng_.Below(4)) {
-                case 0: return "Left(" + s + ", " + IntExpr(c, depth - 1) + ")";
-                case 1: return "Right(" + s + ", " + IntExpr(c, depth - 1) + ")";
-                case 2: return "Mid(" + s + ", " + IntExpr(c, depth - 1) + ", " + IntExpr(c, depth - 1) + ")";
-                default: return "Chr(" + (rng_.Chance(80) ? std::to_string(32 + rng_.Below(95)) : IntExpr(c, depth - 1)) + ")";
+                case 0:
+                    return "Left(" + s + ", " + IntExpr(c, depth - 1) + ")";
+                case 1:
+                    return "Right(" + s + ", " + IntExpr(c, depth - 1) + ")";
+                case 2:
+                    return "Mid(" + s + ", " + IntExpr(c, depth - 1) + ", " +
+                           IntExpr(c, depth - 1) + ")";
+                default:
+                    return "Chr(" +
+                           (rng_.Chance(80) ? std::to_string(32 + rng_.Below(95))
+                                            : IntExpr(c, depth - 1)) +
+                           ")";
             }
         }
         if (stringOnly) return "\"" + Text() + "\"";
@@ -730,8 +792,10 @@ private:
 
     std::string Condition(Ctx& c, int depth) {
         const int roll = rng_.Below(100);
-        if (depth > 0 && roll < 15) return Condition(c, depth - 1) + " And " + Condition(c, depth - 1);
-        if (depth > 0 && roll < 28) return Condition(c, depth - 1) + " Or " + Condition(c, depth - 1);
+        if (depth > 0 && roll < 15)
+            return Condition(c, depth - 1) + " And " + Condition(c, depth - 1);
+        if (depth > 0 && roll < 28)
+            return Condition(c, depth - 1) + " Or " + Condition(c, depth - 1);
         if (depth > 0 && roll < 34) return "Not (" + Condition(c, depth - 1) + ")";
         if (depth > 0 && roll < 40) return "(" + Condition(c, depth - 1) + ")";
         static const char* const ops[] = {"=", "<>", "<", ">", "<=", ">=", "=<", "=>"};
@@ -749,14 +813,16 @@ private:
                 for (const Var& v : c.vars)
                     if (v.name == a) {
                         const std::string b = RecordArgument(c, v.kind);
-                        return (rng_.Chance(20) ? "Not " : "") + a + (rng_.Chance(50) ? " = " : " <> ") + b;
+                        return (rng_.Chance(20) ? "Not " : "") + a +
+                               (rng_.Chance(50) ? " = " : " <> ") + b;
                     }
             }
         }
         const K k = kind < 7 ? K::Int : K::Long;
         std::string left = NumberExpr(c, k, 2);
         if (left[0] == '(') left = "0 + " + left;
-        return (rng_.Chance(10) ? "Not " : "") + left + " " + ops[rng_.Below(8)] + " " + NumberExpr(c, k, 2);
+        return (rng_.Chance(10) ? "Not " : "") + left + " " + ops[rng_.Below(8)] + " " +
+               NumberExpr(c, k, 2);
     }
 
     Rng rng_;

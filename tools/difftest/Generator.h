@@ -12,16 +12,16 @@ namespace qor::difftest {
 // Constructs the generator may use. Each is on unless the compiler is known to get it wrong; a
 // switched-off construct is avoided until the compiler is mended.
 struct Features {
-    bool declarationsInBlocks = true;       // Local lines inside loops and If branches
-    bool stringsReadingTheirTarget = true;  // s = "x" & s, s = F() with F reading s
-    bool callsInIndices = true;             // a[F()] read or written
-    bool localArraysInFunctions = true;     // Local a[n] inside a Function
+    bool declarationsInBlocks = true;         // Local lines inside loops and If branches
+    bool stringsReadingTheirTarget = true;    // s = "x" & s, s = F() with F reading s
+    bool callsInIndices = true;               // a[F()] read or written
+    bool localArraysInFunctions = true;       // Local a[n] inside a Function
     bool concatenatedStringArguments = true;  // F("a" & s) inside a string expression
-    bool integerDivisionByZero = true;      // n / 0 with Integer n gives 0
-    bool longEdges = true;                  // Long * and / at -2147483648, huge products and quotients
-    bool recordParametersPassedOn = true;   // a record parameter passed to another routine
+    bool integerDivisionByZero = true;        // n / 0 with Integer n gives 0
+    bool longEdges = true;  // Long * and / at -2147483648, huge products and quotients
+    bool recordParametersPassedOn = true;     // a record parameter passed to another routine
     bool recordResultsIntoParameters = true;  // t = F() with t a record parameter
-    bool aliasedStringTargets = true;       // t.s = "x" & g.s where t is a parameter given g
+    bool aliasedStringTargets = true;         // t.s = "x" & g.s where t is a parameter given g
 };
 
 // The features known to work with the compiler of this tree.
@@ -40,9 +40,9 @@ std::set<std::string> AvoidedNotes(const Features& features);
 
 struct GeneratorOptions {
     Features features = CurrentFeatures();
-    int routines = 4;        // user procedures and functions besides MAIN
-    int statements = 5;      // statements per block at most
-    int blockDepth = 2;      // If / For / Do nesting
+    int routines = 4;    // user procedures and functions besides MAIN
+    int statements = 5;  // statements per block at most
+    int blockDepth = 2;  // If / For / Do nesting
     int expressionDepth = 2;
 };
 

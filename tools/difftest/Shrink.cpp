@@ -44,10 +44,15 @@ std::size_t BlockEnd(const Lines& lines, std::size_t open) {
     const std::string w = Word(lines[open]);
     if (w == "Procedure" || w == "Function") {
         std::size_t j = open + 1;
-        while (j < lines.size() && Word(lines[j]) != "Procedure" && Word(lines[j]) != "Function") ++j;
+        while (j < lines.size() && Word(lines[j]) != "Procedure" && Word(lines[j]) != "Function")
+            ++j;
         return j - 1;
     }
-    const char* close = w == "If" ? "EndIf" : w == "For" ? "Next" : w == "Do" ? "Loop" : w == "Type" ? "EndType" : nullptr;
+    const char* close = w == "If"     ? "EndIf"
+                        : w == "For"  ? "Next"
+                        : w == "Do"   ? "Loop"
+                        : w == "Type" ? "EndType"
+                                      : nullptr;
     if (close == nullptr) return lines.size();
     int depth = 0;
     for (std::size_t j = open; j < lines.size(); ++j) {
@@ -135,7 +140,8 @@ private:
                 }
             }
             Lines c(lines_.begin(), lines_.begin() + static_cast<long>(i));
-            c.insert(c.end(), lines_.begin() + static_cast<long>(i) + 1, lines_.begin() + static_cast<long>(bodyEnd));
+            c.insert(c.end(), lines_.begin() + static_cast<long>(i) + 1,
+                     lines_.begin() + static_cast<long>(bodyEnd));
             c.insert(c.end(), lines_.begin() + static_cast<long>(end) + 1, lines_.end());
             changed = Try(std::move(c)) || changed;
         }
@@ -176,9 +182,11 @@ private:
                 std::size_t start = k;
                 while (start > 0 && compiler::IsIdentChar(line[start - 1])) --start;
                 out.push_back(line.substr(0, start) + "1" + line.substr(close + 1));
-                out.push_back(line.substr(0, start) + line.substr(k + 1, close - k - 1) + line.substr(close + 1));
+                out.push_back(line.substr(0, start) + line.substr(k + 1, close - k - 1) +
+                              line.substr(close + 1));
             }
-            if (ch == '&' || ((ch == '+' || ch == '-' || ch == '*' || ch == '/') && k > 0 && line[k - 1] == ' ')) {
+            if (ch == '&' || ((ch == '+' || ch == '-' || ch == '*' || ch == '/') && k > 0 &&
+                              line[k - 1] == ' ')) {
                 std::size_t end = k + 2;
                 int depth = 0;
                 bool quoted = false;
@@ -195,9 +203,11 @@ private:
                 }
                 out.push_back(line.substr(0, k > 0 ? k - 1 : 0) + line.substr(end));
             }
-            if (std::isdigit(static_cast<unsigned char>(ch)) && (k == 0 || !compiler::IsIdentChar(line[k - 1]))) {
+            if (std::isdigit(static_cast<unsigned char>(ch)) &&
+                (k == 0 || !compiler::IsIdentChar(line[k - 1]))) {
                 std::size_t end = k;
-                while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+                while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])))
+                    ++end;
                 if (line.substr(k, end - k) != "1" && line.substr(k, end - k) != "0")
                     out.push_back(line.substr(0, k) + "1" + line.substr(end));
                 k = end - 1;

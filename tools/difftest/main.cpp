@@ -13,7 +13,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qor-difftest [--seed N] [--count N] [--keep DIR] [--no-shrink] [--show] [--file F] [--all] [--with NAME]\n"
+    "usage: qor-difftest [--seed N] [--count N] [--keep DIR] [--no-shrink] [--show] [--file F] "
+    "[--all] [--with NAME]\n"
     "  --seed N     first program seed (default 1); program k uses seed N + k\n"
     "  --count N    programs to compare (default 100)\n"
     "  --keep DIR   write each difference there: the shrunk program, the original and both traces\n"
@@ -44,14 +45,22 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--seed" && hasValue && Number(argv[i + 1], seed)) ++i;
-        else if (a == "--count" && hasValue && Number(argv[i + 1], count)) ++i;
-        else if (a == "--keep" && hasValue) keep = argv[++i];
-        else if (a == "--file" && hasValue) file = argv[++i];
-        else if (a == "--no-shrink") shrink = false;
-        else if (a == "--all") all = true;
-        else if (a == "--with" && hasValue && SetFeature(features, argv[i + 1], true)) ++i;
-        else if (a == "--show") show = true;
+        if (a == "--seed" && hasValue && Number(argv[i + 1], seed))
+            ++i;
+        else if (a == "--count" && hasValue && Number(argv[i + 1], count))
+            ++i;
+        else if (a == "--keep" && hasValue)
+            keep = argv[++i];
+        else if (a == "--file" && hasValue)
+            file = argv[++i];
+        else if (a == "--no-shrink")
+            shrink = false;
+        else if (a == "--all")
+            all = true;
+        else if (a == "--with" && hasValue && SetFeature(features, argv[i + 1], true))
+            ++i;
+        else if (a == "--show")
+            show = true;
         else {
             std::fprintf(stderr, "%s", kUsage);
             return 2;
@@ -63,7 +72,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qor-difftest: cannot read %s\n", file.c_str());
             return 2;
         }
-        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string source((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
         if (all) features = Features{};
         RunSettings settings;
         settings.avoidedNotes = AvoidedNotes(features);
@@ -75,7 +85,8 @@ int main(int argc, char** argv) {
         std::error_code error;
         std::filesystem::create_directories(keep, error);
         if (error) {
-            std::fprintf(stderr, "qor-difftest: cannot create %s: %s\n", keep.c_str(), error.message().c_str());
+            std::fprintf(stderr, "qor-difftest: cannot create %s: %s\n", keep.c_str(),
+                         error.message().c_str());
             return 2;
         }
     }
@@ -94,9 +105,13 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     const CampaignResult r = RunCampaign(campaign, stdout);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%llu programs: %llu agree, %llu differ (%llu generated programs set aside as invalid), %.1f s\n",
-                static_cast<unsigned long long>(count), static_cast<unsigned long long>(r.agreed),
-                static_cast<unsigned long long>(r.differed), static_cast<unsigned long long>(r.setAside), seconds);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf(
+        "%llu programs: %llu agree, %llu differ (%llu generated programs set aside as invalid), "
+        "%.1f s\n",
+        static_cast<unsigned long long>(count), static_cast<unsigned long long>(r.agreed),
+        static_cast<unsigned long long>(r.differed), static_cast<unsigned long long>(r.setAside),
+        seconds);
     return r.differed == 0 ? 0 : 1;
 }

@@ -234,7 +234,8 @@ void Assembly::Run(std::string_view text, BuildOutput* out) {
         }
         if (Classify(line) != LineClass::Instruction) return;
         if (recordInstructionLines)
-            instructionLines.push_back({static_cast<std::size_t>(line.data() - text.data()), location});
+            instructionLines.push_back(
+                {static_cast<std::size_t>(line.data() - text.data()), location});
         const Encoding e = EncodeInstruction(line.substr(1));
         code.append(reinterpret_cast<const char*>(e.bytes), static_cast<std::size_t>(e.length));
         location += lastLength;

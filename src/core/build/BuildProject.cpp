@@ -101,8 +101,10 @@ void BackEnd::Map() {
         out_.Status(1, "Creating map file");
         out_.Ekle("Map conversion..", KindProgress);
         const MapVariable m = ConvertMap(project_, &out_);
-        if (!m.error.empty()) Error(m.error);
-        else if (!MapFiles(m)) return;
+        if (!m.error.empty())
+            Error(m.error);
+        else if (!MapFiles(m))
+            return;
     }
     out_.Status(1, "MAKE SUCCESSFUL!!");
     out_.Status(2, " ");
@@ -206,7 +208,8 @@ BuildArtefacts BuildProject(const Project& project, BuildOutput& out, const Buil
         return r;
     }
     out.Ekle("Linking..", KindProgress);
-    BuildArtefacts r = AssembleAndLink(std::move(compiled.Text), compiled.Lines, project, out, options);
+    BuildArtefacts r =
+        AssembleAndLink(std::move(compiled.Text), compiled.Lines, project, out, options);
     r.Functions = std::move(compiled.Functions);
     return r;
 }

@@ -7,9 +7,9 @@ namespace qor {
 
 const CodeLine* LineTable::Find(uint32_t address) const {
     if (address >= codeEnd_) return nullptr;
-    const auto after = std::upper_bound(
-        entries_.begin(), entries_.end(), address,
-        [](uint32_t a, const CodeLine& e) { return a < e.address; });
+    const auto after =
+        std::upper_bound(entries_.begin(), entries_.end(), address,
+                         [](uint32_t a, const CodeLine& e) { return a < e.address; });
     if (after == entries_.begin()) return nullptr;
     return &*(after - 1);
 }

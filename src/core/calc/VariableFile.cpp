@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t kHeaderSize = 0x56;  // up to the variable's length word
 
 const char* SignatureText(FileSignature s) {
-    return s == FileSignature::Ti89 ? "**TI89**" : s == FileSignature::V200 ? "**V200**" : "**TI92P*";
+    return s == FileSignature::Ti89   ? "**TI89**"
+           : s == FileSignature::V200 ? "**V200**"
+                                      : "**TI92P*";
 }
 
 void PutWord(std::string& s, uint32_t w) {
@@ -29,7 +31,8 @@ uint32_t ReadLe32(const std::vector<uint8_t>& b, std::size_t at) {
 
 std::string FixedText(const std::vector<uint8_t>& b, std::size_t at, std::size_t length) {
     std::string text;
-    for (std::size_t i = 0; i < length && b[at + i] != 0; ++i) text.push_back(static_cast<char>(b[at + i]));
+    for (std::size_t i = 0; i < length && b[at + i] != 0; ++i)
+        text.push_back(static_cast<char>(b[at + i]));
     return text;
 }
 
@@ -88,10 +91,13 @@ Result<CalcVariable> ReadVariableFile(const std::vector<uint8_t>& file) {
     const unsigned entries = file[0x3A] | file[0x3B] << 8;
     if (entries != 1) return Error{"only single-variable files can be loaded"};
     if (ReadLe32(file, 0x3C) != 0x52) return Error{"malformed file: bad data offset"};
-    if (ReadLe32(file, 0x4C) != file.size()) return Error{"malformed file: size field does not match the file (truncated?)"};
-    if (file[0x50] != 0xA5 || file[0x51] != 0x5A) return Error{"malformed file: missing A5 5A marker"};
+    if (ReadLe32(file, 0x4C) != file.size())
+        return Error{"malformed file: size field does not match the file (truncated?)"};
+    if (file[0x50] != 0xA5 || file[0x51] != 0x5A)
+        return Error{"malformed file: missing A5 5A marker"};
     const std::size_t n = static_cast<std::size_t>(file[0x56]) << 8 | file[0x57];
-    if (kHeaderSize + 2 + n + 2 != file.size()) return Error{"malformed file: variable length does not match the file"};
+    if (kHeaderSize + 2 + n + 2 != file.size())
+        return Error{"malformed file: variable length does not match the file"};
     unsigned sum = 0;
     for (std::size_t i = kHeaderSize; i < kHeaderSize + 2 + n; ++i) sum += file[i];
     const unsigned stored = file[file.size() - 2] | file[file.size() - 1] << 8;
@@ -101,7 +107,8 @@ Result<CalcVariable> ReadVariableFile(const std::vector<uint8_t>& file) {
     if (v.name.empty()) return Error{"malformed file: empty variable name"};
     for (char& c : v.name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     v.type = file[0x48];
-    v.image.assign(file.begin() + kHeaderSize, file.begin() + static_cast<long>(kHeaderSize + 2 + n));
+    v.image.assign(file.begin() + kHeaderSize,
+                   file.begin() + static_cast<long>(kHeaderSize + 2 + n));
     if (v.type == kTypeAsm && (n < 3 || v.image.back() != kAsmTag)) {
         return Error{"malformed program: the variable does not end with the assembly tag F3"};
     }

@@ -27,7 +27,7 @@ inline constexpr uint8_t kTypeUser = 0x1C;  // user-defined type (map data)
 inline constexpr uint8_t kAsmTag = 0xF3;    // last byte of a program variable
 
 struct VariableFileSpec {
-    std::string name;                       // cut to 8 bytes
+    std::string name;  // cut to 8 bytes
     uint8_t type = kTypeAsm;
     std::string folder{"main\0\0\0\0", 8};  // 8 bytes
 };

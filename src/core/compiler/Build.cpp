@@ -116,8 +116,10 @@ Build::Build(const qor::Project& project, BuildOutput& output, CompileOptions op
 }
 
 void Build::Report(std::string_view text, int kind) {
-    if (capture_ != nullptr) capture_->push_back({std::string(text), kind, where_});
-    else output_.Ekle(std::string(text), kind, where_);
+    if (capture_ != nullptr)
+        capture_->push_back({std::string(text), kind, where_});
+    else
+        output_.Ekle(std::string(text), kind, where_);
 }
 
 void Build::Fail(std::string_view text, int kind) {
@@ -208,7 +210,9 @@ CompileResult Build::Run() {
         result.SpriteRoutineNeeded = SpriteRoutineNeeded;
         for (int f = 1; f <= FunctionTable.Count(); ++f) {
             const RoutineEntry& e = FunctionTable[f];
-            if (!e.builtIn) result.Functions.emplace_back(e.name.substr(0, e.name.size() - 1), e.result.typeName);
+            if (!e.builtIn)
+                result.Functions.emplace_back(e.name.substr(0, e.name.size() - 1),
+                                              e.result.typeName);
         }
     } catch (...) {
         return InternalError();
@@ -239,9 +243,11 @@ void Build::CheckGraphicsNames() {
         const ProjectFile& f = project_.File(n);
         if (f.IsFree() || (f.Kind != kinds::Tile && f.Kind != kinds::TiBitmap)) continue;
         bool ok = !f.Name.empty() && !std::isdigit(static_cast<unsigned char>(f.Name[0]));
-        for (const char c : f.Name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        for (const char c : f.Name)
+            ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
         if (!ok)
-            Fail("ERROR: \"" + f.Name + "\" cannot name a " + (f.Kind == kinds::Tile ? "tile" : "TI bitmap") +
+            Fail("ERROR: \"" + f.Name + "\" cannot name a " +
+                 (f.Kind == kinds::Tile ? "tile" : "TI bitmap") +
                  " in the program: use letters, digits and _ only, not starting with a digit");
     }
 }

@@ -5,10 +5,10 @@
 // library (core/library/Library.h, namespace qor::library) are free functions taking a Build&:
 // RegisterBuiltIns, BuiltInCode, PutTileText, DrawBitmapText, SpriteRoutineText, MacroCode.
 // They use the members below (Locals, Labels, DataText, MapNamesText, SpriteRoutineNeeded,
-// TheProject()) and the compile operations (CompileNumber, CompileStatement, DeclareProcedure, ...).
-// Errors are reported with Report/Fail, which carry the current module and line.
-// Register a5 holds the 49-character limit of the string being built (Strings.cpp): code that runs
-// inside a string expression (String functions, built-in or not) keeps a5 unchanged.
+// TheProject()) and the compile operations (CompileNumber, CompileStatement, DeclareProcedure,
+// ...). Errors are reported with Report/Fail, which carry the current module and line. Register a5
+// holds the 49-character limit of the string being built (Strings.cpp): code that runs inside a
+// string expression (String functions, built-in or not) keeps a5 unchanged.
 #pragma once
 
 #include <array>
@@ -46,11 +46,11 @@ std::string NumberText(long long n);
 
 // An entry of the local and public tables.
 struct VarEntry {
-    std::string name;      // record fields are "rec.field"; "" for anonymous temporaries
-    int size = 0;          // bytes on the stack or in the data section; 0 for a record marker
-    std::string typeName;  // Integer, Long, String, Boolean, a user type, system, bsr, @res
-    bool owned = false;    // removed by the routine's exit code
-    bool indirect = false; // the slot holds the address of the value
+    std::string name;       // record fields are "rec.field"; "" for anonymous temporaries
+    int size = 0;           // bytes on the stack or in the data section; 0 for a record marker
+    std::string typeName;   // Integer, Long, String, Boolean, a user type, system, bsr, @res
+    bool owned = false;     // removed by the routine's exit code
+    bool indirect = false;  // the slot holds the address of the value
     bool isArray = false;
     int dims = 0;
 };
@@ -112,7 +112,9 @@ class RoutineTable {
 public:
     int Count() const { return static_cast<int>(entries_.size()); }
     RoutineEntry& operator[](int i) { return entries_[static_cast<std::size_t>(i - 1)]; }
-    const RoutineEntry& operator[](int i) const { return entries_[static_cast<std::size_t>(i - 1)]; }
+    const RoutineEntry& operator[](int i) const {
+        return entries_[static_cast<std::size_t>(i - 1)];
+    }
     // Adds an entry and returns its number (throws TableFull past MaxRoutines).
     int Add(RoutineEntry entry);
     // First entry whose name equals name + ":" ignoring case (name given without its ":"),
@@ -175,8 +177,8 @@ struct TextLine {
 };
 
 struct CompileResult {
-    std::string Text;           // the complete assembly text (empty when the build failed)
-    bool Failed = false;        // compile errors, or an internal error
+    std::string Text;     // the complete assembly text (empty when the build failed)
+    bool Failed = false;  // compile errors, or an internal error
     bool InternalError = false;
     std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
     // The user's functions by label: "Integer", "Long", "String" or a record type.
@@ -325,7 +327,8 @@ private:
                             bool indexed, const std::string& rhs);
     std::string AssignPublic(int entry, const std::string& line, const std::string& word,
                              bool indexed, const std::string& rhs);
-    std::string AssignFields(const std::string& name, const std::string& type, const std::string& rhs);
+    std::string AssignFields(const std::string& name, const std::string& type,
+                             const std::string& rhs);
     std::string ImplicitDeclaration(const std::string& line, const std::string& word,
                                     const std::string& rhs);
     std::string CompileGraphics(const std::string& word, const std::string& rest);
@@ -392,9 +395,9 @@ private:
                                    const SourceLine* end, bool isMain);
     std::string NestedDeclaration(const std::string& line);
     std::string NestedKey(const std::string& line) const;
-    int blockDepth_ = 0;                 // If/Do/For bodies around the line being compiled
-    std::vector<Hoisted> nested_;        // found by the current compile of a routine
-    std::vector<Hoisted> hoisted_;       // made at the entry of the routine being compiled
+    int blockDepth_ = 0;                       // If/Do/For bodies around the line being compiled
+    std::vector<Hoisted> nested_;              // found by the current compile of a routine
+    std::vector<Hoisted> hoisted_;             // made at the entry of the routine being compiled
     std::vector<Message>* capture_ = nullptr;  // messages held back while a routine may be redone
     int errorCount_ = 0;  // errors reported so far; tells a caller whether its callee failed
     std::vector<SourceRef> marks_;  // LineMark n refers to marks_[n]

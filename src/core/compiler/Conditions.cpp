@@ -20,12 +20,18 @@ Operator FindOperator(const std::string& part) {
     op.at = part.find_first_of("=<>");
     if (op.at == std::string::npos) return op;
     const std::string two = part.substr(op.at, 2);
-    if (two == "<>") op = {op.at, two, "ne"};
-    else if (two == "<=" || two == "=<") op = {op.at, two, "le"};
-    else if (two == ">=" || two == "=>") op = {op.at, two, "ge"};
-    else if (part[op.at] == '=') op = {op.at, "=", "eq"};
-    else if (part[op.at] == '>') op = {op.at, ">", "gt"};
-    else op = {op.at, "<", "lt"};
+    if (two == "<>")
+        op = {op.at, two, "ne"};
+    else if (two == "<=" || two == "=<")
+        op = {op.at, two, "le"};
+    else if (two == ">=" || two == "=>")
+        op = {op.at, two, "ge"};
+    else if (part[op.at] == '=')
+        op = {op.at, "=", "eq"};
+    else if (part[op.at] == '>')
+        op = {op.at, ">", "gt"};
+    else
+        op = {op.at, "<", "lt"};
     return op;
 }
 
@@ -51,7 +57,8 @@ std::string Head(const SourceLine& l) { return FirstWord(l.text); }
 
 // Text between the keyword at the start of line and the whole word "word" (exclusive); rest
 // receives what follows word. found tells whether word was there.
-std::string Between(const std::string& line, const std::string& word, std::string& rest, bool& found) {
+std::string Between(const std::string& line, const std::string& word, std::string& rest,
+                    bool& found) {
     const std::size_t start = WordEnd(line, SkipBlanks(line, 0));
     const std::size_t at = FindWord(line, word, start);
     found = at < line.size();
@@ -78,9 +85,12 @@ std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
         bool failed = false;
         const bool structure = word == "If" || word == "Do" || word == "For";
         if (structure) ++blockDepth_;
-        if (word == "If") code += CompileIf(lines, i, failed);
-        else if (word == "Do") code += CompileDo(lines, i, failed);
-        else if (word == "For") code += CompileFor(lines, i, failed);
+        if (word == "If")
+            code += CompileIf(lines, i, failed);
+        else if (word == "Do")
+            code += CompileDo(lines, i, failed);
+        else if (word == "For")
+            code += CompileFor(lines, i, failed);
         else if (word == "Type") {
             Fail("ERROR: Type declaration in a procedure of function");
             failed = true;
@@ -99,8 +109,10 @@ static std::size_t MatchingLine(const std::vector<SourceLine>& lines, std::size_
     int depth = 0;
     for (std::size_t j = i; j < lines.size(); ++j) {
         const std::string w = Head(lines[j]);
-        if (w == open) ++depth;
-        else if (w == close && --depth == 0) return j;
+        if (w == open)
+            ++depth;
+        else if (w == close && --depth == 0)
+            return j;
     }
     return std::string::npos;
 }
@@ -122,9 +134,12 @@ std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& 
         std::size_t stop = at + 1;
         for (int depth = 0; stop < endIf; ++stop) {
             const std::string w = Head(lines[stop]);
-            if (w == "If") ++depth;
-            else if (w == "EndIf") --depth;
-            else if (depth == 0 && (w == "ElseIf" || w == "Else")) break;
+            if (w == "If")
+                ++depth;
+            else if (w == "EndIf")
+                --depth;
+            else if (depth == 0 && (w == "ElseIf" || w == "Else"))
+                break;
         }
         const std::vector<SourceLine> body(lines.begin() + static_cast<long>(at + 1),
                                            lines.begin() + static_cast<long>(stop));
@@ -141,8 +156,10 @@ std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& 
         std::string rest;
         bool hasThen = false;
         const std::string condition = Between(head.text, "Then", rest, hasThen);
-        if (!hasThen) Fail("Expected: Then");
-        else if (!rest.empty()) Fail("Unexpected: " + rest);
+        if (!hasThen)
+            Fail("Expected: Then");
+        else if (!rest.empty())
+            Fail("Unexpected: " + rest);
         const std::string th = "Then" + NumberText(++Labels.then);
         const std::string endWord = stop < endIf ? Head(lines[stop]) : "EndIf";
         const std::string x = endWord == "ElseIf" ? "ElseIf" + NumberText(++Labels.elseIf)
@@ -275,9 +292,12 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
     SetLocation(lines[nextLine]);
     code += LineMark(lines[nextLine]);
     std::string increment;
-    if (step.empty()) increment = v + "=" + v + "+1";
-    else if (step[0] == '+' || step[0] == '-') increment = v + "=" + v + step;
-    else increment = v + " = " + v + "+" + step;
+    if (step.empty())
+        increment = v + "=" + v + "+1";
+    else if (step[0] == '+' || step[0] == '-')
+        increment = v + "=" + v + step;
+    else
+        increment = v + " = " + v + "+" + step;
     code += CompileStatement(increment);
     code += Instr("bra", f);
     code += LabelLine(n);
@@ -334,9 +354,12 @@ std::string Build::CompilePart(const std::string& partText, bool lastPart, bool 
     // Where the part goes when it holds and when it fails ("" = falls through).
     std::string holdTarget;
     std::string failTarget;
-    if (lastPart && lastTerm) (mode == 1 ? failTarget : holdTarget) = mode == 1 ? f : t;
-    else if (lastPart) holdTarget = t;
-    else failTarget = next;
+    if (lastPart && lastTerm)
+        (mode == 1 ? failTarget : holdTarget) = mode == 1 ? f : t;
+    else if (lastPart)
+        holdTarget = t;
+    else
+        failTarget = next;
     auto branch = [&](const std::string& cc) {
         if (!holdTarget.empty()) return Instr("b" + cc, holdTarget);
         return Instr("b" + Inverse(cc), failTarget);
@@ -363,7 +386,8 @@ std::string Build::CompilePart(const std::string& partText, bool lastPart, bool 
     // Key names are upper case; a key name written otherwise is still reported as a key.
     const bool upperKey = left.rfind("KEY", 0) == 0 && left.size() > 2;
     const bool otherKey = !upperKey && op.at == std::string::npos && left.size() > 2 &&
-                          EqualsIgnoreCase(left.substr(0, 3), "KEY") && FindLocal(StripBlanks(left)) >= Locals.Top() &&
+                          EqualsIgnoreCase(left.substr(0, 3), "KEY") &&
+                          FindLocal(StripBlanks(left)) >= Locals.Top() &&
                           FindPublic(StripBlanks(left)) >= Publics.Top();
     if (upperKey || otherKey) {
         const std::string test = KeyTestText(StripBlanks(left));

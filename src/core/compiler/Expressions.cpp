@@ -109,7 +109,8 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
                 }
             }
             if (!single && singleFactor) continue;
-            if (factor.op == 0) code += mv(operand + "," + r);
+            if (factor.op == 0)
+                code += mv(operand + "," + r);
             else if (factor.op == '*')
                 code += isLong ? LongMultiply(operand, r) : Instr("muls.w", operand + "," + r);
             else if (isLong)
@@ -119,9 +120,12 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
         }
         if (single) continue;
         const std::string src = singleFactor ? operand : "d2";
-        if (term.op == 0) code += mv(src + ",d1");
-        else if (term.op == '+') code += Instr("add" + sfx, src + ",d1");
-        else code += Instr("sub" + sfx, src + ",d1");
+        if (term.op == 0)
+            code += mv(src + ",d1");
+        else if (term.op == '+')
+            code += Instr("add" + sfx, src + ",d1");
+        else
+            code += Instr("sub" + sfx, src + ",d1");
     }
     return code;
 }
@@ -268,7 +272,8 @@ std::string Build::CompileFactor(std::string_view textView, std::string_view typ
     const std::size_t paren = text.find('(');
     const std::size_t bracket = text.find('[');
     if (paren != std::string::npos && (bracket == std::string::npos || paren < bracket)) {
-        if (FunctionTable.Find(text.substr(0, paren)) != 0) return CompileFunctionCall(text, type, size);
+        if (FunctionTable.Find(text.substr(0, paren)) != 0)
+            return CompileFunctionCall(text, type, size);
         Fail("Undeclared:" + text);
         return "";
     }
@@ -283,8 +288,10 @@ std::string Build::ArrayOffsetExpression(std::string_view arrayName,
     const std::size_t k = indices.size();
     for (std::size_t j = 0; j < k; ++j) {
         if (j > 0) s += '+';
-        if (j + 1 < k) s += "(" + indices[j] + ")";
-        else s += indices[j];
+        if (j + 1 < k)
+            s += "(" + indices[j] + ")";
+        else
+            s += indices[j];
         for (std::size_t m = j + 2; m <= k; ++m)
             s += "*" + std::string(arrayName) + ".dim" + NumberText(static_cast<long long>(m));
     }
@@ -385,8 +392,10 @@ std::string Build::FactorType(const std::string& f, const std::string& previous)
         const std::string name = f.substr(0, bracket);
         int i = FindLocal(name);
         const VarEntry* array = nullptr;
-        if (i < Locals.Top()) array = &Locals[i];
-        else if ((i = FindPublic(name)) < Publics.Top()) array = &Publics[i];
+        if (i < Locals.Top())
+            array = &Locals[i];
+        else if ((i = FindPublic(name)) < Publics.Top())
+            array = &Publics[i];
         if (array == nullptr || !array->isArray) return previous;
         const std::size_t close = f.rfind(']');
         if (close != std::string::npos && close + 1 < f.size() && f[close + 1] == '.') {

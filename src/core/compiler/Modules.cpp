@@ -27,10 +27,12 @@ std::size_t FindAs(std::string_view text) {
         const char c = text[i];
         if (c == '"') inString = !inString;
         if (inString) continue;
-        if (c == '[') ++bracket;
-        else if (c == ']') --bracket;
-        else if (bracket == 0 && c == 'a' && text[i + 1] == 's' && (i == 0 || IsBlank(text[i - 1])) &&
-                 (i + 2 >= text.size() || IsBlank(text[i + 2])))
+        if (c == '[')
+            ++bracket;
+        else if (c == ']')
+            --bracket;
+        else if (bracket == 0 && c == 'a' && text[i + 1] == 's' &&
+                 (i == 0 || IsBlank(text[i - 1])) && (i + 2 >= text.size() || IsBlank(text[i + 2])))
             return i;
     }
     return std::string_view::npos;
@@ -68,7 +70,8 @@ void Build::PrepareAndCompileModules() {
 
     KeepsMainStack = false;
     for (const SourceLine& l : program)
-        KeepsMainStack = KeepsMainStack || (FirstWord(l.text) == "Local" && l.text.find('[') != std::string::npos);
+        KeepsMainStack = KeepsMainStack ||
+                         (FirstWord(l.text) == "Local" && l.text.find('[') != std::string::npos);
     TypeFields.Clear();
     ProcedureTable.Clear();
     FunctionTable.Clear();
@@ -80,7 +83,8 @@ void Build::PrepareAndCompileModules() {
 
     library::RegisterBuiltIns(*this);
     std::vector<std::string> spriteBody;
-    for (const char* field : kSpriteFields) spriteBody.push_back(std::string(field) + " as Integer");
+    for (const char* field : kSpriteFields)
+        spriteBody.push_back(std::string(field) + " as Integer");
     DefineType("Sprite", spriteBody);
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project_.File(n);
@@ -151,7 +155,8 @@ void Build::SecondPass(const std::vector<SourceLine>& program) {
                 if (IsRoutineStart(w) || w == "END_OF_MODULE") break;
                 body.push_back(program[j]);
             }
-            std::string r = CompileRoutine(line, body, j < program.size() ? &program[j] : nullptr, isMain);
+            std::string r =
+                CompileRoutine(line, body, j < program.size() ? &program[j] : nullptr, isMain);
             if (isMain) {
                 mainCode += r;
                 mainCode += CompileStatement("RestoreScreen");
@@ -255,7 +260,8 @@ std::string Build::NestedDeclaration(const std::string& line) {
     const std::size_t open = line.find('[');
     if (open != std::string::npos) {
         const std::size_t close = line.find(']', open);
-        const std::string dims = line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        const std::string dims = line.substr(
+            open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
         for (const std::string& d : SplitTopLevel(dims)) {
             if (!IsDigits(StripBlanks(d))) {
                 Fail("ERROR: An array declared inside a block needs constant dimensions: " + line);
@@ -299,7 +305,8 @@ std::string Build::CompileDeclaration(std::string_view lineView) {
 
     // The name part runs up to the word "as" (a whole word: class or Android stay intact).
     const std::size_t asPos = FindAs(rest);
-    std::string namePart = Trim(rest.substr(0, asPos == std::string::npos ? WordEnd(rest, 0) : asPos));
+    std::string namePart =
+        Trim(rest.substr(0, asPos == std::string::npos ? WordEnd(rest, 0) : asPos));
     const std::string afterName =
         asPos == std::string::npos ? Trim(rest.substr(WordEnd(rest, 0))) : rest.substr(asPos);
     namePart = ToLower(namePart);
@@ -348,7 +355,8 @@ std::string Build::CompileDeclaration(std::string_view lineView) {
         Fail("Error: Type not specified:" + line);
         return "";
     }
-    const bool builtInType = type == "Integer" || type == "Long" || type == "String" || type == "Boolean";
+    const bool builtInType =
+        type == "Integer" || type == "Long" || type == "String" || type == "Boolean";
     if (!builtInType && !TypeExists(type)) {
         Fail("Unknown type:" + type);
         return "";
@@ -408,7 +416,8 @@ bool Build::DeclareDimensions(const std::string& name, const std::vector<std::st
     return true;
 }
 
-std::string Build::DeclareArrayStorage(const std::string& name, const std::vector<std::string>& dims,
+std::string Build::DeclareArrayStorage(const std::string& name,
+                                       const std::vector<std::string>& dims,
                                        const std::string& type, bool isPublic) {
     const int elementSize = StorageSize(type);
     // The element offsets are computed with 16-bit multiplications: refuse sizes they cannot
@@ -425,7 +434,8 @@ std::string Build::DeclareArrayStorage(const std::string& name, const std::vecto
         if (product > MaxArrayBytes) break;
     }
     if (constant && product > MaxArrayBytes) {
-        Fail("ERROR: Array too large: " + name + " (at most " + NumberText(MaxArrayBytes) + " bytes)");
+        Fail("ERROR: Array too large: " + name + " (at most " + NumberText(MaxArrayBytes) +
+             " bytes)");
         return "";
     }
     VarEntry e;
@@ -441,7 +451,8 @@ std::string Build::DeclareArrayStorage(const std::string& name, const std::vecto
         return "";
     }
     std::string sizeExpr;
-    for (std::size_t k = 1; k <= dims.size(); ++k) sizeExpr += name + ".dim" + NumberText(static_cast<long long>(k)) + "*";
+    for (std::size_t k = 1; k <= dims.size(); ++k)
+        sizeExpr += name + ".dim" + NumberText(static_cast<long long>(k)) + "*";
     sizeExpr += NumberText(elementSize);
     std::string code = Instr("move.l", "#0,d1");
     code += CompileNumber(sizeExpr, "Integer", 2);
@@ -489,8 +500,10 @@ std::string Build::DeclareScalar(const std::string& name, const std::string& typ
     if (isPublic) {
         DataText += name + "\tds\t" + NumberText(size) + std::string(CrLf);
         Publics.Add(std::move(e));
-        if (InProcedure) Report("Warning: Public declaration in a procedure: " + name, KindWarning);
-        else if (InFunction) Report("Warning: Public declaration in a function: " + name, KindWarning);
+        if (InProcedure)
+            Report("Warning: Public declaration in a procedure: " + name, KindWarning);
+        else if (InFunction)
+            Report("Warning: Public declaration in a function: " + name, KindWarning);
         return "";
     }
     if (!InProcedure && !InFunction) {

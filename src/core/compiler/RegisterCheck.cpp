@@ -18,23 +18,23 @@ using Regs = uint16_t;  // bit 0..7: d0..d7, bit 8..15: a0..a7
 constexpr int A7 = 15;
 
 constexpr Regs Bit(int r) { return static_cast<Regs>(1u << r); }
-constexpr Regs kRomClobbers = 0x7 | Bit(8) | Bit(9) | Bit(12);     // d0-d2, a0, a1, a4
-constexpr Regs kLibraryClobbers = 0x7 | Bit(8) | Bit(9);           // d0-d2, a0, a1
+constexpr Regs kRomClobbers = 0x7 | Bit(8) | Bit(9) | Bit(12);  // d0-d2, a0, a1, a4
+constexpr Regs kLibraryClobbers = 0x7 | Bit(8) | Bit(9);        // d0-d2, a0, a1
 // ROM routines whose result is a value in d0; any other leaves d0 changed.
-const std::set<std::string> kValueResults = {"sprintf",         "ngetchx",        "strlen",
-                                             "GetPix",          "SymFind",        "FontSetSys",
-                                             "OSFreeTimer",     "OSRegisterTimer", "OSTimerExpired",
-                                             "HeapLock",        "kbhit",          "OSdequeue",
-                                             "_rowread",        "random"};
+const std::set<std::string> kValueResults = {
+    "sprintf",    "ngetchx",     "strlen",          "GetPix",         "SymFind",
+    "FontSetSys", "OSFreeTimer", "OSRegisterTimer", "OSTimerExpired", "HeapLock",
+    "kbhit",      "OSdequeue",   "_rowread",        "random"};
 // ROM routines whose result is a pointer in a0.
-const std::set<std::string> kPointerResults = {"HeapAllocPtr", "HeapDeref", "DerefSym", "memcpy",
-                                               "strcpy", "HeapAllocPtrThrow", "memset"};
+const std::set<std::string> kPointerResults = {
+    "HeapAllocPtr", "HeapDeref", "DerefSym", "memcpy", "strcpy", "HeapAllocPtrThrow", "memset"};
 
 std::string RegName(int r) { return std::string(1, r < 8 ? 'd' : 'a') + std::to_string(r % 8); }
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -59,7 +59,8 @@ Regs RegistersIn(std::string_view op) {
         std::size_t end = i;
         while (end < op.size() && IsIdent(op[end])) ++end;
         std::string_view token = op.substr(i, end - i);
-        if (const auto dot = token.find('.'); dot != std::string_view::npos) token = token.substr(0, dot);
+        if (const auto dot = token.find('.'); dot != std::string_view::npos)
+            token = token.substr(0, dot);
         const int r = DirectRegister(token);
         if (r >= 0) regs |= Bit(r);
         // A range of a register list: d3-d7.
@@ -77,8 +78,10 @@ std::vector<std::string_view> SplitOperands(std::string_view ops) {
     int depth = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        if (ops[i] == '(') ++depth;
-        else if (ops[i] == ')') --depth;
+        if (ops[i] == '(')
+            ++depth;
+        else if (ops[i] == ')')
+            --depth;
         else if (ops[i] == ',' && depth == 0) {
             out.push_back(Trim(ops.substr(start, i - start)));
             start = i + 1;
@@ -93,15 +96,15 @@ enum class Flow { Next, Jump, Branch, Call, RomCall, Return, Stop };
 struct Instruction {
     int line = 0;
     std::string text;
-    std::string base;   // mnemonic without size
+    std::string base;  // mnemonic without size
     char size = 'w';
-    std::string target; // label of a jump, branch or call; routine of a ROM call
+    std::string target;  // label of a jump, branch or call; routine of a ROM call
     Flow flow = Flow::Next;
     Regs reads = 0;
     Regs writes = 0;
-    int pushBytes = 0;  // bytes pushed on a7 (negative: popped)
-    Regs pushed = 0;    // registers pushed (move Rn,-(a7) or movem), in register order
-    Regs popped = 0;    // registers popped
+    int pushBytes = 0;         // bytes pushed on a7 (negative: popped)
+    Regs pushed = 0;           // registers pushed (move Rn,-(a7) or movem), in register order
+    Regs popped = 0;           // registers popped
     bool resetsStack = false;  // a7 loaded from a label: the program ends from any depth
     bool losesStack = false;   // a7 written otherwise
     int storeOffset = -1;      // a store into d(a7)
@@ -109,16 +112,21 @@ struct Instruction {
 };
 
 bool IsConditional(const std::string& m) {
-    static const std::set<std::string> cc = {"bhi", "bls", "bcc", "bcs", "bne", "beq", "bvc", "bvs",
-                                            "bpl", "bmi", "bge", "blt", "bgt", "ble", "bhs", "blo"};
+    static const std::set<std::string> cc = {"bhi", "bls", "bcc", "bcs", "bne", "beq",
+                                             "bvc", "bvs", "bpl", "bmi", "bge", "blt",
+                                             "bgt", "ble", "bhs", "blo"};
     return cc.count(m) != 0;
 }
 
 // Reads and writes of the operands of one instruction.
 void Classify(Instruction& in, const std::vector<std::string_view>& ops) {
-    static const std::set<std::string> readOnly = {"cmp", "cmpa", "cmpi", "tst", "btst", "pea", "cmpm"};
-    static const std::set<std::string> writeOnly = {"move", "movea", "moveq", "lea", "clr", "seq", "sne"};
-    auto memoryRegs = [](std::string_view op) { return DirectRegister(op) >= 0 ? Regs(0) : RegistersIn(op); };
+    static const std::set<std::string> readOnly = {"cmp",  "cmpa", "cmpi", "tst",
+                                                   "btst", "pea",  "cmpm"};
+    static const std::set<std::string> writeOnly = {"move", "movea", "moveq", "lea",
+                                                    "clr",  "seq",   "sne"};
+    auto memoryRegs = [](std::string_view op) {
+        return DirectRegister(op) >= 0 ? Regs(0) : RegistersIn(op);
+    };
     auto autoWrites = [](std::string_view op) -> Regs {
         if (op.size() >= 5 && (op.front() == '-' || op.back() == '+')) return RegistersIn(op);
         return 0;
@@ -140,7 +148,8 @@ void Classify(Instruction& in, const std::vector<std::string_view>& ops) {
         in.reads |= Bit(dreg);
         in.writes |= Bit(dreg);
     }
-    if (in.base == "exg" && twoOps && DirectRegister(ops[0]) >= 0) in.writes |= Bit(DirectRegister(ops[0]));
+    if (in.base == "exg" && twoOps && DirectRegister(ops[0]) >= 0)
+        in.writes |= Bit(DirectRegister(ops[0]));
 }
 
 // Stack effects used by the routine summaries.
@@ -188,23 +197,29 @@ void StackEffects(Instruction& in, const std::vector<std::string_view>& ops) {
     if (DirectRegister(dst) == A7) {
         const bool imm = !src.empty() && src[0] == '#';
         const long n = imm ? std::strtol(std::string(src.substr(1)).c_str(), nullptr, 10) : 0;
-        if ((in.base == "add" || in.base == "addq" || in.base == "adda") && imm) in.pushBytes = -static_cast<int>(n);
-        else if ((in.base == "sub" || in.base == "subq" || in.base == "suba") && imm) in.pushBytes = static_cast<int>(n);
+        if ((in.base == "add" || in.base == "addq" || in.base == "adda") && imm)
+            in.pushBytes = -static_cast<int>(n);
+        else if ((in.base == "sub" || in.base == "subq" || in.base == "suba") && imm)
+            in.pushBytes = static_cast<int>(n);
         else if (in.base == "lea" && src.size() > 4 && src.substr(src.size() - 4) == "(a7)")
             in.pushBytes = -static_cast<int>(std::strtol(std::string(src).c_str(), nullptr, 10));
-        else if (in.base == "move" && DirectRegister(src) < 0 && src.find('(') == std::string_view::npos && src[0] != '#')
+        else if (in.base == "move" && DirectRegister(src) < 0 &&
+                 src.find('(') == std::string_view::npos && src[0] != '#')
             in.resetsStack = true;
-        else in.losesStack = true;
+        else
+            in.losesStack = true;
         return;
     }
     if (dst.size() > 4 && dst.substr(dst.size() - 4) == "(a7)" && dst[0] != '-')
         in.storeOffset = static_cast<int>(std::strtol(std::string(dst).c_str(), nullptr, 10));
-    else if (dst == "(a7)") in.storeOffset = 0;
+    else if (dst == "(a7)")
+        in.storeOffset = 0;
 }
 
 std::optional<Instruction> Parse(std::string_view raw, int line) {
     std::string_view s = raw;
-    if (const auto semi = s.find(';'); semi != std::string_view::npos && s.find('"') == std::string_view::npos)
+    if (const auto semi = s.find(';');
+        semi != std::string_view::npos && s.find('"') == std::string_view::npos)
         s = s.substr(0, semi);
     if (s.empty() || !(s[0] == '\t' || s[0] == ' ')) return std::nullopt;
     s = Trim(s);
@@ -266,7 +281,8 @@ std::optional<Instruction> Parse(std::string_view raw, int line) {
             in.writes = ops[1].front() == '-' ? RegistersIn(ops[1]) : Regs(0);
         } else {
             in.reads = RegistersIn(ops[0]);
-            in.writes = RegistersIn(ops[1]) | (ops[0].back() == '+' ? RegistersIn(ops[0]) : Regs(0));
+            in.writes =
+                RegistersIn(ops[1]) | (ops[0].back() == '+' ? RegistersIn(ops[0]) : Regs(0));
         }
         StackEffects(in, ops);
         return in;
@@ -287,7 +303,7 @@ std::optional<Instruction> Parse(std::string_view raw, int line) {
 struct Program {
     std::vector<Instruction> code;
     std::map<std::string, std::size_t> labels;  // label -> index of the next instruction
-    std::set<std::string> routines;              // call targets defined in the text, and _main
+    std::set<std::string> routines;             // call targets defined in the text, and _main
 };
 
 Program Read(std::string_view text) {
@@ -377,7 +393,8 @@ StackState Merge(const StackState& a, const StackState& b) {
         return m;
     }
     for (std::size_t k = 0; k < m.slots.size(); ++k)
-        if (a.slots[k].size != b.slots[k].size || a.slots[k].reg != b.slots[k].reg) m.slots[k].reg = -1;
+        if (a.slots[k].size != b.slots[k].size || a.slots[k].reg != b.slots[k].reg)
+            m.slots[k].reg = -1;
     return m;
 }
 
@@ -396,8 +413,10 @@ void Pop(StackState& s, int bytes, Regs into) {
         if (into == 0) continue;
         while (reg < 16 && !(into & Bit(reg))) ++reg;
         if (reg >= 16) continue;
-        if (slot.reg == reg && slot.size == 4) s.changed &= static_cast<Regs>(~Bit(reg));
-        else s.changed |= Bit(reg);
+        if (slot.reg == reg && slot.size == 4)
+            s.changed &= static_cast<Regs>(~Bit(reg));
+        else
+            s.changed |= Bit(reg);
         ++reg;
     }
 }
@@ -428,7 +447,8 @@ void StoreInto(StackState& s, int offset) {
     }
 }
 
-Regs RoutineChanges(const Program& p, std::size_t entry, const std::map<std::string, Regs>& summaries) {
+Regs RoutineChanges(const Program& p, std::size_t entry,
+                    const std::map<std::string, Regs>& summaries) {
     std::map<std::size_t, StackState> states;
     std::deque<std::size_t> work;
     states[entry] = StackState{};
@@ -586,8 +606,9 @@ void TaintPop(Taint& t, int bytes, Regs into) {
     }
 }
 
-void CheckRoutine(const Program& p, const std::string& routine, const std::map<std::string, Regs>& summaries,
-                  const FunctionResults& functions, std::map<std::pair<int, int>, RegisterProblem>& out) {
+void CheckRoutine(const Program& p, const std::string& routine,
+                  const std::map<std::string, Regs>& summaries, const FunctionResults& functions,
+                  std::map<std::pair<int, int>, RegisterProblem>& out) {
     const std::size_t entry = p.labels.at(routine);
     // What the return hands to the caller is read there.
     Regs results = 0;
@@ -605,14 +626,18 @@ void CheckRoutine(const Program& p, const std::string& routine, const std::map<s
         const Instruction& in = p.code[i];
         // A register saved on the stack is not read for its value.
         const Regs saved = in.pushed;
-        const Regs bad = ((in.reads & ~saved) | (in.flow == Flow::Return ? results : Regs(0))) & t.regs;
+        const Regs bad =
+            ((in.reads & ~saved) | (in.flow == Flow::Return ? results : Regs(0))) & t.regs;
         for (int r = 0; r < 16; ++r) {
             if (!(bad & Bit(r))) continue;
-            out[{in.line, r}] = RegisterProblem{in.line, t.callLine[static_cast<std::size_t>(r)], RegName(r), in.text};
+            out[{in.line, r}] = RegisterProblem{in.line, t.callLine[static_cast<std::size_t>(r)],
+                                                RegName(r), in.text};
         }
         t.regs &= static_cast<Regs>(~in.writes);
-        if (in.pushBytes > 0) TaintPush(t, in);
-        else if (in.pushBytes < 0) TaintPop(t, -in.pushBytes, in.popped);
+        if (in.pushBytes > 0)
+            TaintPush(t, in);
+        else if (in.pushBytes < 0)
+            TaintPop(t, -in.pushBytes, in.popped);
         if (in.losesStack || in.link || in.unlink) {
             t.lost = true;
             t.slots.clear();
@@ -659,13 +684,16 @@ std::string RegisterProblem::Describe() const {
 FunctionResults ResultsOf(const std::vector<std::pair<std::string, std::string>>& functions) {
     FunctionResults r;
     for (const auto& [label, type] : functions) {
-        if (type == "Integer" || type == "Long") r.numeric.insert(label);
-        else if (type == "String") r.strings.insert(label);
+        if (type == "Integer" || type == "Long")
+            r.numeric.insert(label);
+        else if (type == "String")
+            r.strings.insert(label);
     }
     return r;
 }
 
-std::vector<RegisterProblem> CheckRegisters(std::string_view assembly, const FunctionResults& functions) {
+std::vector<RegisterProblem> CheckRegisters(std::string_view assembly,
+                                            const FunctionResults& functions) {
     const Program p = Read(assembly);
     const auto summaries = Summaries(p);
     std::map<std::pair<int, int>, RegisterProblem> found;

@@ -127,10 +127,14 @@ void Build::DeclareFunction(std::string_view restView) {
                 const std::string typeText = RestAfterFirstWord(tail);
                 const std::string type = typeText.substr(0, WordEnd(typeText, 0));
                 entry.result.typeName = type;
-                if (type == "Integer") entry.result.size = 2;
-                else if (type == "Long" || type == "String") entry.result.size = 4;
-                else if (!type.empty() && TypeExists(type)) entry.result.size = StorageSize(type);
-                else Fail("Unknown type:" + type);
+                if (type == "Integer")
+                    entry.result.size = 2;
+                else if (type == "Long" || type == "String")
+                    entry.result.size = 4;
+                else if (!type.empty() && TypeExists(type))
+                    entry.result.size = StorageSize(type);
+                else
+                    Fail("Unknown type:" + type);
             }
         }
     }
@@ -179,7 +183,8 @@ std::string Build::CompileRoutineHeader(std::string_view lineView) {
             return code;
         }
     }
-    for (const VarEntry& p : routine.params) DeclareLocal(p.name, p.typeName, SlotSize(p.typeName), p.indirect);
+    for (const VarEntry& p : routine.params)
+        DeclareLocal(p.name, p.typeName, SlotSize(p.typeName), p.indirect);
     VarEntry ret;
     ret.size = 4;
     ret.typeName = "bsr";
@@ -280,8 +285,10 @@ void Build::CollectLeaves(const std::string& name, const std::string& type,
     for (const TypeField* f : TypeFields.Fields(type)) fields.push_back(*f);
     for (const TypeField& f : fields) {
         const std::string label = name + "." + ToLower(f.fieldName);
-        if (TypeExists(f.fieldType)) CollectLeaves(label, f.fieldType, leaves);
-        else leaves.emplace_back(label, StorageSize(f.fieldType));
+        if (TypeExists(f.fieldType))
+            CollectLeaves(label, f.fieldType, leaves);
+        else
+            leaves.emplace_back(label, StorageSize(f.fieldType));
     }
 }
 
@@ -382,7 +389,8 @@ std::string Build::CompileFunctionCall(std::string_view textView, std::string_vi
         Fail("Type mismatch: the function returns " + rt + " value.", KindExpressionError);
         return "";
     }
-    const std::size_t close = open == std::string::npos ? text.size() : ClosingParen(text, open + 1);
+    const std::size_t close =
+        open == std::string::npos ? text.size() : ClosingParen(text, open + 1);
     if (close >= text.size()) {
         Fail("Missing: \")\"", KindExpressionError);
         return "";

@@ -23,10 +23,14 @@ std::size_t Scan(std::string_view text, std::size_t start, Match match) {
         }
         if (inString) continue;
         if (match(i, paren == 0 && bracket == 0)) return i;
-        if (c == '(') ++paren;
-        else if (c == ')') --paren;
-        else if (c == '[') ++bracket;
-        else if (c == ']') --bracket;
+        if (c == '(')
+            ++paren;
+        else if (c == ')')
+            --paren;
+        else if (c == '[')
+            ++bracket;
+        else if (c == ']')
+            --bracket;
     }
     return text.size();
 }
@@ -81,10 +85,14 @@ std::size_t ClosingParen(std::string_view text, std::size_t start) {
         const char c = text[i];
         if (c == '"') inString = !inString;
         if (inString) continue;
-        if (c == '[') ++bracket;
-        else if (c == ']') --bracket;
-        else if (bracket > 0) continue;  // brackets hold whole index expressions
-        else if (c == '(') ++paren;
+        if (c == '[')
+            ++bracket;
+        else if (c == ']')
+            --bracket;
+        else if (bracket > 0)
+            continue;  // brackets hold whole index expressions
+        else if (c == '(')
+            ++paren;
         else if (c == ')') {
             --paren;
             if (paren == 0 && bracket == 0) return i;
@@ -108,7 +116,8 @@ std::size_t NextOr(std::string_view text, std::size_t start) {
 }
 
 std::size_t NextAnd(std::string_view text, std::size_t start) {
-    return Scan(text, start, [&](std::size_t i, bool top) { return top && WordAt(text, i, "And"); });
+    return Scan(text, start,
+                [&](std::size_t i, bool top) { return top && WordAt(text, i, "And"); });
 }
 
 std::size_t NextComma(std::string_view text, std::size_t start) {
@@ -204,12 +213,16 @@ std::vector<ScannedLine> ScanStatements(std::string_view text) {
         std::size_t e = b;
         bool inString = false;
         for (; e < lineEnd; ++e) {
-            if (text[e] == '"') inString = !inString;
-            else if (text[e] == '\'' && !inString) break;
+            if (text[e] == '"')
+                inString = !inString;
+            else if (text[e] == '\'' && !inString)
+                break;
         }
         lines.push_back({std::string(text.substr(b, e - b)), number});
         if (lineEnd >= text.size()) break;
-        p = lineEnd + ((text[lineEnd] == '\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == '\n') ? 2 : 1);
+        p = lineEnd +
+            ((text[lineEnd] == '\r' && lineEnd + 1 < text.size() && text[lineEnd + 1] == '\n') ? 2
+                                                                                               : 1);
         ++number;
     }
     return lines;
@@ -242,9 +255,8 @@ bool AnyName(std::string_view text, F f) {
 }  // namespace
 
 bool HasCall(std::string_view text) {
-    return AnyName(text, [&](std::size_t, std::size_t end) {
-        return end < text.size() && text[end] == '(';
-    });
+    return AnyName(
+        text, [&](std::size_t, std::size_t end) { return end < text.size() && text[end] == '('; });
 }
 
 bool MentionsName(std::string_view text, std::string_view name) {
@@ -263,10 +275,10 @@ bool MentionsName(std::string_view text, std::string_view name) {
 namespace qor::compiler {
 
 std::string KeywordSpelling(std::string_view word) {
-    static const char* const kKeywords[] = {
-        "Procedure", "Function", "Return", "Type",  "EndType", "Local", "Public",    "If",
-        "ElseIf",    "Else",     "EndIf",  "Do",    "Loop",    "For",   "Next",      "PutTile",
-        "DrawBitmap"};
+    static const char* const kKeywords[] = {"Procedure", "Function",  "Return", "Type",   "EndType",
+                                            "Local",     "Public",    "If",     "ElseIf", "Else",
+                                            "EndIf",     "Do",        "Loop",   "For",    "Next",
+                                            "PutTile",   "DrawBitmap"};
     for (const char* k : kKeywords)
         if (word != k && EqualsIgnoreCase(word, k)) return k;
     return "";

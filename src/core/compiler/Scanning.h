@@ -42,7 +42,8 @@ std::vector<std::string> SplitTopLevel(std::string_view text);
 // The keyword that word spells in another case ("procedure" -> "Procedure"), or "" when word
 // is a keyword as written or no keyword at all.
 std::string KeywordSpelling(std::string_view word);
-// The text a "Syntax Error:" line adds after the line (unclosed string, keyword case, unknown word).
+// The text a "Syntax Error:" line adds after the line (unclosed string, keyword case, unknown
+// word).
 std::string SyntaxHint(const std::string& line);
 // True when text calls a routine: a name followed by "(" outside quotes.
 bool HasCall(std::string_view text);

@@ -34,9 +34,12 @@ std::size_t TargetEnd(std::string_view text, std::size_t start) {
         const char c = text[i];
         if (c == '"') inString = !inString;
         if (inString) continue;
-        if (c == '[') ++bracket;
-        else if (c == ']') --bracket;
-        else if (IsBlank(c) && bracket <= 0) return i;
+        if (c == '[')
+            ++bracket;
+        else if (c == ']')
+            --bracket;
+        else if (IsBlank(c) && bracket <= 0)
+            return i;
     }
     return text.size();
 }
@@ -55,12 +58,14 @@ std::string Build::CompileStatement(std::string_view lineView) {
         return "";
     }
     const std::string first = FirstWord(line);
-    if (first == "Local" && blockDepth_ > 0 && (InProcedure || InFunction)) return NestedDeclaration(line);
+    if (first == "Local" && blockDepth_ > 0 && (InProcedure || InFunction))
+        return NestedDeclaration(line);
     if (first == "Local" || first == "Public") return CompileDeclaration(line);
     if (first == "Procedure" || first == "Function") return CompileRoutineHeader(line);
     if (first == "Return") return CompileReturn(line);
     if (first == "END_OF_MODULE") return ModuleEnd();
-    if (first == "PutTile" || first == "DrawBitmap") return CompileGraphics(first, RestAfterFirstWord(line));
+    if (first == "PutTile" || first == "DrawBitmap")
+        return CompileGraphics(first, RestAfterFirstWord(line));
 
     const std::string word = line.substr(0, TargetEnd(line, 0));
     const std::size_t bracket = word.find('[');
@@ -80,7 +85,8 @@ std::string Build::CompileStatement(std::string_view lineView) {
 // What a "Syntax Error:" line adds after the line: an unclosed string, a keyword written in
 // another case, or the word that names nothing.
 std::string SyntaxHint(const std::string& line) {
-    if (std::count(line.begin(), line.end(), '"') % 2 != 0) return " (unclosed string: a \" is missing)";
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0)
+        return " (unclosed string: a \" is missing)";
     const std::string word = FirstWord(line);
     const std::string keyword = KeywordSpelling(word);
     if (!keyword.empty()) return " (keywords are case-sensitive: write " + keyword + ")";
@@ -88,7 +94,8 @@ std::string SyntaxHint(const std::string& line) {
 }
 
 std::string Build::CompileAssignment(const std::string& line, const std::string& original,
-                                     const std::string& word, const std::string& name, bool indexed) {
+                                     const std::string& word, const std::string& name,
+                                     bool indexed) {
     const std::size_t at = SkipBlanks(line, word.size());
     if (at >= line.size() || line[at] != '=') {
         Fail("Expected: \"=\"");
@@ -105,7 +112,8 @@ std::string Build::CompileAssignment(const std::string& line, const std::string&
 }
 
 // One assignment per field: name.field = rhs.field, in field order.
-std::string Build::AssignFields(const std::string& name, const std::string& type, const std::string& rhs) {
+std::string Build::AssignFields(const std::string& name, const std::string& type,
+                                const std::string& rhs) {
     std::vector<std::string> fields;
     for (const TypeField* f : TypeFields.Fields(type)) fields.push_back(f->fieldName);
     std::string code;
@@ -187,7 +195,8 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
         return code + CompileFunctionCall(StripBlanks(rhs), type, StorageSize(type));
     }
     const std::string source = StripBlanks(rhs);
-    if (bracket != std::string::npos || (FindLocal(source) >= Locals.Top() && FindPublic(source) >= Publics.Top())) {
+    if (bracket != std::string::npos ||
+        (FindLocal(source) >= Locals.Top() && FindPublic(source) >= Publics.Top())) {
         Fail("Expression cannot be evaluated: " + rhs);
         return "";
     }
@@ -325,7 +334,8 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
             out += Instr("lea.l", p.name + "(pc),a0");
             return true;
         };
-        return StoreString(address, rhs, MentionsName(rhs, p.name) || HasCall(rhs) || MayAlias(p, rhs));
+        return StoreString(address, rhs,
+                           MentionsName(rhs, p.name) || HasCall(rhs) || MayAlias(p, rhs));
     }
     if (type == "Boolean") return "";
     if (indexed) {
@@ -360,7 +370,8 @@ std::string Build::ImplicitDeclaration(const std::string& line, const std::strin
     }
     const int before = errorCount_;
     const std::string declaration = "Local " + word + " as " + type;
-    const std::string warning = "WARNING: Undeclared " + word + " was implicitly declared as " + type;
+    const std::string warning =
+        "WARNING: Undeclared " + word + " was implicitly declared as " + type;
     std::string code = CompileDeclaration(declaration);
     if (errorCount_ != before) return "";
     Report(warning, KindError);

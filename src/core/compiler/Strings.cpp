@@ -121,7 +121,8 @@ std::string Build::NumberToText(const std::string& piece, bool isLong) {
     return code;
 }
 
-bool Build::ElementOffsetCode(const VarEntry& array, const std::string& indexText, std::string& code) {
+bool Build::ElementOffsetCode(const VarEntry& array, const std::string& indexText,
+                              std::string& code) {
     const std::vector<std::string> indices = SplitTopLevel(indexText);
     if (static_cast<int>(indices.size()) != array.dims) return false;
     code += CompileNumber(ArrayOffsetExpression(array.name, indices, StorageSize(array.typeName)),
@@ -151,8 +152,10 @@ std::string Build::StringPiece(const std::string& piece) {
             }
             code += Instr("move.b", "#" + NumberText(static_cast<unsigned char>(c)) + ",(a6)+");
         }
-        if (guarded) code += LabelLine(end);
-        else literalPosition_ += length;
+        if (guarded)
+            code += LabelLine(end);
+        else
+            literalPosition_ += length;
         return code;
     }
 
@@ -165,12 +168,16 @@ std::string Build::StringPiece(const std::string& piece) {
     if (open != std::string::npos && (paren == std::string::npos || open < paren)) {
         const std::size_t close = piece.rfind(']');
         name = piece.substr(0, open);
-        indexText = close == std::string::npos || close < open ? "" : piece.substr(open + 1, close - open - 1);
+        indexText = close == std::string::npos || close < open
+                        ? ""
+                        : piece.substr(open + 1, close - open - 1);
         indexed = close != std::string::npos && close + 1 == piece.size();
     }
     int local = FindLocal(name);
     int pub = local < Locals.Top() ? Publics.Top() : FindPublic(name);
-    const VarEntry* entry = local < Locals.Top() ? &Locals[local] : pub < Publics.Top() ? &Publics[pub] : nullptr;
+    const VarEntry* entry = local < Locals.Top()  ? &Locals[local]
+                            : pub < Publics.Top() ? &Publics[pub]
+                                                  : nullptr;
     const bool stringEntry = entry != nullptr && entry->typeName == "String" &&
                              (indexed ? entry->isArray : !entry->isArray && name == piece);
     if (stringEntry) {

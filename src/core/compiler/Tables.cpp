@@ -164,7 +164,8 @@ int SizeRule(const TypeFieldTable& fields, std::string_view type, int depth,
     if (l >= 0) return l;
     if (depth > MaxTypeDepth) return 0;
     int sum = 0;
-    for (const TypeField* f : fields.Fields(type)) sum += SizeRule(fields, f->fieldType, depth + 1, leaf);
+    for (const TypeField* f : fields.Fields(type))
+        sum += SizeRule(fields, f->fieldType, depth + 1, leaf);
     return sum;
 }
 
@@ -189,9 +190,13 @@ int CountLeaf(std::string_view t) {
 }
 }  // namespace
 
-int Build::StorageSize(std::string_view type) const { return SizeRule(TypeFields, type, 0, StorageLeaf); }
+int Build::StorageSize(std::string_view type) const {
+    return SizeRule(TypeFields, type, 0, StorageLeaf);
+}
 int Build::SlotSize(std::string_view type) const { return SizeRule(TypeFields, type, 0, SlotLeaf); }
-int Build::LeafCount(std::string_view type) const { return SizeRule(TypeFields, type, 0, CountLeaf); }
+int Build::LeafCount(std::string_view type) const {
+    return SizeRule(TypeFields, type, 0, CountLeaf);
+}
 
 bool Build::TypeExists(std::string_view type) const {
     return TypeFields.FindTypeStart(type) <= TypeFields.Count();
@@ -244,7 +249,8 @@ std::string Build::UnwindCode(bool keepTable, bool keepResult) {
     // stack meanwhile.
     bool releases = false;
     for (int i = 1; i < Locals.Top(); ++i)
-        releases = releases || (Locals[i].isArray && !EqualsIgnoreCase(Locals[i].name, "mapsprites"));
+        releases =
+            releases || (Locals[i].isArray && !EqualsIgnoreCase(Locals[i].name, "mapsprites"));
     const bool saveResult = keepResult && releases;
     std::string code;
     if (saveResult) code += Instr("move.l", "d0,-(a7)");

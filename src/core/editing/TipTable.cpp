@@ -77,8 +77,10 @@ std::size_t SkipBlanks(std::string_view text, std::size_t start) {
 std::size_t WordEnd(std::string_view text, std::size_t start) {
     bool inString = false;
     for (; start < text.size(); ++start) {
-        if (text[start] == '"') inString = !inString;
-        else if (!inString && IsBlank(text[start])) break;
+        if (text[start] == '"')
+            inString = !inString;
+        else if (!inString && IsBlank(text[start]))
+            break;
     }
     return start;
 }
@@ -86,8 +88,10 @@ std::size_t WordEnd(std::string_view text, std::size_t start) {
 std::size_t NameEnd(std::string_view text, std::size_t start) {
     bool inString = false;
     for (; start < text.size(); ++start) {
-        if (text[start] == '"') inString = !inString;
-        else if (!inString && (IsBlank(text[start]) || text[start] == '(')) break;
+        if (text[start] == '"')
+            inString = !inString;
+        else if (!inString && (IsBlank(text[start]) || text[start] == '('))
+            break;
     }
     return start;
 }
@@ -99,8 +103,10 @@ std::string_view StatementOf(std::string_view line) {
     for (; end < line.size(); ++end) {
         const char c = line[end];
         if (c == '\r' || c == '\n') break;
-        if (c == '"') inString = !inString;
-        else if (c == '\'' && !inString) break;
+        if (c == '"')
+            inString = !inString;
+        else if (c == '\'' && !inString)
+            break;
     }
     return line.substr(begin, end - begin);
 }
@@ -173,7 +179,8 @@ std::string TipForCaret(const TipTable& table, std::string_view line, int col) {
     if (col <= 0) return {};
     const std::size_t caret = std::min(static_cast<std::size_t>(col), line.size());
     const std::size_t firstStart = SkipBlanks(line, 0);
-    const std::string firstWord = Lower(line.substr(firstStart, WordEnd(line, firstStart) - firstStart));
+    const std::string firstWord =
+        Lower(line.substr(firstStart, WordEnd(line, firstStart) - firstStart));
     if (firstWord == "procedure" || firstWord == "function" || firstWord == "type") return {};
 
     // Whether the caret sits inside a literal decides how the quotes met on the way left count.
@@ -213,7 +220,8 @@ std::string TipForCaret(const TipTable& table, std::string_view line, int col) {
     return {};
 }
 
-std::vector<std::string> Completions(const TipTable& table, const Project& project, std::string_view prefix) {
+std::vector<std::string> Completions(const TipTable& table, const Project& project,
+                                     std::string_view prefix) {
     auto lower = [](std::string_view text) {
         std::string out(text);
         for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -222,7 +230,8 @@ std::vector<std::string> Completions(const TipTable& table, const Project& proje
     const std::string want = lower(prefix);
     std::vector<std::string> words;
     auto offer = [&](std::string_view word) {
-        if (!word.empty() && word.size() >= want.size() && lower(word.substr(0, want.size())) == want)
+        if (!word.empty() && word.size() >= want.size() &&
+            lower(word.substr(0, want.size())) == want)
             words.emplace_back(word);
     };
     for (const std::string& w : project.ReservedWords()) offer(w);
@@ -234,7 +243,9 @@ std::vector<std::string> Completions(const TipTable& table, const Project& proje
     });
     // The same word from two sources (a built-in is also a reserved word) is offered once.
     words.erase(std::unique(words.begin(), words.end(),
-                            [&](const std::string& a, const std::string& b) { return lower(a) == lower(b); }),
+                            [&](const std::string& a, const std::string& b) {
+                                return lower(a) == lower(b);
+                            }),
                 words.end());
     return words;
 }

@@ -51,7 +51,8 @@ bool LineMayDeclare(std::string_view line);
 
 // Completion (Ctrl+Space): the language's keywords and built-ins and the project's procedures,
 // functions and types that start with prefix (case ignored), sorted, each once.
-std::vector<std::string> Completions(const TipTable& table, const Project& project, std::string_view prefix);
+std::vector<std::string> Completions(const TipTable& table, const Project& project,
+                                     std::string_view prefix);
 
 // Scanner helpers shared with the compiler's rules: 0-based positions, npos-free (size() = none).
 std::size_t SkipBlanks(std::string_view text, std::size_t start);

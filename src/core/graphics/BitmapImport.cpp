@@ -72,7 +72,8 @@ std::vector<uint8_t> BitmapGreys(const TiBitmapData& bitmap) {
     const int w = bitmap.width, h = bitmap.height;
     std::vector<uint8_t> greys(static_cast<size_t>(w * h), 255);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) greys[static_cast<size_t>(y * w + x)] = ScreenGrey(bitmap.At(x, y));
+        for (int x = 0; x < w; ++x)
+            greys[static_cast<size_t>(y * w + x)] = ScreenGrey(bitmap.At(x, y));
     return greys;
 }
 

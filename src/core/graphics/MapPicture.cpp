@@ -6,7 +6,9 @@
 namespace qor::graphics {
 namespace {
 
-std::size_t GridIndex(int x, int y) { return static_cast<std::size_t>((x - 1) * MapPictureHeight + (y - 1)); }
+std::size_t GridIndex(int x, int y) {
+    return static_cast<std::size_t>((x - 1) * MapPictureHeight + (y - 1));
+}
 
 // Grid index of the top pixel of column c (from 0) of block k (from 0).
 std::size_t BlockColumnStart(int k, int c) {
@@ -32,14 +34,17 @@ std::vector<int16_t> ReadMapBlocks(const Project& project, int link) {
         const TiBitmapData& block = project.Bitmap(link + k);
         for (int c = 0; c < ScreenWidth; ++c) {
             const auto from = block.pixels.begin() + c * ScreenHeight;
-            std::copy(from, from + ScreenHeight, grid.begin() + static_cast<long>(BlockColumnStart(k, c)));
+            std::copy(from, from + ScreenHeight,
+                      grid.begin() + static_cast<long>(BlockColumnStart(k, c)));
         }
     }
     return grid;
 }
 
 void WriteMapBlocks(Project& project, int link, const std::vector<int16_t>& grid) {
-    if (!ValidRun(link) || grid.size() < static_cast<std::size_t>(MapPictureWidth * MapPictureHeight)) return;
+    if (!ValidRun(link) ||
+        grid.size() < static_cast<std::size_t>(MapPictureWidth * MapPictureHeight))
+        return;
     for (int k = 0; k < MapBlocks; ++k) {
         TiBitmapData& block = project.Bitmap(link + k);
         block.width = ScreenWidth;

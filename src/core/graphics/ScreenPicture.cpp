@@ -161,7 +161,8 @@ void ScreenPicture::PencilTo(int x, int y, int16_t code) {
     if (lastPencil_.x < 0) {
         SetVisible(x, y, code);
     } else {
-        for (const PixelPoint& p : LinePoints(lastPencil_.x, lastPencil_.y, x, y)) SetVisible(p.x, p.y, code);
+        for (const PixelPoint& p : LinePoints(lastPencil_.x, lastPencil_.y, x, y))
+            SetVisible(p.x, p.y, code);
     }
     lastPencil_ = {x, y};
 }
@@ -264,7 +265,8 @@ PictureEffect ScreenPicture::MouseDown(Button button, int x, int y, int tool, in
             e.changed = Effect().changed || e.changed;
             return e;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -312,7 +314,8 @@ PictureEffect ScreenPicture::MouseMove(Button held, int x, int y, int tool, int1
         case ToolEraser:
             Erase(x, y);
             return Effect();
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -361,7 +364,8 @@ PictureEffect ScreenPicture::FinishPending() {
         const int top = std::min(y1_, y2_);
         for (int i = 0; i < floatingWidth_; ++i)
             for (int j = 0; j < floatingHeight_; ++j)
-                SetVisible(left + i, top + j, floating_[static_cast<size_t>(i * floatingHeight_ + j)]);
+                SetVisible(left + i, top + j,
+                           floating_[static_cast<size_t>(i * floatingHeight_ + j)]);
         pasting_ = moving_ = false;
         floating_.clear();
     }

@@ -11,13 +11,16 @@ ShadeRule ApplyPreset(std::string_view preset, ShadeRule rule) {
     rule.when = ColorBlack;
     rule.paint = ColorDarkGrey;
     rule.over = {ColorEmpty, ColorLightGrey, ColorDarkGrey};
-    for (int d = 0; d < 8; ++d) rule.neighbours[static_cast<size_t>(d)] = !ombre || d == 4 || d == 5;
+    for (int d = 0; d < 8; ++d)
+        rule.neighbours[static_cast<size_t>(d)] = !ombre || d == 4 || d == 5;
     return rule;
 }
 
 TileData ApplyShade(const TileData& source, const ShadeRule& rule) {
     TileData result = source;
-    const auto covered = [&rule](int16_t c) { return std::find(rule.over.begin(), rule.over.end(), c) != rule.over.end(); };
+    const auto covered = [&rule](int16_t c) {
+        return std::find(rule.over.begin(), rule.over.end(), c) != rule.over.end();
+    };
     for (int y = 0; y < TileGrid; ++y) {
         for (int x = 0; x < TileGrid; ++x) {
             if (source.At(x, y) != rule.when) continue;

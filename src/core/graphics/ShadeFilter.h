@@ -13,19 +13,27 @@ namespace qor::graphics {
 // Neighbour directions in box order: 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right,
 // 5 bottom, 6 bottom-left, 7 left.
 inline constexpr std::array<std::array<int, 2>, 8> NeighbourOffsets = {{
-    {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0},
+    {-1, -1},
+    {0, -1},
+    {1, -1},
+    {1, 0},
+    {1, 1},
+    {0, 1},
+    {-1, 1},
+    {-1, 0},
 }};
 
 struct ShadeRule {
-    int16_t when = ColorBlack;       // A: "When a pixel is"
-    int16_t paint = ColorDarkGrey;   // N: "change its neighbors to"
+    int16_t when = ColorBlack;      // A: "When a pixel is"
+    int16_t paint = ColorDarkGrey;  // N: "change its neighbors to"
     std::array<int16_t, 3> over = {ColorEmpty, ColorLightGrey, ColorDarkGrey};  // B1, B2, B3
     std::array<bool, 8> neighbours{};
     bool operator==(const ShadeRule&) const = default;
 };
 
 // The names of the preset list, in order; "User" is shown after any manual change.
-inline constexpr std::array<std::string_view, 3> ShadePresetNames = {"Ombre", "Contour", "Impressionist"};
+inline constexpr std::array<std::string_view, 3> ShadePresetNames = {"Ombre", "Contour",
+                                                                     "Impressionist"};
 inline constexpr std::string_view ShadeUserPreset = "User";
 
 // The rule after choosing a preset: "Impressionist" (and any unknown name) keeps rule as it is.

@@ -3,7 +3,8 @@
 
 namespace qor::graphics {
 
-TileEditModel::TileEditModel(Project& project, int fileNumber) : project_(project), fileNumber_(fileNumber) {
+TileEditModel::TileEditModel(Project& project, int fileNumber)
+    : project_(project), fileNumber_(fileNumber) {
     tile_.size = StartSize(project.Settings);
 }
 
@@ -50,7 +51,8 @@ bool TileEditModel::Paint(int x, int y, MouseButton button, const ToolState& too
     const bool erase = button == MouseButton::Right || tools.CurrentTool == Tool::Eraser;
     const int16_t color = erase ? int16_t(ColorEmpty) : tools.CurrentColor;
     const bool from = lastX_ != 0;
-    const bool changed = from ? PencilLine(tile_, lastX_, lastY_, x, y, color) : SetPixel(tile_, x, y, color);
+    const bool changed =
+        from ? PencilLine(tile_, lastX_, lastY_, x, y, color) : SetPixel(tile_, x, y, color);
     lastX_ = x;
     lastY_ = y;
     return changed;

@@ -37,7 +37,8 @@ std::string NotATileMessage(int width, int height) {
 Result<TileData> TileFromPicture(const RgbaPicture& picture) {
     const int w = picture.width, h = picture.height;
     if (w != h || (w != 8 && w != 16 && w != 32)) return Error{NotATileMessage(w, h)};
-    if (picture.bytes.size() < static_cast<size_t>(w * h * 4)) return Error{"The picture's pixels are incomplete"};
+    if (picture.bytes.size() < static_cast<size_t>(w * h * 4))
+        return Error{"The picture's pixels are incomplete"};
     TileData tile;
     tile.size = static_cast<int16_t>(w);
     for (int y = 0; y < h; ++y) {

@@ -71,34 +71,36 @@ TileData Transformed(const TileData& tile, TileTransform transform) {
     const int s = tile.size >= 1 && tile.size <= TileGrid ? tile.size : TileGrid;
     // Every case writes out(x, y) from tile; positions are 0-based here.
     switch (transform) {
-    case TileTransform::ShiftLeft:
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) out.At(x, y) = x + 1 < n ? tile.At(x + 1, y) : int16_t(0);
-        break;
-    case TileTransform::ShiftRight:
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) out.At(x, y) = x > 0 ? tile.At(x - 1, y) : int16_t(0);
-        break;
-    case TileTransform::ShiftDown:
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) out.At(x, y) = y > 0 ? tile.At(x, y - 1) : int16_t(0);
-        break;
-    case TileTransform::ShiftUp:
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) out.At(x, y) = y + 1 < n ? tile.At(x, y + 1) : int16_t(0);
-        break;
-    case TileTransform::MirrorHorizontal:
-        for (int y = 0; y < s; ++y)
-            for (int x = 0; x < s; ++x) out.At(x, y) = tile.At(s - 1 - x, y);
-        break;
-    case TileTransform::MirrorVertical:
-        for (int y = 0; y < s; ++y)
-            for (int x = 0; x < s; ++x) out.At(x, y) = tile.At(x, s - 1 - y);
-        break;
-    case TileTransform::Rotate:  // clockwise: the bottom-left corner comes to the top-left
-        for (int y = 0; y < s; ++y)
-            for (int x = 0; x < s; ++x) out.At(x, y) = tile.At(y, s - 1 - x);
-        break;
+        case TileTransform::ShiftLeft:
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    out.At(x, y) = x + 1 < n ? tile.At(x + 1, y) : int16_t(0);
+            break;
+        case TileTransform::ShiftRight:
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) out.At(x, y) = x > 0 ? tile.At(x - 1, y) : int16_t(0);
+            break;
+        case TileTransform::ShiftDown:
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) out.At(x, y) = y > 0 ? tile.At(x, y - 1) : int16_t(0);
+            break;
+        case TileTransform::ShiftUp:
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    out.At(x, y) = y + 1 < n ? tile.At(x, y + 1) : int16_t(0);
+            break;
+        case TileTransform::MirrorHorizontal:
+            for (int y = 0; y < s; ++y)
+                for (int x = 0; x < s; ++x) out.At(x, y) = tile.At(s - 1 - x, y);
+            break;
+        case TileTransform::MirrorVertical:
+            for (int y = 0; y < s; ++y)
+                for (int x = 0; x < s; ++x) out.At(x, y) = tile.At(x, s - 1 - y);
+            break;
+        case TileTransform::Rotate:  // clockwise: the bottom-left corner comes to the top-left
+            for (int y = 0; y < s; ++y)
+                for (int x = 0; x < s; ++x) out.At(x, y) = tile.At(y, s - 1 - x);
+            break;
     }
     return out;
 }

@@ -26,7 +26,15 @@ bool PencilLine(TileData& tile, int x0, int y0, int x1, int y1, int16_t color);
 bool FillTile(TileData& tile, int x, int y, int16_t color);
 
 // The toolbox's transform buttons, in their order; keys are the button keys.
-enum class TileTransform { ShiftLeft, ShiftRight, ShiftDown, ShiftUp, MirrorHorizontal, MirrorVertical, Rotate };
+enum class TileTransform {
+    ShiftLeft,
+    ShiftRight,
+    ShiftDown,
+    ShiftUp,
+    MirrorHorizontal,
+    MirrorVertical,
+    Rotate
+};
 struct TransformInfo {
     TileTransform transform;
     std::string_view key;

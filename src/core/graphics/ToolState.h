@@ -11,7 +11,15 @@
 namespace qor::graphics {
 
 // Tool numbers as the toolbox orders its buttons; 0 = no tool (a preview that cannot be drawn on).
-enum class Tool : int { None = 0, Selection = 1, Move = 2, Line = 3, Pencil = 4, Fill = 5, Eraser = 6 };
+enum class Tool : int {
+    None = 0,
+    Selection = 1,
+    Move = 2,
+    Line = 3,
+    Pencil = 4,
+    Fill = 5,
+    Eraser = 6
+};
 inline constexpr int ToolCount = 6;
 
 struct ToolInfo {

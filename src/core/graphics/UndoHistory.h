@@ -46,7 +46,9 @@ public:
     }
     int Position() const { return position_; }
     // The state at the position, or null when that slot is empty.
-    const T* Current() const { return slots_[Index(position_)] ? &*slots_[Index(position_)] : nullptr; }
+    const T* Current() const {
+        return slots_[Index(position_)] ? &*slots_[Index(position_)] : nullptr;
+    }
 
 private:
     static std::size_t Index(int position) { return static_cast<std::size_t>(position - 1); }

@@ -32,7 +32,8 @@ struct Cell {
 };
 
 int32_t Wrap(int64_t v, bool isLong) {
-    return isLong ? static_cast<int32_t>(static_cast<uint32_t>(v)) : static_cast<int16_t>(static_cast<uint16_t>(v));
+    return isLong ? static_cast<int32_t>(static_cast<uint32_t>(v))
+                  : static_cast<int16_t>(static_cast<uint16_t>(v));
 }
 
 bool IsLong(const Type& t) { return t.base == Base::Long; }
@@ -76,11 +77,13 @@ private:
     };
 
     [[noreturn]] void Halt(Ending ending, const std::string& message) {
-        throw Stop{ending, message, where_ != nullptr ? where_->module : "", where_ != nullptr ? where_->line : 0};
+        throw Stop{ending, message, where_ != nullptr ? where_->module : "",
+                   where_ != nullptr ? where_->line : 0};
     }
 
     void Step() {
-        if (++result_.steps > options_.maxSteps) Halt(Ending::OutOfSteps, "the step budget ran out");
+        if (++result_.steps > options_.maxSteps)
+            Halt(Ending::OutOfSteps, "the step budget ran out");
     }
 
     Cell MakeCell(const Type& t, bool zeroed, const std::vector<int>& sizes) {
@@ -108,14 +111,18 @@ private:
         Cell* c = ref.var->global ? &globals_[static_cast<std::size_t>(ref.var->slot)]
                                   : &frame.cells[static_cast<std::size_t>(ref.var->slot)];
         if (!ref.indices.empty()) {
-            if (c->sizes.empty()) Halt(Ending::Undefined, "array " + ref.var->name + " used before its declaration ran");
+            if (c->sizes.empty())
+                Halt(Ending::Undefined,
+                     "array " + ref.var->name + " used before its declaration ran");
             std::vector<int32_t> idx;
             for (const auto& e : ref.indices) idx.push_back(Number(*e, false, frame));
             std::size_t offset = 0;
             for (std::size_t k = 0; k < idx.size(); ++k) {
                 if (idx[k] < 0 || idx[k] >= c->sizes[k])
-                    Halt(Ending::Undefined, "index " + std::to_string(idx[k]) + " outside array " + ref.var->name);
-                offset = offset * static_cast<std::size_t>(c->sizes[k]) + static_cast<std::size_t>(idx[k]);
+                    Halt(Ending::Undefined,
+                         "index " + std::to_string(idx[k]) + " outside array " + ref.var->name);
+                offset = offset * static_cast<std::size_t>(c->sizes[k]) +
+                         static_cast<std::size_t>(idx[k]);
             }
             c = &c->items[offset];
         }
@@ -125,7 +132,8 @@ private:
 
     Cell& Read(const Ref& ref, Frame& frame) {
         Cell& c = Resolve(ref, frame);
-        if (!Initialised(c)) Halt(Ending::Undefined, "read of " + ref.var->name + " before it was given a value");
+        if (!Initialised(c))
+            Halt(Ending::Undefined, "read of " + ref.var->name + " before it was given a value");
         return c;
     }
 
@@ -140,9 +148,12 @@ private:
     }
 
     void Store(Cell& c, const Value& v, const Type& t) {
-        if (t.base == Base::String) c.text = Materialise(v.text);
-        else if (t.base == Base::Record) CopyRecord(c, v.record);
-        else c.number = v.number;
+        if (t.base == Base::String)
+            c.text = Materialise(v.text);
+        else if (t.base == Base::Record)
+            CopyRecord(c, v.record);
+        else
+            c.number = v.number;
         c.init = true;
     }
 
@@ -150,7 +161,8 @@ private:
         for (std::size_t k = 0; k < to.items.size(); ++k) {
             Cell& dst = to.items[k].Target();
             const Cell& src = const_cast<Cell&>(from.items[k]).Target();
-            if (dst.base == Base::Record) CopyRecord(dst, src);
+            if (dst.base == Base::Record)
+                CopyRecord(dst, src);
             else {
                 dst.number = src.number;
                 dst.text = src.text;
@@ -163,28 +175,38 @@ private:
 
     int32_t Number(const Expr& e, bool isLong, Frame& frame) {
         switch (e.kind) {
-            case Expr::Kind::Number: return Wrap(e.number, isLong);
-            case Expr::Kind::Place: return Read(e.place, frame).number;
-            case Expr::Kind::Call: return Call(*e.routine, e.args, frame).number;
+            case Expr::Kind::Number:
+                return Wrap(e.number, isLong);
+            case Expr::Kind::Place:
+                return Read(e.place, frame).number;
+            case Expr::Kind::Call:
+                return Call(*e.routine, e.args, frame).number;
             case Expr::Kind::Binary: {
                 const int64_t a = Number(*e.args[0], isLong, frame);
                 const int64_t b = Number(*e.args[1], isLong, frame);
                 switch (e.op) {
-                    case '+': return Wrap(a + b, isLong);
-                    case '-': return Wrap(a - b, isLong);
-                    case '*': return Multiply(a, b, isLong);
-                    default: return Divide(a, b, isLong);
+                    case '+':
+                        return Wrap(a + b, isLong);
+                    case '-':
+                        return Wrap(a - b, isLong);
+                    case '*':
+                        return Multiply(a, b, isLong);
+                    default:
+                        return Divide(a, b, isLong);
                 }
             }
-            default: Halt(Ending::Refused, "a String where a number is expected");
+            default:
+                Halt(Ending::Refused, "a String where a number is expected");
         }
     }
 
     int32_t Multiply(int64_t a, int64_t b, bool isLong) {
         if (isLong) {
-            if (a == std::numeric_limits<int32_t>::min() || b == std::numeric_limits<int32_t>::min())
+            if (a == std::numeric_limits<int32_t>::min() ||
+                b == std::numeric_limits<int32_t>::min())
                 result_.notes.insert(notes::LongSmallest);
-            if (b > LoopNoteLimit || b < -LoopNoteLimit) result_.notes.insert(notes::LongProductLoop);
+            if (b > LoopNoteLimit || b < -LoopNoteLimit)
+                result_.notes.insert(notes::LongProductLoop);
         }
         return Wrap(a * b, isLong);
     }
@@ -196,9 +218,11 @@ private:
             return 0;
         }
         if (isLong) {
-            if (a == std::numeric_limits<int32_t>::min() || b == std::numeric_limits<int32_t>::min())
+            if (a == std::numeric_limits<int32_t>::min() ||
+                b == std::numeric_limits<int32_t>::min())
                 result_.notes.insert(notes::LongSmallest);
-            if (a / b > LoopNoteLimit || a / b < -LoopNoteLimit) result_.notes.insert(notes::LongQuotientLoop);
+            if (a / b > LoopNoteLimit || a / b < -LoopNoteLimit)
+                result_.notes.insert(notes::LongQuotientLoop);
             if ((a < 0 ? -a : a) + (b < 0 ? -b : b) > std::numeric_limits<int32_t>::max())
                 result_.notes.insert(notes::LongLargeDivision);
         }
@@ -208,7 +232,8 @@ private:
     // A String expression as written into a buffer, before the buffer's limit is applied.
     std::string Raw(const Expr& e, Frame& frame) {
         switch (e.kind) {
-            case Expr::Kind::Text: return e.text;
+            case Expr::Kind::Text:
+                return e.text;
             case Expr::Kind::Concat: {
                 std::string out;
                 for (const auto& piece : e.args) {
@@ -223,7 +248,8 @@ private:
             case Expr::Kind::Call:
                 if (e.type.base == Base::String) return Call(*e.routine, e.args, frame).text;
                 break;
-            default: break;
+            default:
+                break;
         }
         return std::to_string(Number(e, IsLong(e.type), frame));  // a number as decimal text
     }
@@ -240,9 +266,12 @@ private:
                 for (const auto& p : c.parts)
                     if (!Holds(*p, frame)) return false;
                 return true;
-            case Condition::Kind::Not: return !Holds(*c.parts[0], frame);
-            case Condition::Kind::Key: Halt(Ending::NotModelled, "key tests read the keyboard matrix");
-            case Condition::Kind::Compare: break;
+            case Condition::Kind::Not:
+                return !Holds(*c.parts[0], frame);
+            case Condition::Kind::Key:
+                Halt(Ending::NotModelled, "key tests read the keyboard matrix");
+            case Condition::Kind::Compare:
+                break;
         }
         bool equal = false;
         int order = 0;
@@ -269,7 +298,8 @@ private:
         for (std::size_t k = 0; k < a.items.size(); ++k) {
             const Cell& x = const_cast<Cell&>(a.items[k]).Target();
             const Cell& y = const_cast<Cell&>(b.items[k]).Target();
-            const bool same = x.base == Base::Record ? SameRecord(x, y) : x.number == y.number && x.text == y.text;
+            const bool same = x.base == Base::Record ? SameRecord(x, y)
+                                                     : x.number == y.number && x.text == y.text;
             if (!same) return false;
         }
         return true;
@@ -284,9 +314,12 @@ private:
         std::vector<Cell*> records(args.size(), nullptr);
         for (std::size_t k = args.size(); k-- > 0;) {
             const Type& t = r.params[k]->type;
-            if (t.base == Base::Record) records[k] = &Read(args[k]->place, caller);
-            else if (t.base == Base::String) values[k].text = Materialise(Raw(*args[k], caller));
-            else values[k].number = Number(*args[k], IsLong(t), caller);
+            if (t.base == Base::Record)
+                records[k] = &Read(args[k]->place, caller);
+            else if (t.base == Base::String)
+                values[k].text = Materialise(Raw(*args[k], caller));
+            else
+                values[k].number = Number(*args[k], IsLong(t), caller);
         }
         if (r.builtin != Builtin::None) return Builtin(r, values);
         Frame frame;
@@ -294,15 +327,19 @@ private:
         for (const auto& v : r.locals) frame.cells.push_back(MakeCell(v->type, false, {}));
         for (std::size_t k = 0; k < args.size(); ++k) {
             Cell& c = frame.cells[k];
-            if (records[k] != nullptr) BindRecord(c, *records[k]);
-            else Store(c, values[k], r.params[k]->type);
+            if (records[k] != nullptr)
+                BindRecord(c, *records[k]);
+            else
+                Store(c, values[k], r.params[k]->type);
         }
-        if (++frames_ > options_.maxDepth) Halt(Ending::Undefined, "calls nested deeper than the stack allows");
+        if (++frames_ > options_.maxDepth)
+            Halt(Ending::Undefined, "calls nested deeper than the stack allows");
         const Statement* saved = where_;
         ExecBlock(r.body, frame);
         where_ = saved;
         --frames_;
-        if (r.function && !frame.hasResult) Halt(Ending::Undefined, "function " + r.name + " ended without a value");
+        if (r.function && !frame.hasResult)
+            Halt(Ending::Undefined, "function " + r.name + " ended without a value");
         return std::move(frame.result);
     }
 
@@ -311,8 +348,10 @@ private:
         for (std::size_t k = 0; k < param.items.size(); ++k) {
             Cell& p = param.items[k];
             Cell& a = arg.items[k].Target();
-            if (p.base == Base::Record) BindRecord(p, a);
-            else if (p.base == Base::String) p.ref = &a;
+            if (p.base == Base::Record)
+                BindRecord(p, a);
+            else if (p.base == Base::String)
+                p.ref = &a;
             else {
                 p.number = a.number;
                 p.init = a.init;
@@ -333,8 +372,10 @@ private:
         where_ = &st;
         Step();
         switch (st.kind) {
-            case Statement::Kind::Assign: return Assign(st, frame);
-            case Statement::Kind::DeclareArray: return DeclareArray(st, frame);
+            case Statement::Kind::Assign:
+                return Assign(st, frame);
+            case Statement::Kind::DeclareArray:
+                return DeclareArray(st, frame);
             case Statement::Kind::Call:
                 Call(*st.routine, st.args, frame);
                 where_ = &st;
@@ -345,10 +386,14 @@ private:
                 }
                 if (st.hasElse) ExecBlock(st.blocks.back(), frame);
                 return;
-            case Statement::Kind::Do: return Do(st, frame);
-            case Statement::Kind::For: return For(st, frame);
-            case Statement::Kind::Return: return Return(st, frame);
-            default: return;
+            case Statement::Kind::Do:
+                return Do(st, frame);
+            case Statement::Kind::For:
+                return For(st, frame);
+            case Statement::Kind::Return:
+                return Return(st, frame);
+            default:
+                return;
         }
     }
 
@@ -357,9 +402,12 @@ private:
         Cell& target = Resolve(st.target, frame);
         Value v;
         const Type& t = st.target.type;
-        if (t.base == Base::String) v.text = Raw(*st.value, frame);
-        else if (t.base == Base::Record) v.record = RecordValue(*st.value, frame);
-        else v.number = Number(*st.value, IsLong(t), frame);
+        if (t.base == Base::String)
+            v.text = Raw(*st.value, frame);
+        else if (t.base == Base::Record)
+            v.record = RecordValue(*st.value, frame);
+        else
+            v.number = Number(*st.value, IsLong(t), frame);
         Store(target, v, t);
     }
 
@@ -372,7 +420,9 @@ private:
         std::vector<int> sizes;
         for (const auto& d : st.dims) {
             const int32_t n = Number(*d, false, frame);
-            if (n < 1) Halt(Ending::Undefined, "array " + st.target.var->name + " sized " + std::to_string(n));
+            if (n < 1)
+                Halt(Ending::Undefined,
+                     "array " + st.target.var->name + " sized " + std::to_string(n));
             sizes.push_back(n);
         }
         int64_t count = 1;
@@ -402,7 +452,8 @@ private:
         for (;;) {
             Step();
             where_ = &st;
-            const bool up = st.step == nullptr || Number(*st.step, IsLong(st.step->type), frame) > 0;
+            const bool up =
+                st.step == nullptr || Number(*st.step, IsLong(st.step->type), frame) > 0;
             const int32_t v = Read(st.target, frame).number;
             const int32_t end = Number(*st.end, isLong, frame);
             if (up ? v > end : v < end) return;
@@ -418,9 +469,12 @@ private:
     void Return(const Statement& st, Frame& frame) {
         const Routine& r = *frame.routine;
         if (st.value != nullptr) {
-            if (r.result.base == Base::String) frame.result.text = Raw(*st.value, frame);
-            else if (r.result.base == Base::Record) frame.result.record = Read(st.value->place, frame);
-            else frame.result.number = Number(*st.value, IsLong(r.result), frame);
+            if (r.result.base == Base::String)
+                frame.result.text = Raw(*st.value, frame);
+            else if (r.result.base == Base::Record)
+                frame.result.record = Read(st.value->place, frame);
+            else
+                frame.result.number = Number(*st.value, IsLong(r.result), frame);
             frame.hasResult = true;
         }
         frame.returned = true;
@@ -432,7 +486,8 @@ private:
     void Trace(const std::string& line) { result_.trace.push_back(line); }
 
     uint16_t NextKey() {
-        if (keyIndex_ >= options_.keys.size()) Halt(Ending::WaitingForKey, "the program waits for a key and none is left");
+        if (keyIndex_ >= options_.keys.size())
+            Halt(Ending::WaitingForKey, "the program waits for a key and none is left");
         const uint16_t key = options_.keys[keyIndex_++];
         Trace("ngetchx -> " + std::to_string(key));
         return key;
@@ -452,53 +507,101 @@ private:
     static int32_t ParseDecimal(const std::string& s, bool isLong) {
         std::size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
         int64_t n = 0;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) n = Wrap(n * 10 + (s[i] - '0'), isLong);
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            n = Wrap(n * 10 + (s[i] - '0'), isLong);
         return Wrap(s.size() > 0 && s[0] == '-' ? -n : n, isLong);
     }
 
     static std::string Prefix(const std::string& s, int32_t n) {
-        return n <= 0 ? "" : s.substr(0, std::min<std::size_t>(static_cast<std::size_t>(n), MaxStringLength));
+        return n <= 0 ? ""
+                      : s.substr(
+                            0, std::min<std::size_t>(static_cast<std::size_t>(n), MaxStringLength));
     }
 
     Value Builtin(const Routine& r, std::vector<Value>& a) {
         Value v;
         switch (r.builtin) {
             case Builtin::Locate:
-                Trace("DrawStr " + std::to_string(a[0].number) + " " + std::to_string(a[1].number) + " " +
-                      QuoteTraceText(a[2].text) + " " + std::to_string(a[3].number));
+                Trace("DrawStr " + std::to_string(a[0].number) + " " + std::to_string(a[1].number) +
+                      " " + QuoteTraceText(a[2].text) + " " + std::to_string(a[3].number));
                 break;
-            case Builtin::Line: Trace("DrawLine" + Words(a)); break;
-            case Builtin::DrawPixel: Trace("DrawPix" + Words(a)); break;
-            case Builtin::Font: Trace("FontSetSys" + Words(a)); break;
-            case Builtin::Clear: Trace("ScreenClear"); break;
-            case Builtin::ClearAll: Trace("ScreenClear"), Trace("ScreenClear"); break;
-            case Builtin::ContrastUp: Trace("OSContrastUp"); break;
-            case Builtin::ContrastDown: Trace("OSContrastDn"); break;
-            case Builtin::Wait: Trace("OSFreeTimer 6"), Trace("OSRegisterTimer 6" + Words(a)); break;
-            case Builtin::WaitKey: NextKey(); break;
-            case Builtin::GetKey: v.number = static_cast<int16_t>(NextKey()); break;
-            case Builtin::Rand: v.number = Rand(); break;
-            case Builtin::Random: v.number = Wrap(int64_t{Rand()} * static_cast<int16_t>(a[0].number) / 32768, false); break;
-            case Builtin::AbsInt: v.number = Wrap(a[0].number < 0 ? -int64_t{a[0].number} : a[0].number, false); break;
-            case Builtin::Len: v.number = static_cast<int32_t>(a[0].text.size()); break;
-            case Builtin::ValInt: v.number = ParseDecimal(a[0].text, false); break;
-            case Builtin::ValLong: v.number = ParseDecimal(a[0].text, true); break;
-            case Builtin::Chr: v.text = std::string(1, static_cast<char>(a[0].number & 0xFF)); break;
-            case Builtin::Left: v.text = Prefix(a[0].text, a[1].number); break;
+            case Builtin::Line:
+                Trace("DrawLine" + Words(a));
+                break;
+            case Builtin::DrawPixel:
+                Trace("DrawPix" + Words(a));
+                break;
+            case Builtin::Font:
+                Trace("FontSetSys" + Words(a));
+                break;
+            case Builtin::Clear:
+                Trace("ScreenClear");
+                break;
+            case Builtin::ClearAll:
+                Trace("ScreenClear"), Trace("ScreenClear");
+                break;
+            case Builtin::ContrastUp:
+                Trace("OSContrastUp");
+                break;
+            case Builtin::ContrastDown:
+                Trace("OSContrastDn");
+                break;
+            case Builtin::Wait:
+                Trace("OSFreeTimer 6"), Trace("OSRegisterTimer 6" + Words(a));
+                break;
+            case Builtin::WaitKey:
+                NextKey();
+                break;
+            case Builtin::GetKey:
+                v.number = static_cast<int16_t>(NextKey());
+                break;
+            case Builtin::Rand:
+                v.number = Rand();
+                break;
+            case Builtin::Random:
+                v.number = Wrap(int64_t{Rand()} * static_cast<int16_t>(a[0].number) / 32768, false);
+                break;
+            case Builtin::AbsInt:
+                v.number = Wrap(a[0].number < 0 ? -int64_t{a[0].number} : a[0].number, false);
+                break;
+            case Builtin::Len:
+                v.number = static_cast<int32_t>(a[0].text.size());
+                break;
+            case Builtin::ValInt:
+                v.number = ParseDecimal(a[0].text, false);
+                break;
+            case Builtin::ValLong:
+                v.number = ParseDecimal(a[0].text, true);
+                break;
+            case Builtin::Chr:
+                v.text = std::string(1, static_cast<char>(a[0].number & 0xFF));
+                break;
+            case Builtin::Left:
+                v.text = Prefix(a[0].text, a[1].number);
+                break;
             case Builtin::Right: {
-                const auto n = std::min<int32_t>(a[1].number, static_cast<int32_t>(a[0].text.size()));
-                v.text = Prefix(n <= 0 ? "" : a[0].text.substr(a[0].text.size() - static_cast<std::size_t>(n)), n);
+                const auto n =
+                    std::min<int32_t>(a[1].number, static_cast<int32_t>(a[0].text.size()));
+                v.text = Prefix(
+                    n <= 0 ? "" : a[0].text.substr(a[0].text.size() - static_cast<std::size_t>(n)),
+                    n);
                 break;
             }
             case Builtin::Mid: {
-                const std::size_t skip = a[1].number < 2 ? 0 : static_cast<std::size_t>(a[1].number - 1);
-                v.text = Prefix(skip >= a[0].text.size() ? "" : a[0].text.substr(skip), a[2].number);
+                const std::size_t skip =
+                    a[1].number < 2 ? 0 : static_cast<std::size_t>(a[1].number - 1);
+                v.text =
+                    Prefix(skip >= a[0].text.size() ? "" : a[0].text.substr(skip), a[2].number);
                 break;
             }
-            case Builtin::InputString: v.text = InputString(a[0].number, a[1].number); break;
+            case Builtin::InputString:
+                v.text = InputString(a[0].number, a[1].number);
+                break;
             case Builtin::Silent:
-            case Builtin::Message: break;
-            default: Halt(Ending::NotModelled, r.name + " is not modelled");
+            case Builtin::Message:
+                break;
+            default:
+                Halt(Ending::NotModelled, r.name + " is not modelled");
         }
         return v;
     }
@@ -507,7 +610,8 @@ private:
     std::string InputString(int32_t x, int32_t y) {
         std::string typed;
         for (;;) {
-            Trace("DrawStr " + std::to_string(x) + " " + std::to_string(y) + " " + QuoteTraceText(typed) + " 4");
+            Trace("DrawStr " + std::to_string(x) + " " + std::to_string(y) + " " +
+                  QuoteTraceText(typed) + " 4");
             const uint16_t key = NextKey();
             if (key == 13) return typed;
             if (key == 257) {
@@ -528,7 +632,8 @@ private:
     uint32_t randState_ = 1;
 };
 
-Result Run(const std::vector<Module>& modules, const std::vector<std::string>& spriteTypes, const Options& options) {
+Result Run(const std::vector<Module>& modules, const std::vector<std::string>& spriteTypes,
+           const Options& options) {
     Result result;
     Program program;
     try {
@@ -547,7 +652,9 @@ Result Run(const std::vector<Module>& modules, const std::vector<std::string>& s
 
 }  // namespace
 
-Result Interpret(const std::vector<Module>& modules, const Options& options) { return Run(modules, {}, options); }
+Result Interpret(const std::vector<Module>& modules, const Options& options) {
+    return Run(modules, {}, options);
+}
 
 // The map display macros draw from map files and declare locals of their own in the routine
 // that calls them: a program that calls one is not modelled.
@@ -569,7 +676,8 @@ Result Interpret(const Project& project, const Options& options) {
         if (f.IsFree()) continue;
         if (f.Kind == kinds::Module) modules.push_back({f.Name, f.Text});
         if (f.Kind == kinds::Sprite) sprites.push_back(f.Name);
-        if (f.Kind == kinds::AutomationInit || f.Kind == kinds::AutomationRender) macros.push_back(f.Name);
+        if (f.Kind == kinds::AutomationInit || f.Kind == kinds::AutomationRender)
+            macros.push_back(f.Name);
     }
     if (CallsMapMacro(modules, macros)) {
         Result r;
@@ -582,20 +690,26 @@ Result Interpret(const Project& project, const Options& options) {
 
 const char* EndingName(Ending ending) {
     switch (ending) {
-        case Ending::Returned: return "returned";
-        case Ending::WaitingForKey: return "waiting for a key";
-        case Ending::Refused: return "refused";
-        case Ending::Undefined: return "undefined";
-        case Ending::OutOfSteps: return "out of steps";
-        case Ending::NotModelled: return "not modelled";
+        case Ending::Returned:
+            return "returned";
+        case Ending::WaitingForKey:
+            return "waiting for a key";
+        case Ending::Refused:
+            return "refused";
+        case Ending::Undefined:
+            return "undefined";
+        case Ending::OutOfSteps:
+            return "out of steps";
+        case Ending::NotModelled:
+            return "not modelled";
     }
     return "";
 }
 
 bool IsComparedTraceLine(std::string_view line) {
-    static constexpr std::string_view kRoutines[] = {"DrawStr", "DrawLine", "DrawPix", "FontSetSys", "ScreenClear",
-                                                     "ngetchx", "OSContrastUp", "OSContrastDn", "OSFreeTimer",
-                                                     "OSRegisterTimer"};
+    static constexpr std::string_view kRoutines[] = {
+        "DrawStr", "DrawLine",     "DrawPix",      "FontSetSys",  "ScreenClear",
+        "ngetchx", "OSContrastUp", "OSContrastDn", "OSFreeTimer", "OSRegisterTimer"};
     const std::string_view word = line.substr(0, line.find(' '));
     for (const std::string_view r : kRoutines)
         if (word == r) return true;

@@ -28,13 +28,14 @@ enum class Ending {
     Refused,        // the program is not valid QOR-Basic (message, module and line say why)
     Undefined,      // the program did something whose result the language leaves open
     OutOfSteps,     // the step budget ran out (the program may not terminate)
-    NotModelled,    // a statement whose effect the interpreter does not model (tiles, pixels read back)
+    NotModelled,    // a statement whose effect the interpreter does not model (tiles, pixels read
+                    // back)
 };
 
 struct Options {
-    std::vector<uint16_t> keys;       // key codes handed to WaitKey, GetKey and InputString
-    uint64_t maxSteps = 2'000'000;    // statements, loop tests and calls
-    int maxDepth = 48;                // nested calls before the stack is taken as exhausted
+    std::vector<uint16_t> keys;     // key codes handed to WaitKey, GetKey and InputString
+    uint64_t maxSteps = 2'000'000;  // statements, loop tests and calls
+    int maxDepth = 48;              // nested calls before the stack is taken as exhausted
 };
 
 // Constructs met while running that the language defines but that are worth knowing about
@@ -45,7 +46,8 @@ inline constexpr const char* LongDivisionByZero = "Long division by zero";
 inline constexpr const char* LongSmallest = "Long operand -2147483648 in * or /";
 inline constexpr const char* LongProductLoop = "Long multiplier beyond 10000";
 inline constexpr const char* LongQuotientLoop = "Long quotient beyond 10000";
-inline constexpr const char* LongLargeDivision = "Long division with |dividend| + |divisor| beyond 2147483647";
+inline constexpr const char* LongLargeDivision =
+    "Long division with |dividend| + |divisor| beyond 2147483647";
 }  // namespace notes
 
 struct Result {

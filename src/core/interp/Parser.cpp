@@ -28,26 +28,45 @@ struct BuiltinRow {
 };
 
 constexpr BuiltinRow kBuiltins[] = {
-    {"Locate", Builtin::Locate, "IISI", Base::None},      {"Line", Builtin::Line, "IIIII", Base::None},
-    {"SaveScreen", Builtin::NotModelled, "", Base::None}, {"RestoreScreen", Builtin::NotModelled, "", Base::None},
-    {"ContrastUp", Builtin::ContrastUp, "", Base::None},  {"ContrastDown", Builtin::ContrastDown, "", Base::None},
-    {"Wait", Builtin::Wait, "L", Base::None},             {"Message", Builtin::Message, "S", Base::None},
-    {"Font", Builtin::Font, "I", Base::None},             {"WaitKey", Builtin::WaitKey, "", Base::None},
-    {"GrayOn", Builtin::Silent, "", Base::None},          {"GrayOff", Builtin::Silent, "", Base::None},
-    {"DarkPlane", Builtin::Silent, "", Base::None},       {"LightPlane", Builtin::Silent, "", Base::None},
-    {"Clear", Builtin::Clear, "", Base::None},            {"ClearAll", Builtin::ClearAll, "", Base::None},
-    {"Left", Builtin::Left, "SI", Base::String},          {"Right", Builtin::Right, "SI", Base::String},
-    {"Mid", Builtin::Mid, "SII", Base::String},           {"ValInt", Builtin::ValInt, "S", Base::Integer},
-    {"ValLong", Builtin::ValLong, "S", Base::Long},       {"Len", Builtin::Len, "S", Base::Integer},
-    {"GetKey", Builtin::GetKey, "", Base::Integer},       {"Rand", Builtin::Rand, "", Base::Integer},
-    {"Random", Builtin::Random, "I", Base::Integer},      {"AbsInt", Builtin::AbsInt, "I", Base::Integer},
-    {"GetPixel", Builtin::GetPixel, "II", Base::Integer}, {"DrawPixel", Builtin::DrawPixel, "III", Base::None},
-    {"ReverseScreen", Builtin::Silent, "", Base::None},   {"ReverseScreenLight", Builtin::Silent, "", Base::None},
-    {"ReverseScreenDark", Builtin::Silent, "", Base::None}, {"Chr", Builtin::Chr, "I", Base::String},
-    {"InputString", Builtin::InputString, "II", Base::String}, {"ReadKeys", Builtin::Silent, "I", Base::None},
-    {"DisableInterrupts", Builtin::Silent, "", Base::None}, {"RestoreInterrupts", Builtin::Silent, "", Base::None},
+    {"Locate", Builtin::Locate, "IISI", Base::None},
+    {"Line", Builtin::Line, "IIIII", Base::None},
+    {"SaveScreen", Builtin::NotModelled, "", Base::None},
+    {"RestoreScreen", Builtin::NotModelled, "", Base::None},
+    {"ContrastUp", Builtin::ContrastUp, "", Base::None},
+    {"ContrastDown", Builtin::ContrastDown, "", Base::None},
+    {"Wait", Builtin::Wait, "L", Base::None},
+    {"Message", Builtin::Message, "S", Base::None},
+    {"Font", Builtin::Font, "I", Base::None},
+    {"WaitKey", Builtin::WaitKey, "", Base::None},
+    {"GrayOn", Builtin::Silent, "", Base::None},
+    {"GrayOff", Builtin::Silent, "", Base::None},
+    {"DarkPlane", Builtin::Silent, "", Base::None},
+    {"LightPlane", Builtin::Silent, "", Base::None},
+    {"Clear", Builtin::Clear, "", Base::None},
+    {"ClearAll", Builtin::ClearAll, "", Base::None},
+    {"Left", Builtin::Left, "SI", Base::String},
+    {"Right", Builtin::Right, "SI", Base::String},
+    {"Mid", Builtin::Mid, "SII", Base::String},
+    {"ValInt", Builtin::ValInt, "S", Base::Integer},
+    {"ValLong", Builtin::ValLong, "S", Base::Long},
+    {"Len", Builtin::Len, "S", Base::Integer},
+    {"GetKey", Builtin::GetKey, "", Base::Integer},
+    {"Rand", Builtin::Rand, "", Base::Integer},
+    {"Random", Builtin::Random, "I", Base::Integer},
+    {"AbsInt", Builtin::AbsInt, "I", Base::Integer},
+    {"GetPixel", Builtin::GetPixel, "II", Base::Integer},
+    {"DrawPixel", Builtin::DrawPixel, "III", Base::None},
+    {"ReverseScreen", Builtin::Silent, "", Base::None},
+    {"ReverseScreenLight", Builtin::Silent, "", Base::None},
+    {"ReverseScreenDark", Builtin::Silent, "", Base::None},
+    {"Chr", Builtin::Chr, "I", Base::String},
+    {"InputString", Builtin::InputString, "II", Base::String},
+    {"ReadKeys", Builtin::Silent, "I", Base::None},
+    {"DisableInterrupts", Builtin::Silent, "", Base::None},
+    {"RestoreInterrupts", Builtin::Silent, "", Base::None},
     // Graphics statements whose arguments name tiles and bitmaps: not modelled.
-    {"PutTile", Builtin::NotModelled, "", Base::None},   {"DrawBitmap", Builtin::NotModelled, "", Base::None},
+    {"PutTile", Builtin::NotModelled, "", Base::None},
+    {"DrawBitmap", Builtin::NotModelled, "", Base::None},
 };
 
 const char* const kSpriteFields[] = {"x", "y", "action", "visible", "frCtr", "frNo", "lstAct"};
@@ -83,7 +102,9 @@ std::vector<Token> Tokenize(const std::string& s, bool& ok) {
         } else if (IsNameStart(c)) {
             // A dotted name (record.field.field) is one token.
             std::size_t j = i;
-            while (j < s.size() && (IsNameChar(s[j]) || (s[j] == '.' && j + 1 < s.size() && IsNameStart(s[j + 1])))) ++j;
+            while (j < s.size() &&
+                   (IsNameChar(s[j]) || (s[j] == '.' && j + 1 < s.size() && IsNameStart(s[j + 1]))))
+                ++j;
             out.push_back({Token::Kind::Name, s.substr(i, j - i)});
             i = j;
         } else {
@@ -132,7 +153,8 @@ public:
         for (const BuiltinRow& row : kBuiltins) AddBuiltin(row);
         FirstPass();
         SecondPass();
-        if (p_.main == nullptr) Refuse("ERROR: No main procedure: the program needs a Procedure MAIN");
+        if (p_.main == nullptr)
+            Refuse("ERROR: No main procedure: the program needs a Procedure MAIN");
     }
 
 private:
@@ -164,7 +186,9 @@ private:
         if (depth > 64) return true;
         for (const Field& f : p_.types[static_cast<std::size_t>(outer)].fields) {
             if (f.type.base != Base::Record) continue;
-            if (sc::EqualsIgnoreCase(p_.types[static_cast<std::size_t>(f.type.record)].name, typeName)) return true;
+            if (sc::EqualsIgnoreCase(p_.types[static_cast<std::size_t>(f.type.record)].name,
+                                     typeName))
+                return true;
             if (Contains(f.type.record, typeName, depth + 1)) return true;
         }
         return false;
@@ -189,9 +213,11 @@ private:
                     Refuse("Expected word: \"as\"  " + text);
                 const std::string typeName = sc::FirstWord(sc::RestAfterFirstWord(rest));
                 if (sc::EqualsIgnoreCase(typeName, pendingTypes_[k].name))
-                    Refuse("ERROR:Circular dependencies between types:" + pendingTypes_[k].name + " & " + typeName);
+                    Refuse("ERROR:Circular dependencies between types:" + pendingTypes_[k].name +
+                           " & " + typeName);
                 p_.types[base + k].fields.push_back({field, {}});
-                fieldTypeNames_.push_back({base + k, p_.types[base + k].fields.size() - 1, typeName});
+                fieldTypeNames_.push_back(
+                    {base + k, p_.types[base + k].fields.size() - 1, typeName});
             }
         }
         for (const auto& [type, field, typeName] : fieldTypeNames_) {
@@ -231,7 +257,9 @@ private:
     void DeclareRoutine(const Line& line, bool function) {
         const std::string rest = sc::RestAfterFirstWord(line.text);
         std::size_t nameEnd = 0;
-        while (nameEnd < rest.size() && rest[nameEnd] != '(' && rest[nameEnd] != ' ' && rest[nameEnd] != '\t') ++nameEnd;
+        while (nameEnd < rest.size() && rest[nameEnd] != '(' && rest[nameEnd] != ' ' &&
+               rest[nameEnd] != '\t')
+            ++nameEnd;
         std::string name = rest.substr(0, nameEnd);
         if (!name.empty() && name.back() == ':') name.pop_back();
         if (name.empty() || !IsNameStart(name[0])) Refuse("Syntax Error:" + line.text);
@@ -242,7 +270,8 @@ private:
         r->module = line.module;
         r->line = line.line;
         if (FindRoutine(name, function) != nullptr)
-            Refuse(std::string("Multiple definition of ") + (function ? "function:" : "procedure:") + name + ":");
+            Refuse(std::string("Multiple definition of ") +
+                   (function ? "function:" : "procedure:") + name + ":");
         const std::string after = sc::Trim(rest.substr(nameEnd));
         std::string tail;
         if (!after.empty()) {
@@ -261,7 +290,8 @@ private:
         if (function) {
             if (sc::FirstWord(tail) != "as") Refuse("Expected word : \"as\"");
             const auto t = TypeByName(sc::FirstWord(sc::RestAfterFirstWord(tail)));
-            if (!t || t->base == Base::Boolean) Refuse("Unknown type:" + sc::RestAfterFirstWord(tail));
+            if (!t || t->base == Base::Boolean)
+                Refuse("Unknown type:" + sc::RestAfterFirstWord(tail));
             r->result = *t;
         } else if (!tail.empty()) {
             Refuse("Unexpected: " + tail);
@@ -310,7 +340,8 @@ private:
         std::size_t i = 0;
         int routineIndex = 0;
         std::size_t firstUser = 0;
-        while (firstUser < p_.routines.size() && p_.routines[firstUser]->builtin != Builtin::None) ++firstUser;
+        while (firstUser < p_.routines.size() && p_.routines[firstUser]->builtin != Builtin::None)
+            ++firstUser;
         bool inType = false;
         while (i < lines_.size()) {
             where_ = lines_[i];
@@ -332,8 +363,10 @@ private:
                 i = j;
                 continue;
             }
-            if (word == "Type") inType = true;
-            else if (word == "Public") Declare(lines_[i].text, nullptr);
+            if (word == "Type")
+                inType = true;
+            else if (word == "Public")
+                Declare(lines_[i].text, nullptr);
             ++i;
         }
     }
@@ -359,10 +392,14 @@ private:
             auto st = std::make_unique<Statement>();
             st->module = lines_[i].module;
             st->line = lines_[i].line;
-            if (word == "If") ParseIf(*st, i, to);
-            else if (word == "Do") ParseDo(*st, i, to);
-            else if (word == "For") ParseFor(*st, i, to);
-            else ParseSimple(*st, lines_[i++].text);
+            if (word == "If")
+                ParseIf(*st, i, to);
+            else if (word == "Do")
+                ParseDo(*st, i, to);
+            else if (word == "For")
+                ParseFor(*st, i, to);
+            else
+                ParseSimple(*st, lines_[i++].text);
             if (st->kind != Statement::Kind::Nothing) block.push_back(std::move(st));
         }
         return block;
@@ -380,7 +417,8 @@ private:
             const std::string text = sc::RestAfterFirstWord(lines_[i].text);
             const std::size_t then = sc::FindWord(text, "Then");
             if (then >= text.size()) Refuse("Expected: Then");
-            if (!sc::Trim(text.substr(then + 4)).empty()) Refuse("Unexpected: " + sc::Trim(text.substr(then + 4)));
+            if (!sc::Trim(text.substr(then + 4)).empty())
+                Refuse("Unexpected: " + sc::Trim(text.substr(then + 4)));
             st.conditions.push_back(ParseCondition(text.substr(0, then)));
             ++i;
             st.blocks.push_back(ParseBlock(i, to, {"ElseIf", "Else", "EndIf"}));
@@ -410,11 +448,13 @@ private:
         const std::string loopRest = sc::RestAfterFirstWord(lines_[i].text);
         const bool doWhile = sc::FirstWord(doRest) == "While";
         const bool loopWhile = sc::FirstWord(loopRest) == "While";
-        if (doWhile == loopWhile || (!doWhile && !doRest.empty()) || (!loopWhile && !loopRest.empty()))
+        if (doWhile == loopWhile || (!doWhile && !doRest.empty()) ||
+            (!loopWhile && !loopRest.empty()))
             Refuse("Unexpected: " + (doWhile ? loopRest : doRest));
         where_ = doWhile ? head : lines_[i];
         st.testFirst = doWhile;
-        st.conditions.push_back(ParseCondition(sc::RestAfterFirstWord(doWhile ? doRest : loopRest)));
+        st.conditions.push_back(
+            ParseCondition(sc::RestAfterFirstWord(doWhile ? doRest : loopRest)));
         ++i;
     }
 
@@ -431,7 +471,8 @@ private:
         if (eq == std::string::npos) Refuse("Expected affectation in expression:" + assignment);
         const std::string v = sc::StripBlanks(assignment.substr(0, eq));
         const Variable* var = Lookup(v);
-        if (var == nullptr || var->dims != 0) Refuse("The variable must be explicitly declared:" + v);
+        if (var == nullptr || var->dims != 0)
+            Refuse("The variable must be explicitly declared:" + v);
         if (var->type.base != Base::Integer && var->type.base != Base::Long)
             Refuse("The variable must be Integer or Long:" + v);
         st.target.var = var;
@@ -460,13 +501,16 @@ private:
             st.routine = FindRoutine(word, false);
             return;
         }
-        if (word == "ElseIf" || word == "Else" || word == "EndIf" || word == "Loop" || word == "Next")
+        if (word == "ElseIf" || word == "Else" || word == "EndIf" || word == "Loop" ||
+            word == "Next")
             Refuse("Syntax Error:" + text);
         const std::size_t eq = FirstEquals(text);
         const std::string target = eq == std::string::npos ? "" : sc::Trim(text.substr(0, eq));
         const std::string baseName = target.substr(0, target.find_first_of("[."));
-        if (!target.empty() && Lookup(baseName) != nullptr) return ParseAssignment(st, target, text.substr(eq + 1));
-        if (const Routine* proc = FindRoutine(word, false)) return ParseCall(st, proc, sc::RestAfterFirstWord(text));
+        if (!target.empty() && Lookup(baseName) != nullptr)
+            return ParseAssignment(st, target, text.substr(eq + 1));
+        if (const Routine* proc = FindRoutine(word, false))
+            return ParseCall(st, proc, sc::RestAfterFirstWord(text));
         if (!target.empty() && target.find_first_of(" \t") == std::string::npos) {
             if (target.find('.') != std::string::npos) Refuse("ERROR: member not found: " + target);
             if (target.find('[') != std::string::npos) Refuse("Undeclared:" + baseName);
@@ -487,7 +531,8 @@ private:
     void ImplicitDeclaration(Statement& st, const std::string& name, const std::string& rhs) {
         ExprPtr value = ParseExpr(rhs);
         Type t = value->type;
-        if (t.base == Base::None && value->kind == Expr::Kind::Concat) Refuse("Multiple types in expression");
+        if (t.base == Base::None && value->kind == Expr::Kind::Concat)
+            Refuse("Multiple types in expression");
         if (t.base == Base::LI) t = {Base::Integer};
         if (t.base == Base::None) Refuse("Can't find type of expression: " + sc::Trim(rhs));
         AddLocal(name, t, 0);
@@ -549,7 +594,8 @@ private:
         const Type& t = current_->result;
         if (t.base == Base::Record) {
             st.value = ParseExpr(rest);
-            if (st.value->kind != Expr::Kind::Place || !st.value->place.indices.empty() || !(st.value->type == t))
+            if (st.value->kind != Expr::Kind::Place || !st.value->place.indices.empty() ||
+                !(st.value->type == t))
                 Refuse("ERROR:Type Mismatch :Return " + rest);
         } else {
             st.value = t.base == Base::String ? StringExpr(rest) : Numeric(rest, t);
@@ -576,7 +622,8 @@ private:
         }
         if (namePart.empty()) Refuse("Missing variable name");
         if (isPublic) return DeclarePublic(namePart, *type, dims);
-        if (current_ == nullptr) Refuse("Error: local declaration must be in a procedure or function");
+        if (current_ == nullptr)
+            Refuse("Error: local declaration must be in a procedure or function");
         Variable* v = AddLocal(namePart, *type, static_cast<int>(dims.size()));
         if (dims.empty() || st == nullptr) return;
         st->kind = Statement::Kind::DeclareArray;
@@ -585,7 +632,8 @@ private:
         for (const std::string& d : dims) st->dims.push_back(Numeric(d, {Base::Integer}));
     }
 
-    void DeclarePublic(const std::string& name, const Type& type, const std::vector<std::string>& dims) {
+    void DeclarePublic(const std::string& name, const Type& type,
+                       const std::vector<std::string>& dims) {
         auto v = std::make_unique<Variable>();
         v->name = sc::ToLower(name);
         v->type = type;
@@ -653,14 +701,17 @@ private:
     void CheckNumeric(const Expr& e, const Type& want, const std::string& text) {
         switch (e.kind) {
             case Expr::Kind::Number:
-                if (want.base == Base::Integer && e.number > 32767) Refuse("Type mismatch:" + std::to_string(e.number));
+                if (want.base == Base::Integer && e.number > 32767)
+                    Refuse("Type mismatch:" + std::to_string(e.number));
                 return;
             case Expr::Kind::Binary:
                 for (const auto& a : e.args) CheckNumeric(*a, want, text);
                 return;
             case Expr::Kind::Place:
             case Expr::Kind::Call:
-                if (!(e.type == want)) Refuse("Type mismatch:" + sc::Trim(text) + " is declared as " + TypeName(p_, e.type));
+                if (!(e.type == want))
+                    Refuse("Type mismatch:" + sc::Trim(text) + " is declared as " +
+                           TypeName(p_, e.type));
                 return;
             default:
                 Refuse("Type mismatch:" + sc::Trim(text));
@@ -692,8 +743,10 @@ private:
         }
         // A String expression is built piece by piece whatever its pieces' types; only where its
         // type is asked for (comparisons, implicit declarations) does a clash count.
-        if (clash && kind == Expr::Kind::Concat) e->type = {};
-        else if (clash) Refuse("Multiple types in expression");
+        if (clash && kind == Expr::Kind::Concat)
+            e->type = {};
+        else if (clash)
+            Refuse("Multiple types in expression");
         e->args = std::move(args);
         return e;
     }
@@ -741,7 +794,8 @@ private:
         auto e = std::make_unique<Expr>();
         if (t.kind == Token::Kind::Number) {
             ++pos_;
-            if (t.text.size() > 10 || std::stoll(t.text) > 2147483647) Refuse("Type mismatch:" + t.text);
+            if (t.text.size() > 10 || std::stoll(t.text) > 2147483647)
+                Refuse("Type mismatch:" + t.text);
             e->number = std::stoll(t.text);
             e->type = {t.text.size() > 5 || e->number > 32768 ? Base::Long : Base::LI};
             return e;
@@ -835,7 +889,8 @@ private:
                 ref.indices.push_back(std::move(index));
             } while (Accept(","));
             Want("]");
-            if (static_cast<int>(ref.indices.size()) != ref.var->dims) Refuse("ERROR:Dimension :" + name);
+            if (static_cast<int>(ref.indices.size()) != ref.var->dims)
+                Refuse("ERROR:Dimension :" + name);
             if (Accept(".")) {
                 if (Peek().kind != Token::Kind::Name) Refuse("Undeclared:" + name);
                 for (const std::string& f : SplitDots(tokens_[pos_++].text)) AddField(ref, f, name);
@@ -919,12 +974,14 @@ private:
             Want(")");
             return inner;
         }
-        if (Peek().kind == Token::Kind::Name && Peek().text.rfind("KEY", 0) == 0 && Peek().text.size() > 2) {
+        if (Peek().kind == Token::Kind::Name && Peek().text.rfind("KEY", 0) == 0 &&
+            Peek().text.size() > 2) {
             ++pos_;
             auto c = std::make_unique<Condition>();
             c->kind = Condition::Kind::Key;
-            while (Peek().kind != Token::Kind::End && !(Peek().kind == Token::Kind::Name &&
-                                                        (Peek().text == "And" || Peek().text == "Or")) &&
+            while (Peek().kind != Token::Kind::End &&
+                   !(Peek().kind == Token::Kind::Name &&
+                     (Peek().text == "And" || Peek().text == "Or")) &&
                    !(Peek().kind == Token::Kind::Punct && Peek().text == ")"))
                 ++pos_;
             return c;
@@ -951,9 +1008,11 @@ private:
         if (lt.base == Base::LI && (rt.base == Base::Integer || rt.base == Base::Long)) lt = rt;
         if (rt.base == Base::LI && (lt.base == Base::Integer || lt.base == Base::Long)) rt = lt;
         if (!(lt == rt)) Refuse("Type mismatch: can't compare");
-        if ((lt.base == Base::String || lt.base == Base::Record) && !c.op.empty() && c.op != "=" && c.op != "<>")
-            Refuse(lt.base == Base::String ? "Unacceptable comparator:" + c.op
-                                           : "ERROR: Unable to compare variables declared as user-defined types");
+        if ((lt.base == Base::String || lt.base == Base::Record) && !c.op.empty() && c.op != "=" &&
+            c.op != "<>")
+            Refuse(lt.base == Base::String
+                       ? "Unacceptable comparator:" + c.op
+                       : "ERROR: Unable to compare variables declared as user-defined types");
         if (lt.base == Base::Integer || lt.base == Base::Long) {
             CheckNumeric(*left, lt, "");
             CheckNumeric(*right, lt, "");
@@ -990,8 +1049,8 @@ Type CombineTypes(const Type& acc, const Type& next, bool first) {
         case Base::LI:
             return next.base == Base::String ? Type{} : next.base == Base::LI ? acc : next;
         case Base::String:
-            return next.base == Base::String || next.base == Base::LI || next.base == Base::Integer ||
-                           next.base == Base::Long
+            return next.base == Base::String || next.base == Base::LI ||
+                           next.base == Base::Integer || next.base == Base::Long
                        ? acc
                        : Type{};
         default:
@@ -1001,13 +1060,20 @@ Type CombineTypes(const Type& acc, const Type& next, bool first) {
 
 std::string TypeName(const Program& program, const Type& type) {
     switch (type.base) {
-        case Base::Integer: return "Integer";
-        case Base::Long: return "Long";
-        case Base::String: return "String";
-        case Base::Boolean: return "Boolean";
-        case Base::LI: return "LI";
-        case Base::Record: return program.types[static_cast<std::size_t>(type.record)].name;
-        default: return "";
+        case Base::Integer:
+            return "Integer";
+        case Base::Long:
+            return "Long";
+        case Base::String:
+            return "String";
+        case Base::Boolean:
+            return "Boolean";
+        case Base::LI:
+            return "LI";
+        case Base::Record:
+            return program.types[static_cast<std::size_t>(type.record)].name;
+        default:
+            return "";
     }
 }
 

@@ -50,21 +50,45 @@ struct Ref {
 };
 
 enum class Builtin {
-    None, Locate, Line, Wait, Message, Font, WaitKey, Clear, ClearAll, ContrastUp, ContrastDown,
-    DrawPixel, Silent, Left, Right, Mid, ValInt, ValLong, Len, GetKey, Rand, Random, AbsInt,
-    GetPixel, Chr, InputString, NotModelled,
+    None,
+    Locate,
+    Line,
+    Wait,
+    Message,
+    Font,
+    WaitKey,
+    Clear,
+    ClearAll,
+    ContrastUp,
+    ContrastDown,
+    DrawPixel,
+    Silent,
+    Left,
+    Right,
+    Mid,
+    ValInt,
+    ValLong,
+    Len,
+    GetKey,
+    Rand,
+    Random,
+    AbsInt,
+    GetPixel,
+    Chr,
+    InputString,
+    NotModelled,
 };
 
 struct Routine;
 
 struct Expr {
     enum class Kind { Number, Text, Place, Call, Binary, Concat } kind = Kind::Number;
-    Type type;              // the expression's type by the language's rules (LI for literals)
-    int64_t number = 0;     // Number
-    std::string text;       // Text: the literal's characters
-    Ref place;              // Place
+    Type type;           // the expression's type by the language's rules (LI for literals)
+    int64_t number = 0;  // Number
+    std::string text;    // Text: the literal's characters
+    Ref place;           // Place
     const Routine* routine = nullptr;  // Call
-    char op = 0;            // Binary: + - * /
+    char op = 0;                       // Binary: + - * /
     std::vector<ExprPtr> args;  // Call arguments as written; Binary left, right; Concat pieces
 };
 
@@ -76,26 +100,36 @@ struct Condition {
     std::vector<ConditionPtr> parts;  // Or, And, Not (one part)
     std::string op;                   // Compare: = <> < > <= >=
     ExprPtr left, right;
-    Type type;                        // Compare: the type both sides are taken as
+    Type type;  // Compare: the type both sides are taken as
 };
 
 struct Statement;
 using Block = std::vector<std::unique_ptr<Statement>>;
 
 struct Statement {
-    enum class Kind { Nothing, DeclareArray, Assign, Call, If, Do, For, Return, End } kind = Kind::Nothing;
+    enum class Kind {
+        Nothing,
+        DeclareArray,
+        Assign,
+        Call,
+        If,
+        Do,
+        For,
+        Return,
+        End
+    } kind = Kind::Nothing;
     std::string module;
     int line = 0;
-    Ref target;                          // Assign, For (the variable), DeclareArray
-    ExprPtr value;                       // Assign right side, For start, Return value
-    std::vector<ExprPtr> dims;           // DeclareArray
-    const Routine* routine = nullptr;    // Call
-    std::vector<ExprPtr> args;           // Call
+    Ref target;                            // Assign, For (the variable), DeclareArray
+    ExprPtr value;                         // Assign right side, For start, Return value
+    std::vector<ExprPtr> dims;             // DeclareArray
+    const Routine* routine = nullptr;      // Call
+    std::vector<ExprPtr> args;             // Call
     std::vector<ConditionPtr> conditions;  // If: one per branch; Do: the While condition
-    std::vector<Block> blocks;           // If: one per branch, then Else; Do, For: the body
+    std::vector<Block> blocks;             // If: one per branch, then Else; Do, For: the body
     bool hasElse = false;
-    bool testFirst = false;              // Do While ... Loop
-    ExprPtr end, step;                   // For
+    bool testFirst = false;  // Do While ... Loop
+    ExprPtr end, step;       // For
 };
 
 struct Routine {

@@ -88,8 +88,9 @@ bool HasMapInitialisation(const Project& project) {
 // they can end the program from any depth when the map cannot be used.
 std::string SaveScreen(Build& b) {
     std::string t = InsSpace("movem.l", "d3-d7/a2-a6,-(a7)") + InsSpace("pea.l", "3840") +
-                    InsSpace("ROM_CALL", "HeapAllocPtr") + InsSpace("move.l", "a0,d4") + InsSpace("tst.l", "d4") +
-                    InsSpace("beq", "nomem1") + InsSpace("move.l", "#3840,(a7)") + InsSpace("pea.l", "$4C00") +
+                    InsSpace("ROM_CALL", "HeapAllocPtr") + InsSpace("move.l", "a0,d4") +
+                    InsSpace("tst.l", "d4") + InsSpace("beq", "nomem1") +
+                    InsSpace("move.l", "#3840,(a7)") + InsSpace("pea.l", "$4C00") +
                     InsSpace("move.l", "d4,-(a7)") + InsSpace("ROM_CALL", "memcpy") +
                     InsSpace("lea.l", "12(a7),a7");
     if (HasMapInitialisation(b.TheProject()) || b.KeepsMainStack) {
@@ -103,8 +104,9 @@ std::string SaveScreen(Build& b) {
 std::string RestoreScreen(Build& b) {
     const int n = ++b.Labels.builtIn;
     return std::string(asmtext::Eol) + InsSpace("pea.l", "3840") + InsSpace("move.l", "d4,-(a7)") +
-           InsSpace("pea.l", "$4C00") + InsSpace("ROM_CALL", "memcpy") + InsSpace("addq.l", "#8,a7") +
-           InsSpace("move.l", "d4,(a7)") + InsSpace("ROM_CALL", "HeapFreePtr") + Label(Name("nomem", n)) +
+           InsSpace("pea.l", "$4C00") + InsSpace("ROM_CALL", "memcpy") +
+           InsSpace("addq.l", "#8,a7") + InsSpace("move.l", "d4,(a7)") +
+           InsSpace("ROM_CALL", "HeapFreePtr") + Label(Name("nomem", n)) +
            InsSpace("addq.l", "#4,a7") + InsSpace("movem.l", "(a7)+,d3-d7/a2-a6") + Ins("rts");
 }
 
@@ -143,9 +145,11 @@ std::string SelectPlane(const char* plane) {
 }
 
 std::string Reverse(Build& b, const char* plane) {
-    const std::string load = plane ? Ins("move.l", std::string(plane) + "(pc),a0") : Ins("move.l", "#19456,a0");
+    const std::string load =
+        plane ? Ins("move.l", std::string(plane) + "(pc),a0") : Ins("move.l", "#19456,a0");
     const std::string loop = Loop(TakeLoop(b, 1));
-    return load + Ins("move.l", "#959,d1") + Label(loop) + Ins("not.l", "(a0)+") + Ins("dbra", "d1," + loop);
+    return load + Ins("move.l", "#959,d1") + Label(loop) + Ins("not.l", "(a0)+") +
+           Ins("dbra", "d1," + loop);
 }
 
 // Stops the copy at the limit of the string being built (a5, kept by every String function):
@@ -158,8 +162,9 @@ std::string BoundedCopy(int first) {
     return Ins("cmp.w", "#" + std::to_string(MaxStringChars) + ",d1") + Ins("ble", Loop(first)) +
            Ins("move.w", "#" + std::to_string(MaxStringChars) + ",d1") + Label(Loop(first)) +
            Ins("sub.w", "#1,d1") + Ins("blt", Loop(first + 2)) + Label(Loop(first + 1)) +
-           Ins("tst.b", "(a4)") + Ins("beq", Loop(first + 2)) + AtLimit(Loop(first + 2)) + Ins("move.b", "(a4)+,d0") +
-           Ins("move.b", "d0,(a6)+") + Ins("dbra", "d1," + Loop(first + 1)) + Label(Loop(first + 2));
+           Ins("tst.b", "(a4)") + Ins("beq", Loop(first + 2)) + AtLimit(Loop(first + 2)) +
+           Ins("move.b", "(a4)+,d0") + Ins("move.b", "d0,(a6)+") +
+           Ins("dbra", "d1," + Loop(first + 1)) + Label(Loop(first + 2));
 }
 
 // Left: the first length characters, or the whole text when it is shorter.
@@ -176,29 +181,30 @@ std::string Mid(Build& b) {
     const std::string skip = Loop(n - 4), skipped = Loop(n - 3);
     return Ins("move.l", "8(a7),a6") + Ins("move.l", "(a7),a4") + Ins("move.w", "4(a7),d1") +
            Ins("sub.w", "#2,d1") + Ins("blt", skipped) + Label(skip) + Ins("tst.b", "(a4)") +
-           Ins("beq", skipped) + Ins("add.l", "#1,a4") + Ins("dbra", "d1," + skip) + Label(skipped) +
-           Ins("move.w", "6(a7),d1") + BoundedCopy(n - 2);
+           Ins("beq", skipped) + Ins("add.l", "#1,a4") + Ins("dbra", "d1," + skip) +
+           Label(skipped) + Ins("move.w", "6(a7),d1") + BoundedCopy(n - 2);
 }
 
 // Right: the last length characters, or the whole text when it is shorter.
 std::string Right(Build& b) {
     const int n = TakeLoop(b, 5);
-    const std::string count = Loop(n - 4), fits = Loop(n - 3), bounded = Loop(n - 2), copy = Loop(n - 1),
-                      end = Loop(n);
+    const std::string count = Loop(n - 4), fits = Loop(n - 3), bounded = Loop(n - 2),
+                      copy = Loop(n - 1), end = Loop(n);
     const std::string max = std::to_string(MaxStringChars);
-    return Ins("move.l", "6(a7),a6") + Ins("move.l", "(a7),a4") + Ins("move.w", "#-1,d0") + Label(count) +
-           Ins("add.w", "#1,d0") + Ins("tst.b", "(a4)+") + Ins("bne", count) + Ins("move.w", "4(a7),d1") +
-           Ins("cmp.w", "d0,d1") + Ins("ble", fits) + Ins("move.w", "d0,d1") + Label(fits) +
-           Ins("cmp.w", "#" + max + ",d1") + Ins("ble", bounded) + Ins("move.w", "#" + max + ",d1") +
-           Label(bounded) + Ins("tst.w", "d1") + Ins("ble", end) + Ins("sub.w", "d1,a4") +
-           Ins("sub.l", "#1,a4") + Ins("sub.w", "#1,d1") + Label(copy) + AtLimit(end) + Ins("move.b", "(a4)+,d0") +
+    return Ins("move.l", "6(a7),a6") + Ins("move.l", "(a7),a4") + Ins("move.w", "#-1,d0") +
+           Label(count) + Ins("add.w", "#1,d0") + Ins("tst.b", "(a4)+") + Ins("bne", count) +
+           Ins("move.w", "4(a7),d1") + Ins("cmp.w", "d0,d1") + Ins("ble", fits) +
+           Ins("move.w", "d0,d1") + Label(fits) + Ins("cmp.w", "#" + max + ",d1") +
+           Ins("ble", bounded) + Ins("move.w", "#" + max + ",d1") + Label(bounded) +
+           Ins("tst.w", "d1") + Ins("ble", end) + Ins("sub.w", "d1,a4") + Ins("sub.l", "#1,a4") +
+           Ins("sub.w", "#1,d1") + Label(copy) + AtLimit(end) + Ins("move.b", "(a4)+,d0") +
            Ins("move.b", "d0,(a6)+") + Ins("dbra", "d1," + copy) + Label(end);
 }
 
 std::string Len(Build& b) {
     const std::string loop = LoopU(TakeLoop(b, 1));
-    return Ins("move.l", "(a7),a4") + Ins("move.w", "#-1,d0") + Label(loop) + Ins("add.w", "#1,d0") +
-           Ins("tst.b", "(a4)+") + Ins("bne", loop);
+    return Ins("move.l", "(a7),a4") + Ins("move.w", "#-1,d0") + Label(loop) +
+           Ins("add.w", "#1,d0") + Ins("tst.b", "(a4)+") + Ins("bne", loop);
 }
 
 // ValInt and ValLong read an optional "-" and the decimal digits that follow, up to the first
@@ -214,8 +220,8 @@ std::string SignApply(const std::string& label, const std::string& negate) {
 }
 
 std::string NextDigit(const std::string& done) {
-    return Ins("move.l", "#0,d1") + Ins("move.b", "(a4)+,d1") + Ins("sub.l", "#48,d1") + Ins("blt", done) +
-           Ins("cmp.w", "#9,d1") + Ins("bgt", done);
+    return Ins("move.l", "#0,d1") + Ins("move.b", "(a4)+,d1") + Ins("sub.l", "#48,d1") +
+           Ins("blt", done) + Ins("cmp.w", "#9,d1") + Ins("bgt", done);
 }
 
 std::string ValInt(Build& b) {
@@ -231,15 +237,17 @@ std::string ValLong(Build& b) {
     const int n = TakeLoop(b, 4);
     const std::string loop = LoopU(n - 2), done = LoopU(n - 1);
     return Ins("move.l", "#0,d0") + SignSkip(LoopU(n - 3)) + Label(loop) + NextDigit(done) +
-           Ins("move.l", "d0,d2") + Ins("add.l", "d0,d0") + Ins("add.l", "d0,d0") + Ins("add.l", "d2,d0") +
-           Ins("add.l", "d0,d0") + Ins("add.l", "d1,d0") + Ins("bra", loop) + Label(done) +
-           SignApply(LoopU(n), Ins("move.l", "d0,d1") + Ins("move.l", "#0,d0") + Ins("sub.l", "d1,d0"));
+           Ins("move.l", "d0,d2") + Ins("add.l", "d0,d0") + Ins("add.l", "d0,d0") +
+           Ins("add.l", "d2,d0") + Ins("add.l", "d0,d0") + Ins("add.l", "d1,d0") +
+           Ins("bra", loop) + Label(done) +
+           SignApply(LoopU(n),
+                     Ins("move.l", "d0,d1") + Ins("move.l", "#0,d0") + Ins("sub.l", "d1,d0"));
 }
 
 std::string Chr(Build& b) {
     const std::string end = Loop(TakeLoop(b, 1));
-    return Ins("move.l", "2(a7),a6") + Ins("move.w", "(a7),d1") + AtLimit(end) + Ins("move.b", "d1,(a6)+") +
-           Label(end);
+    return Ins("move.l", "2(a7),a6") + Ins("move.w", "(a7),d1") + AtLimit(end) +
+           Ins("move.b", "d1,(a6)+") + Label(end);
 }
 
 // A line editor at (x, y): ENTER ends, BACKSPACE removes the last character, keys without a
@@ -248,15 +256,16 @@ std::string Chr(Build& b) {
 std::string InputString(Build& b) {
     const int n = TakeLoop(b, 3);
     const std::string loop = LoopU(n - 2), notBack = LoopU(n - 1), done = LoopU(n);
-    return Ins("move.l", "4(a7),a6") + Ins("move.w", "#0,-(a7)") + Label(loop) + Ins("move.b", "#0,(a6)") +
-           Ins("move.w", "#4,-(a7)") + Ins("move.l", "8(a7),-(a7)") + Ins("move.w", "10(a7),-(a7)") +
-           Ins("move.w", "10(a7),-(a7)") + RomCall("DrawStr") + Ins("add.l", "#10,a7") + RomCall("ngetchx") +
-           Ins("cmp.w", "#13,d0") + Ins("beq", done) + Ins("cmp.w", "#257,d0") + Ins("bne", notBack) +
-           Ins("tst.w", "(a7)") + Ins("beq", loop) + Ins("sub.w", "#1,0(a7)") + Ins("sub.l", "#1,a6") +
-           Ins("bra", loop) + Label(notBack) + Ins("cmp.w", "#255,d0") + Ins("bgt", loop) +
+    return Ins("move.l", "4(a7),a6") + Ins("move.w", "#0,-(a7)") + Label(loop) +
+           Ins("move.b", "#0,(a6)") + Ins("move.w", "#4,-(a7)") + Ins("move.l", "8(a7),-(a7)") +
+           Ins("move.w", "10(a7),-(a7)") + Ins("move.w", "10(a7),-(a7)") + RomCall("DrawStr") +
+           Ins("add.l", "#10,a7") + RomCall("ngetchx") + Ins("cmp.w", "#13,d0") + Ins("beq", done) +
+           Ins("cmp.w", "#257,d0") + Ins("bne", notBack) + Ins("tst.w", "(a7)") + Ins("beq", loop) +
+           Ins("sub.w", "#1,0(a7)") + Ins("sub.l", "#1,a6") + Ins("bra", loop) + Label(notBack) +
+           Ins("cmp.w", "#255,d0") + Ins("bgt", loop) +
            Ins("cmp.w", "#" + std::to_string(MaxStringChars) + ",0(a7)") + Ins("bge", loop) +
-           AtLimit(loop) + Ins("move.b", "d0,(a6)+") + Ins("add.w", "#1,0(a7)") + Ins("bra", loop) + Label(done) +
-           Ins("add.l", "#2,a7");
+           AtLimit(loop) + Ins("move.b", "d0,(a6)+") + Ins("add.w", "#1,0(a7)") + Ins("bra", loop) +
+           Label(done) + Ins("add.l", "#2,a7");
 }
 
 std::string ReadKeys() {
@@ -267,7 +276,8 @@ std::string ReadKeys() {
 }
 
 void DeclareInterruptSaveWords(Build& b) {
-    for (const char* name : {"_sysoldint5", "_sysoldint2", "_sysoldint1"}) DeclareSystemLong(b, name);
+    for (const char* name : {"_sysoldint5", "_sysoldint2", "_sysoldint1"})
+        DeclareSystemLong(b, name);
 }
 
 constexpr struct {
@@ -286,7 +296,8 @@ std::string DisableInterrupts(Build& b) {
              Ins("move.l", std::string("d0,") + v.save);
     t += Ins("bclr.b", "#2,$600001");
     for (const auto& v : Vectors)
-        t += Ins("move.l", "#" + std::to_string(v.address) + ",a0") + Ins("move.l", "#_sysdummy,(a0)");
+        t += Ins("move.l", "#" + std::to_string(v.address) + ",a0") +
+             Ins("move.l", "#_sysdummy,(a0)");
     return t + Ins("bset.b", "#2,$600001");
 }
 
@@ -298,15 +309,16 @@ std::string RestoreInterrupts(Build& b) {
     std::string t = Ins("move.l", "_sysoldint1,d0") + Ins("tst.l", "d0") + Ins("beq", end) +
                     Ins("bclr.b", "#2,$600001");
     for (const auto& v : Vectors)
-        t += Ins("move.l", std::string(v.save) + ",d0") + Ins("move.l", "#" + std::to_string(v.address) + ",a0") +
-             Ins("move.l", "d0,(a0)");
-    return t + Ins("bset.b", "#2,$600001") + Ins("move.l", "#0,d0") + Ins("move.l", "d0,_sysoldint1") +
-           Label(end);
+        t += Ins("move.l", std::string(v.save) + ",d0") +
+             Ins("move.l", "#" + std::to_string(v.address) + ",a0") + Ins("move.l", "d0,(a0)");
+    return t + Ins("bset.b", "#2,$600001") + Ins("move.l", "#0,d0") +
+           Ins("move.l", "d0,_sysoldint1") + Label(end);
 }
 
 std::string ClearAll(Build& b) {
     std::string t;
-    for (const char* statement : {"LightPlane", "Clear", "DarkPlane", "Clear"}) t += b.CompileStatement(statement);
+    for (const char* statement : {"LightPlane", "Clear", "DarkPlane", "Clear"})
+        t += b.CompileStatement(statement);
     return t;
 }
 
@@ -363,8 +375,10 @@ void RegisterBuiltIns(Build& build) {
     for (const Signature& s : Signatures) {
         compiler::RoutineTable& table = s.function ? build.FunctionTable : build.ProcedureTable;
         const int before = table.Count();
-        if (s.function) build.DeclareFunction(s.text);
-        else build.DeclareProcedure(s.text);
+        if (s.function)
+            build.DeclareFunction(s.text);
+        else
+            build.DeclareProcedure(s.text);
         MarkLastBuiltIn(table, before);
     }
     const Project& project = build.TheProject();

@@ -17,7 +17,7 @@ struct SpritePlacement {
     int spriteEntry = 0;     // FileNumber of that sprite, 0 when the project has none of that name
     int x = 0, y = 0;
     std::string actionName;  // without trailing blanks
-    int action = 0;          // 1..actionCount, or actionCount + 1 when the sprite has no such action
+    int action = 0;  // 1..actionCount, or actionCount + 1 when the sprite has no such action
     bool visible = false;
 };
 
@@ -25,8 +25,8 @@ struct MapDescription {
     bool hasInfo = false;  // a complete MapInfo block was read
     int width = 0;         // in screens of 240 x 128
     int height = 0;
-    int initTop = 0;       // initial cam.y
-    int initLeft = 0;      // initial cam.x
+    int initTop = 0;                          // initial cam.y
+    int initLeft = 0;                         // initial cam.x
     std::vector<SpritePlacement> placements;  // in text order, at most MaxPlacements
     bool tooManyPlacements = false;
 };

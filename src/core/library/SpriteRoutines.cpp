@@ -23,9 +23,9 @@ struct RoutineShape {
 
 // The one table of the six routines, in the order of the build's routine flags.
 constexpr RoutineShape Shapes[6] = {
-    {"GraySprite8_MASK", 8, 30},         {"GraySprite16_MASK", 16, 30},
-    {"GraySprite32_MASK_R", 32, 30},     {"GraySprite8_MASKSpec", 8, 38},
-    {"GraySprite16_MASKSpec", 16, 38},   {"GraySprite32_MASK_RSpec", 32, 38},
+    {"GraySprite8_MASK", 8, 30},       {"GraySprite16_MASK", 16, 30},
+    {"GraySprite32_MASK_R", 32, 30},   {"GraySprite8_MASKSpec", 8, 38},
+    {"GraySprite16_MASKSpec", 16, 38}, {"GraySprite32_MASK_RSpec", 32, 38},
 };
 
 std::string RowStep(int rowBytes) {
@@ -144,9 +144,12 @@ std::string SpriteRoutineText(int k) {
     if (k < 1 || k > 6) return {};
     const RoutineShape& r = Shapes[k - 1];
     switch (r.width) {
-        case 8: return Routine8(r);
-        case 16: return Routine16(r);
-        default: return Routine32(r);
+        case 8:
+            return Routine8(r);
+        case 16:
+            return Routine16(r);
+        default:
+            return Routine32(r);
     }
 }
 

@@ -29,8 +29,8 @@ int FindEntry(const Project& project, std::string_view name, std::string_view ki
 }
 
 std::string PushTileData(const std::string& n) {
-    return Ins("pea.l", n + "_mask(pc)") + Ins("pea.l", n + "_mask(pc)") + Ins("pea.l", n + "_dark(pc)") +
-           Ins("pea.l", n + "_light(pc)");
+    return Ins("pea.l", n + "_mask(pc)") + Ins("pea.l", n + "_mask(pc)") +
+           Ins("pea.l", n + "_dark(pc)") + Ins("pea.l", n + "_light(pc)");
 }
 
 // y then x, each pushed as a word and entered in the stack model, so that both expressions see
@@ -43,33 +43,41 @@ std::string PushCoordinates(Build& b, std::string_view x, std::string_view y) {
     return t;
 }
 
-std::string CopyRows(const std::string& source, const char* plane, int rows, int bytesPerRow, int skip,
-                     int outer, int inner) {
-    std::string t = Ins("lea.l", source + "(pc),a0") + Ins("move.l", std::string(plane) + "(pc),a1");
+std::string CopyRows(const std::string& source, const char* plane, int rows, int bytesPerRow,
+                     int skip, int outer, int inner) {
+    std::string t =
+        Ins("lea.l", source + "(pc),a0") + Ins("move.l", std::string(plane) + "(pc),a1");
     if (rows == 1) {
-        return t + Ins("move.l", "#" + std::to_string(bytesPerRow - 1) + ",d1") + Label(Name("_sysloop", inner)) +
-               Ins("move.b", "(a0)+,d0") + Ins("move.b", "d0,(a1)+") + Ins("dbra", "d1," + Name("_sysloop", inner));
+        return t + Ins("move.l", "#" + std::to_string(bytesPerRow - 1) + ",d1") +
+               Label(Name("_sysloop", inner)) + Ins("move.b", "(a0)+,d0") +
+               Ins("move.b", "d0,(a1)+") + Ins("dbra", "d1," + Name("_sysloop", inner));
     }
-    return t + Ins("move.l", "#" + std::to_string(rows - 1) + ",d2") + Label(Name("_sysloop", outer)) +
-           Ins("move.l", "#" + std::to_string(bytesPerRow - 1) + ",d1") + Label(Name("_sysloop", inner)) +
-           Ins("move.b", "(a0)+,d0") + Ins("move.b", "d0,(a1)+") + Ins("dbra", "d1," + Name("_sysloop", inner)) +
-           Ins("add.l", "#" + std::to_string(skip) + ",a1") + Ins("dbra", "d2," + Name("_sysloop", outer));
+    return t + Ins("move.l", "#" + std::to_string(rows - 1) + ",d2") +
+           Label(Name("_sysloop", outer)) +
+           Ins("move.l", "#" + std::to_string(bytesPerRow - 1) + ",d1") +
+           Label(Name("_sysloop", inner)) + Ins("move.b", "(a0)+,d0") + Ins("move.b", "d0,(a1)+") +
+           Ins("dbra", "d1," + Name("_sysloop", inner)) +
+           Ins("add.l", "#" + std::to_string(skip) + ",a1") +
+           Ins("dbra", "d2," + Name("_sysloop", outer));
 }
 
 }  // namespace
 
-std::string PutTileText(Build& build, std::string_view x, std::string_view y, std::string_view nameText) {
+std::string PutTileText(Build& build, std::string_view x, std::string_view y,
+                        std::string_view nameText) {
     const std::string_view name = TrimEnd(nameText);
     const int entry = FindEntry(build.TheProject(), name, kinds::Tile);
     if (entry == 0) {
-        build.Fail("Error: No such as tile in the current project: " + std::string(name), KindError);
+        build.Fail("Error: No such as tile in the current project: " + std::string(name),
+                   KindError);
         return {};
     }
     const std::string n(name);
     const int size = build.TheProject().File(entry).Tile.size;
     if (size == 8 || size == 16) {
-        std::string t = Ins("move.l", "__D_plane(pc),-(a7)") + Ins("move.l", "__L_plane(pc),-(a7)") +
-                        PushTileData(n) + Ins("move.w", "#" + std::to_string(size) + ",-(a7)");
+        std::string t = Ins("move.l", "__D_plane(pc),-(a7)") +
+                        Ins("move.l", "__L_plane(pc),-(a7)") + PushTileData(n) +
+                        Ins("move.w", "#" + std::to_string(size) + ",-(a7)");
         build.Locals.PushTemp(26, "_sysarguments");
         t += PushCoordinates(build, x, y);
         const int flag = size == 8 ? 1 : 2;
@@ -83,9 +91,9 @@ std::string PutTileText(Build& build, std::string_view x, std::string_view y, st
         build.Locals.PushTemp(16, "_sysarguments");
         t += PushCoordinates(build, x, y);
         // The plane addresses go into a0 and a1 only now: the coordinate expressions may use them.
-        t += Ins("move.w", "(a7)+,d0") + Ins("move.w", "(a7)+,d1") + Ins("move.l", "__D_plane(pc),a1") +
-             Ins("move.l", "__L_plane(pc),a0") + Ins("move.w", "#32,d2") + Ins("bsr", SpriteRoutineLabel(3)) +
-             Ins("add.l", "#16,a7");
+        t += Ins("move.w", "(a7)+,d0") + Ins("move.w", "(a7)+,d1") +
+             Ins("move.l", "__D_plane(pc),a1") + Ins("move.l", "__L_plane(pc),a0") +
+             Ins("move.w", "#32,d2") + Ins("bsr", SpriteRoutineLabel(3)) + Ins("add.l", "#16,a7");
         build.SpriteRoutineNeeded[3] = true;
         build.Locals.PopTemp(3);
         return t;
@@ -98,7 +106,8 @@ std::string DrawBitmapText(Build& build, std::string_view nameText) {
     const Project& project = build.TheProject();
     const int entry = FindEntry(project, name, kinds::TiBitmap);
     if (entry == 0) {
-        build.Fail("Error: No such as bitmap in the current project: " + std::string(name), KindError);
+        build.Fail("Error: No such as bitmap in the current project: " + std::string(name),
+                   KindError);
         return {};
     }
     const int slot = project.File(entry).Link;

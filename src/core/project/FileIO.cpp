@@ -67,7 +67,8 @@ void RemoveStaleTemporaries(const fs::path& path) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!IsOurTemporary(it->path().filename().string(), target)) continue;
         std::error_code ignored;
-        if (it->is_regular_file(ignored) || it->is_symlink(ignored)) fs::remove(it->path(), ignored);
+        if (it->is_regular_file(ignored) || it->is_symlink(ignored))
+            fs::remove(it->path(), ignored);
     }
 }
 
@@ -75,7 +76,8 @@ void RemoveStaleTemporaries(const fs::path& path) {
 int CreateTemporary(const std::string& path, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = TempNameFor(path);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;

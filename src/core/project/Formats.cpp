@@ -81,10 +81,16 @@ double LeadingNumber(std::string_view text) {
     std::string digits;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) digits.push_back(text[i++]);
     bool any = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') { digits.push_back(text[i++]); any = true; }
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        digits.push_back(text[i++]);
+        any = true;
+    }
     if (i < text.size() && text[i] == '.') {
         digits.push_back(text[i++]);
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') { digits.push_back(text[i++]); any = true; }
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            digits.push_back(text[i++]);
+            any = true;
+        }
     }
     if (!any) return 0;
     return std::strtod(digits.c_str(), nullptr);
@@ -138,10 +144,12 @@ Result<SpriteData> ReadSprite(std::string_view bytes) {
     SpriteData sprite;
     GetText(bytes, 0, sprite.name);
     for (int a = 0; a < MaxSpriteActions; ++a)
-        GetText(bytes, 30 + 20 * static_cast<std::size_t>(a), sprite.actionNames[static_cast<std::size_t>(a)]);
+        GetText(bytes, 30 + 20 * static_cast<std::size_t>(a),
+                sprite.actionNames[static_cast<std::size_t>(a)]);
     sprite.actionCount = GetI16(bytes, 2030);
     if (sprite.actionCount < 0 || sprite.actionCount > MaxSpriteActions)
-        return Error{"the sprite file is damaged: " + std::to_string(sprite.actionCount) + " actions"};
+        return Error{"the sprite file is damaged: " + std::to_string(sprite.actionCount) +
+                     " actions"};
     for (std::size_t f = 0; f < MaxSpriteFrames; ++f) {
         const std::size_t at = 2032 + 26 * f;
         SpriteFrame& frame = sprite.frames[f];
@@ -174,7 +182,8 @@ std::string WriteSprite(const SpriteData& sprite) {
 // ---- TI bitmap ----
 
 Result<TiBitmapData> ReadTiBitmap(std::string_view bytes) {
-    if (bytes.size() < TiBitmapFileSize) return TooShort("TI bitmap", bytes.size(), TiBitmapFileSize);
+    if (bytes.size() < TiBitmapFileSize)
+        return TooShort("TI bitmap", bytes.size(), TiBitmapFileSize);
     TiBitmapData bitmap;
     bitmap.width = GetI16(bytes, 0);
     bitmap.height = GetI16(bytes, 2);
@@ -185,7 +194,8 @@ Result<TiBitmapData> ReadTiBitmap(std::string_view bytes) {
     for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
         bitmap.pixels[i] = GetI16(bytes, 4 + 2 * i);
         if (!IsColorCode(bitmap.pixels[i]))
-            return Error{"the TI bitmap is damaged: colour code " + std::to_string(bitmap.pixels[i])};
+            return Error{"the TI bitmap is damaged: colour code " +
+                         std::to_string(bitmap.pixels[i])};
     }
     return bitmap;
 }
@@ -245,7 +255,7 @@ Result<MapFileData> ReadMap(std::string_view bytes) {
     // The description ends at a line "Bitmaps". A sprite file may itself be named "Bitmaps", so
     // the line after which exactly 8 blocks remain is preferred; otherwise the first one counts.
     constexpr std::size_t blocksSize = MapBlocks * TiBitmapFileSize;
-    std::size_t end = std::string_view::npos;     // just past the chosen "Bitmaps" line
+    std::size_t end = std::string_view::npos;  // just past the chosen "Bitmaps" line
     std::size_t firstEnd = std::string_view::npos;
     for (std::size_t pos = 0; pos < bytes.size();) {
         const std::size_t lf = bytes.find('\n', pos);
@@ -255,7 +265,10 @@ Result<MapFileData> ReadMap(std::string_view bytes) {
         pos = lf + 1;
         if (line != "Bitmaps") continue;
         if (firstEnd == std::string_view::npos) firstEnd = pos;
-        if (bytes.size() - pos == blocksSize) { end = pos; break; }
+        if (bytes.size() - pos == blocksSize) {
+            end = pos;
+            break;
+        }
         if (bytes.size() - pos < blocksSize) break;
     }
     if (firstEnd == std::string_view::npos) return Error{"the map file has no \"Bitmaps\" line"};
@@ -269,9 +282,10 @@ Result<MapFileData> ReadMap(std::string_view bytes) {
     }
     map.blocks.reserve(MapBlocks);
     for (int k = 0; k < MapBlocks; ++k) {
-        auto block = ReadTiBitmap(bytes.substr(end + static_cast<std::size_t>(k) * TiBitmapFileSize,
-                                               TiBitmapFileSize));
-        if (!block) return Error{"block " + std::to_string(k + 1) + " of the map: " + block.Message()};
+        auto block = ReadTiBitmap(
+            bytes.substr(end + static_cast<std::size_t>(k) * TiBitmapFileSize, TiBitmapFileSize));
+        if (!block)
+            return Error{"block " + std::to_string(k + 1) + " of the map: " + block.Message()};
         map.blocks.push_back(std::move(*block));
     }
     return map;
@@ -280,7 +294,8 @@ Result<MapFileData> ReadMap(std::string_view bytes) {
 std::string WriteMap(std::string_view text, const TiBitmapData* blocks) {
     std::string out(text);
     // Without a last "Bitmaps" line the file could not be read back and its pictures would be lost.
-    const bool endsWithLine = out.size() >= 9 && out.compare(out.size() - 9, 9, "Bitmaps\r\n") == 0 &&
+    const bool endsWithLine = out.size() >= 9 &&
+                              out.compare(out.size() - 9, 9, "Bitmaps\r\n") == 0 &&
                               (out.size() == 9 || out[out.size() - 10] == '\n');
     if (!endsWithLine) {
         if (!out.empty() && out.back() != '\n') out.append(kCrLf);
@@ -300,24 +315,33 @@ Result<ProjectFileContent> ParseProjectFile(std::string_view text) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (line.empty()) continue;
-        if (StartsWith(line, "Project name:")) content.projectName = std::string(line.substr(13));
-        else if (StartsWith(line, "QOR version:")) content.version = LeadingNumber(line.substr(12));
-        else if (StartsWith(line, "ProjectComment:")) content.projectComment = std::string(line.substr(15));
-        else if (StartsWith(line, "OnCalcName:")) content.onCalcName = std::string(line.substr(11, 8));
-        else if (StartsWith(line, "CompFor89:")) content.compFor89 = ToInt16(LeadingNumber(line.substr(10)));
-        else if (StartsWith(line, "CompFor92:")) content.compFor92 = ToInt16(LeadingNumber(line.substr(10)));
+        if (StartsWith(line, "Project name:"))
+            content.projectName = std::string(line.substr(13));
+        else if (StartsWith(line, "QOR version:"))
+            content.version = LeadingNumber(line.substr(12));
+        else if (StartsWith(line, "ProjectComment:"))
+            content.projectComment = std::string(line.substr(15));
+        else if (StartsWith(line, "OnCalcName:"))
+            content.onCalcName = std::string(line.substr(11, 8));
+        else if (StartsWith(line, "CompFor89:"))
+            content.compFor89 = ToInt16(LeadingNumber(line.substr(10)));
+        else if (StartsWith(line, "CompFor92:"))
+            content.compFor92 = ToInt16(LeadingNumber(line.substr(10)));
         else {
             ProjectFileMember member;
             member.name = std::string(line);
-            if (i + 1 < lines.size()) member.fileName = std::string(lines[++i]);
-            else member.hasFileName = false;
+            if (i + 1 < lines.size())
+                member.fileName = std::string(lines[++i]);
+            else
+                member.hasFileName = false;
             content.members.push_back(std::move(member));
         }
     }
     return content;
 }
 
-std::string WriteProjectFile(const ProjectSettings& s, const std::vector<ProjectFileMember>& members) {
+std::string WriteProjectFile(const ProjectSettings& s,
+                             const std::vector<ProjectFileMember>& members) {
     std::string out = "QOR project file\r\n";
     out += "Project name:" + s.ProjectName + "\r\n";
     out += "QOR version: 1.0\r\n";

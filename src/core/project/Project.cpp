@@ -12,21 +12,29 @@ namespace {
 
 // Slots 1 to 93; slot 89 and 94 to 100 stay empty. "Loop" and "Input" appear twice on purpose.
 constexpr std::array<const char*, 93> kReservedWords = {
-    "Return", "MAIN", "as", "Procedure", "Function", "Local", "Public", "If", "Then", "ElseIf",
-    "Else", "EndIf", "Quit", "For", "To", "Step", "Next", "ExitFor", "Do", "Loop",
-    "While", "Type", "EndType", "Lbl", "GoTo", "Loop", "EndLoop", "ExitLoop", "Integer", "Float",
-    "Long", "String", "Boolean", "Byte", "And", "Or", "Xor", "Not", "True", "False",
-    "Locate", "Line", "Font", "ContrastUp", "ContrastDown", "GrayOn", "GrayOff", "DarkPlane",
-    "LightPlane", "Wait", "Rand", "Message", "WaitKey", "GetKey", "Clear", "ClearAll", "Input",
-    "Left", "Right", "Mid", "ValInt", "ValLong", "Len", "Input", "PutTile", "PutBitmap",
-    "DrawBitmap", "KEY89_UP", "KEY89_DOWN", "KEY89_LEFT", "KEY89_RIGHT", "KEY89_DIAMOND",
-    "KEY89_ALPHA", "KEY89_2ND", "KEY89_SHIFT", "KEY89_ESC", "KEY89_ENTER", "KEY89_CLEAR",
-    "KEY92_2ND", "KEY92_DIAMOND", "KEY92_SHIFT", "KEY92_HAND", "KEY92_LEFT", "KEY92_UP",
-    "KEY92_RIGHT", "KEY92_DOWN", "KEY92_ESC", "KEY92_ENTER2", "", "Sprite", "Tile", "Map",
-    "MapSprites",
+    "Return",      "MAIN",          "as",           "Procedure",  "Function",
+    "Local",       "Public",        "If",           "Then",       "ElseIf",
+    "Else",        "EndIf",         "Quit",         "For",        "To",
+    "Step",        "Next",          "ExitFor",      "Do",         "Loop",
+    "While",       "Type",          "EndType",      "Lbl",        "GoTo",
+    "Loop",        "EndLoop",       "ExitLoop",     "Integer",    "Float",
+    "Long",        "String",        "Boolean",      "Byte",       "And",
+    "Or",          "Xor",           "Not",          "True",       "False",
+    "Locate",      "Line",          "Font",         "ContrastUp", "ContrastDown",
+    "GrayOn",      "GrayOff",       "DarkPlane",    "LightPlane", "Wait",
+    "Rand",        "Message",       "WaitKey",      "GetKey",     "Clear",
+    "ClearAll",    "Input",         "Left",         "Right",      "Mid",
+    "ValInt",      "ValLong",       "Len",          "Input",      "PutTile",
+    "PutBitmap",   "DrawBitmap",    "KEY89_UP",     "KEY89_DOWN", "KEY89_LEFT",
+    "KEY89_RIGHT", "KEY89_DIAMOND", "KEY89_ALPHA",  "KEY89_2ND",  "KEY89_SHIFT",
+    "KEY89_ESC",   "KEY89_ENTER",   "KEY89_CLEAR",  "KEY92_2ND",  "KEY92_DIAMOND",
+    "KEY92_SHIFT", "KEY92_HAND",    "KEY92_LEFT",   "KEY92_UP",   "KEY92_RIGHT",
+    "KEY92_DOWN",  "KEY92_ESC",     "KEY92_ENTER2", "",           "Sprite",
+    "Tile",        "Map",           "MapSprites",
 };
 
-constexpr std::array<const char*, 5> kNamePrefixes = {"Module", "Tile", "Sprite", "TiBitmap", "Map"};
+constexpr std::array<const char*, 5> kNamePrefixes = {"Module", "Tile", "Sprite", "TiBitmap",
+                                                      "Map"};
 
 }  // namespace
 
@@ -160,7 +168,6 @@ void Project::Reset() {
     // A new project numbers its new members from 1 again.
     counters_ = {};
 }
-
 
 bool Project::IsReservedWord(std::string_view name) const {
     if (name.empty()) return false;

@@ -106,7 +106,7 @@ private:
     std::vector<std::unique_ptr<ProjectFile>> files_;
     std::vector<std::unique_ptr<TiBitmapData>> pool_;
     std::array<std::string, MaxReservedWords + 1> reserved_;
-    std::array<int, 5> counters_{};        // indexed by NameKind; never reset
+    std::array<int, 5> counters_{};  // indexed by NameKind; never reset
 };
 
 }  // namespace qor

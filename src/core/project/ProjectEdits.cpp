@@ -56,8 +56,10 @@ Status CreateProject(Project& project, Workspace& ws, const NewProjectRequest& r
     if (TrimRight(request.name).empty()) return Error{"Enter a name for the project"};
     if (auto ok = CheckMemberFileName(request.name); !ok) return ok;
     if (auto ok = CheckMemberFileName(request.folder); !ok) return ok;
-    if (!request.for89 && !request.for92) return Error{"Choose at least one calculator to build for"};
-    const fs::path base = ws.projectsFolder.empty() ? fs::path(DefaultProjectsFolder()) : fs::path(ws.projectsFolder);
+    if (!request.for89 && !request.for92)
+        return Error{"Choose at least one calculator to build for"};
+    const fs::path base =
+        ws.projectsFolder.empty() ? fs::path(DefaultProjectsFolder()) : fs::path(ws.projectsFolder);
     const fs::path folder = base / request.folder;
     const fs::path file = folder / (request.name + ".qpr");
     std::error_code ec;
@@ -79,11 +81,13 @@ Status CreateProject(Project& project, Workspace& ws, const NewProjectRequest& r
     main.FullPath = (folder / main.FileName).string();
     main.Saved = true;  // its place is known: the save writes it without asking
     main.Modified = true;
-    if (SaveProject(project, ws) != SaveOutcome::Saved) return Error{"The new project could not be saved"};
+    if (SaveProject(project, ws) != SaveOutcome::Saved)
+        return Error{"The new project could not be saved"};
     return Status::Success();
 }
 
-RenameCheck CheckRename(const Project& project, const std::string& oldName, const std::string& newName) {
+RenameCheck CheckRename(const Project& project, const std::string& oldName,
+                        const std::string& newName) {
     RenameCheck check;
     if (newName == oldName) {
         check.refusedSilently = true;
@@ -97,7 +101,8 @@ RenameCheck CheckRename(const Project& project, const std::string& oldName, cons
     return check;
 }
 
-int RenameSpriteInMapText(std::string& text, const std::string& oldName, const std::string& newName) {
+int RenameSpriteInMapText(std::string& text, const std::string& oldName,
+                          const std::string& newName) {
     std::vector<std::string> lines = SplitLines(text);
     int changed = 0;
     // A placement is "Sprite", its own name, then the sprite-file line.
@@ -115,7 +120,8 @@ int RenameSpriteInMapText(std::string& text, const std::string& oldName, const s
     return changed;
 }
 
-RenameEffects RenameMember(Project& project, const std::string& oldName, const std::string& newName) {
+RenameEffects RenameMember(Project& project, const std::string& oldName,
+                           const std::string& newName) {
     RenameEffects fx;
     const int n = project.FindByName(oldName);
     if (n == 0) return fx;
@@ -173,13 +179,15 @@ void RemoveMember(Project& project, int fileNumber) {
             std::size_t out = 0;
             for (std::size_t k = 0; k < frames.size() && frames[k].action != 0; ++k)
                 if (!(frames[k].tileName == name)) frames[out++] = frames[k];
-            for (std::size_t k = out; k < frames.size() && frames[k].action != 0; ++k) frames[k] = SpriteFrame{};
+            for (std::size_t k = out; k < frames.size() && frames[k].action != 0; ++k)
+                frames[k] = SpriteFrame{};
         }
     }
     if (entry.Kind == kinds::TiBitmap && entry.Link >= 1 && entry.Link <= MaxBitmaps) {
         project.Bitmap(entry.Link).width = 0;
         project.Bitmap(entry.Link).height = 0;
-    } else if (entry.Kind == kinds::Map && entry.Link >= 1 && entry.Link + MapBlocks - 1 <= MaxBitmaps) {
+    } else if (entry.Kind == kinds::Map && entry.Link >= 1 &&
+               entry.Link + MapBlocks - 1 <= MaxBitmaps) {
         for (int k = 0; k < MapBlocks; ++k) {
             project.Bitmap(entry.Link + k).width = 0;
             project.Bitmap(entry.Link + k).height = 0;

@@ -18,7 +18,8 @@ struct RenameCheck {
 };
 // "You can't assign the same name of the project" / "There is another file named T"; an empty
 // name is refused without a message (it would free the entry).
-RenameCheck CheckRename(const Project& project, const std::string& oldName, const std::string& newName);
+RenameCheck CheckRename(const Project& project, const std::string& oldName,
+                        const std::string& newName);
 
 struct RenameEffects {
     bool tileRenamed = false;
@@ -28,7 +29,8 @@ struct RenameEffects {
 };
 // Renames the entry named oldName. A tile's new name goes into every sprite frame that showed it;
 // a sprite's new name into every map placement of it.
-RenameEffects RenameMember(Project& project, const std::string& oldName, const std::string& newName);
+RenameEffects RenameMember(Project& project, const std::string& oldName,
+                           const std::string& newName);
 
 // Name of the first sprite with a frame showing tileName, or empty.
 std::string FirstSpriteUsingTile(const Project& project, const std::string& tileName);
@@ -53,6 +55,7 @@ Status CreateProject(Project& project, Workspace& ws, const NewProjectRequest& r
                      const std::string& firstModuleText);
 
 // Renames the sprite-file line of every placement in one map description; returns the count.
-int RenameSpriteInMapText(std::string& text, const std::string& oldName, const std::string& newName);
+int RenameSpriteInMapText(std::string& text, const std::string& oldName,
+                          const std::string& newName);
 
 }  // namespace qor

@@ -31,8 +31,9 @@ std::string StripExtension(std::string name, const std::array<std::string_view, 
 }
 
 constexpr std::array<std::string_view, 7> kOpenedExtensions = {".qpr", ".til", ".qor", ".spr",
-                                                              ".tbp", ".map", ".aut"};
-constexpr std::array<std::string_view, 5> kSavedExtensions = {".til", ".qor", ".spr", ".tbp", ".map"};
+                                                               ".tbp", ".map", ".aut"};
+constexpr std::array<std::string_view, 5> kSavedExtensions = {".til", ".qor", ".spr", ".tbp",
+                                                              ".map"};
 
 bool IsAutomation(std::string_view kind) {
     return kind == kinds::AutomationInit || kind == kinds::AutomationRender;
@@ -55,7 +56,9 @@ std::string_view GuessExtension(std::string_view bytes) {
     return ".qor";
 }
 
-void ShowError(Workspace& ws, const std::string& text) { ws.ui.MsgBox(text, MessageIcon::Error, "QOR"); }
+void ShowError(Workspace& ws, const std::string& text) {
+    ws.ui.MsgBox(text, MessageIcon::Error, "QOR");
+}
 
 // The entry at n, emptied, so that no field of an earlier occupant survives.
 ProjectFile& FreshEntry(Project& project, int n) {
@@ -181,7 +184,8 @@ int AddAutomation(Project& project, Workspace& ws, const std::string& path, std:
     }
     const std::string name = record->name.Trimmed();
     const std::string kind = record->kind.Trimmed();
-    if (!IsAutomation(kind)) return failure = "the automation file is damaged: kind \"" + kind + "\"", 0;
+    if (!IsAutomation(kind))
+        return failure = "the automation file is damaged: kind \"" + kind + "\"", 0;
     if (auto ok = CheckMemberFileName(name); !ok) return failure = ok.Message(), 0;
     if (project.FindByName(name) != 0) {
         ws.ui.MsgBox("There is another file named " + name + " in the current project",
@@ -200,15 +204,15 @@ int AddAutomation(Project& project, Workspace& ws, const std::string& path, std:
     return n;
 }
 
-
 }  // namespace
 
 // ---- Names and paths ----
 
 Status CheckMemberFileName(std::string_view name) {
     if (name.empty()) return Error{"A file name can't be empty"};
-    const bool escapes = name == "." || name == ".." ||
-                         name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
+    const bool escapes =
+        name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
     if (escapes)
         return Error{"The name \"" + std::string(name) +
                      "\" can't be used: it would place a file outside the project folder"};
@@ -262,7 +266,8 @@ int AddOneFile(Project& project, Workspace& ws, const std::string& path,
         early = ReadWholeFile(path);
         if (*early) ext = std::string(GuessExtension(**early));
     }
-    if (std::find(kOpenedExtensions.begin() + 1, kOpenedExtensions.end(), ext) == kOpenedExtensions.end()) {
+    if (std::find(kOpenedExtensions.begin() + 1, kOpenedExtensions.end(), ext) ==
+        kOpenedExtensions.end()) {
         ws.ui.MsgBox(path + " is not a QOR member file", MessageIcon::Information, "QOR");
         return 0;
     }
@@ -279,12 +284,18 @@ int AddOneFile(Project& project, Workspace& ws, const std::string& path,
     }
     std::string failure;
     int n = 0;
-    if (ext == ".qor") n = AddModule(project, ws, path, name, *bytes);
-    else if (ext == ".aut") n = AddAutomation(project, ws, path, *bytes, failure);
-    else if (ext == ".til") n = AddTile(project, ws, path, name, *bytes, failure);
-    else if (ext == ".tbp") n = AddTiBitmap(project, ws, path, name, *bytes, failure);
-    else if (ext == ".spr") n = AddSprite(project, ws, path, name, *bytes, failure);
-    else if (ext == ".map") n = AddMap(project, ws, path, name, *bytes, failure);
+    if (ext == ".qor")
+        n = AddModule(project, ws, path, name, *bytes);
+    else if (ext == ".aut")
+        n = AddAutomation(project, ws, path, *bytes, failure);
+    else if (ext == ".til")
+        n = AddTile(project, ws, path, name, *bytes, failure);
+    else if (ext == ".tbp")
+        n = AddTiBitmap(project, ws, path, name, *bytes, failure);
+    else if (ext == ".spr")
+        n = AddSprite(project, ws, path, name, *bytes, failure);
+    else if (ext == ".map")
+        n = AddMap(project, ws, path, name, *bytes, failure);
     if (!failure.empty()) ShowError(ws, "Can't load " + name + " from " + path + ": " + failure);
     if (n != 0 && ((ext == ".til" && namedAsTile) || ext == ".tbp")) ws.hooks.RefreshTileLists();
     return n;
@@ -302,9 +313,10 @@ void ApplySettings(Project& project, Workspace& ws, const ProjectFileContent& c)
     if (c.compFor89) s.CompFor89 = *c.compFor89;
     if (c.compFor92) s.CompFor92 = *c.compFor92;
     if (c.version && *c.version > 1)
-        ws.ui.MsgBox("This project was made with a higher version of QOR. It may be not completely "
-                     "compatible. Please download the latest updates from the QOR web site.",
-                     MessageIcon::Warning, "Warning");
+        ws.ui.MsgBox(
+            "This project was made with a higher version of QOR. It may be not completely "
+            "compatible. Please download the latest updates from the QOR web site.",
+            MessageIcon::Warning, "Warning");
 }
 
 }  // namespace
@@ -342,7 +354,9 @@ Status OpenProject(Project& project, Workspace& ws, const std::string& path,
 
     // Tiles before sprites (frames name tiles); maps before automation files (they name a map).
     std::vector<const ProjectFileMember*> sprites, automations;
-    auto add = [&](const ProjectFileMember& m) { AddOneFile(project, ws, folder + m.fileName, m.name); };
+    auto add = [&](const ProjectFileMember& m) {
+        AddOneFile(project, ws, folder + m.fileName, m.name);
+    };
     for (const auto& m : content->members) {
         if (!m.hasFileName || m.fileName.empty()) {
             ShowError(ws, "Can't load " + m.name + ": the project file gives no file name for it");
@@ -352,9 +366,12 @@ Status OpenProject(Project& project, Workspace& ws, const std::string& path,
             ShowError(ws, "Can't load " + m.name + ": " + ok.Message());
             continue;
         }
-        if (EndsWith(m.fileName, ".spr")) sprites.push_back(&m);
-        else if (EndsWith(m.fileName, ".aut")) automations.push_back(&m);
-        else add(m);
+        if (EndsWith(m.fileName, ".spr"))
+            sprites.push_back(&m);
+        else if (EndsWith(m.fileName, ".aut"))
+            automations.push_back(&m);
+        else
+            add(m);
     }
     ws.hooks.RefreshTileLists();
     for (const auto* m : sprites) add(*m);
@@ -385,7 +402,8 @@ Result<std::string> EntryBytes(const Project& project, const ProjectFile& e) {
         return WriteTiBitmap(project.Bitmap(e.Link));
     }
     if (e.Kind == kinds::Map) {
-        if (e.Link < 1 || e.Link > MaxBitmaps - MapBlocks + 1) return Error{"the map has no picture"};
+        if (e.Link < 1 || e.Link > MaxBitmaps - MapBlocks + 1)
+            return Error{"the map has no picture"};
         std::vector<TiBitmapData> blocks;
         blocks.reserve(MapBlocks);
         for (int k = 0; k < MapBlocks; ++k) blocks.push_back(project.Bitmap(e.Link + k));
@@ -434,7 +452,8 @@ std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, i
         fullPath = folder + fileName;
     }
     if (IsAutomation(e.Kind)) {  // never asks: always Name + ".aut" in the project folder
-        if (folder.empty()) return refuse("Save the project before saving the automation file " + e.Name);
+        if (folder.empty())
+            return refuse("Save the project before saving the automation file " + e.Name);
         fileName = e.Name + ".aut";
         if (auto ok = CheckMemberFileName(fileName); !ok) return refuse(ok.Message());
         return SaveTarget{folder + fileName, e.Name, fileName};
@@ -519,7 +538,8 @@ SaveOutcome WriteProject(Project& project, Workspace& ws, bool stopOnFailure) {
     }
     const std::string text = WriteProjectFile(project.Settings, members);
     if (auto error = WriteFileAtomic(project.Settings.ProjectPath, text)) {
-        ws.ui.MsgBox(error->description, MessageIcon::Error, "HATA!!" + std::to_string(error->number));
+        ws.ui.MsgBox(error->description, MessageIcon::Error,
+                     "HATA!!" + std::to_string(error->number));
         return SaveOutcome::Failed;
     }
     ws.ui.Status(1, "Project saved:" + project.Settings.ProjectName);
@@ -547,8 +567,8 @@ SaveOutcome SaveProjectAs(Project& project, Workspace& ws) {
         ShowError(ws, ok.Message());
         return SaveOutcome::Failed;
     }
-    const fs::path base = ws.projectsFolder.empty() ? fs::path(DefaultProjectsFolder())
-                                                    : fs::path(ws.projectsFolder);
+    const fs::path base =
+        ws.projectsFolder.empty() ? fs::path(DefaultProjectsFolder()) : fs::path(ws.projectsFolder);
     const fs::path folder = base / *folderName;
     std::error_code ignored;  // an existing folder is fine
     fs::create_directories(folder, ignored);

@@ -17,8 +17,8 @@ namespace qor {
 
 // ---- Byte-level formats: pure functions, no file system, no model. ----
 
-constexpr std::size_t TileFileSize = 2054;        // name length, size, 1024 pixels, padding
-constexpr std::size_t TileFileMinSize = 2052;     // a tile file may end after its pixels
+constexpr std::size_t TileFileSize = 2054;     // name length, size, 1024 pixels, padding
+constexpr std::size_t TileFileMinSize = 2052;  // a tile file may end after its pixels
 constexpr std::size_t SpriteFileSize = 17632;
 constexpr std::size_t TiBitmapFileSize = 61444;
 constexpr std::size_t AutomationFileSize = 80;
@@ -46,8 +46,8 @@ std::string WriteModule(std::string_view text);
 
 // Map (".map"): the description text up to and including its "Bitmaps" line, then 8 blocks.
 struct MapFileData {
-    std::string text;                   // every line ended by CR LF, the last one "Bitmaps"
-    std::vector<TiBitmapData> blocks;   // MapBlocks blocks, 1 to 8 in order
+    std::string text;                  // every line ended by CR LF, the last one "Bitmaps"
+    std::vector<TiBitmapData> blocks;  // MapBlocks blocks, 1 to 8 in order
 };
 Result<MapFileData> ReadMap(std::string_view bytes);
 // blocks points at MapBlocks consecutive blocks. A text that does not end with the line

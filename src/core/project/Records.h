@@ -44,7 +44,7 @@ constexpr int TileGrid = 32;  // pixels are kept in a 32 x 32 grid whatever the 
 
 struct TileData {
     std::string name;
-    int16_t size = 8;                           // 8, 16 or 32
+    int16_t size = 8;                                   // 8, 16 or 32
     std::array<int16_t, TileGrid * TileGrid> pixels{};  // row after row: y * 32 + x
 
     int16_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y * TileGrid + x)]; }
@@ -53,10 +53,10 @@ struct TileData {
 };
 
 struct SpriteFrame {
-    int16_t action = 0;        // 1-based action; 0 = frame not in use
-    FixedText<20> tileName;    // "???" = no tile yet
+    int16_t action = 0;      // 1-based action; 0 = frame not in use
+    FixedText<20> tileName;  // "???" = no tile yet
     int16_t duration = 0;
-    int16_t tileNumber = 0;    // FileNumber of the tile, 0 = not resolved
+    int16_t tileNumber = 0;  // FileNumber of the tile, 0 = not resolved
     bool operator==(const SpriteFrame&) const = default;
 };
 
@@ -67,7 +67,8 @@ struct SpriteData {
     FixedText<30> name;
     std::array<FixedText<20>, MaxSpriteActions> actionNames;
     int16_t actionCount = 0;
-    std::array<SpriteFrame, MaxSpriteFrames> frames;  // action 1 first; first action 0 ends the list
+    std::array<SpriteFrame, MaxSpriteFrames>
+        frames;  // action 1 first; first action 0 ends the list
 
     // A new sprite: one action "Action_1" with one frame showing "???" for 1.
     static SpriteData New(std::string_view name);
@@ -78,12 +79,14 @@ constexpr int ScreenWidth = 240;
 constexpr int ScreenHeight = 128;
 
 struct TiBitmapData {
-    int16_t width = 0;   // 0 x 0 marks a free pool slot
+    int16_t width = 0;  // 0 x 0 marks a free pool slot
     int16_t height = 0;
     std::array<int16_t, ScreenWidth * ScreenHeight> pixels{};  // column after column: x * 128 + y
 
     int16_t& At(int x, int y) { return pixels[static_cast<std::size_t>(x * ScreenHeight + y)]; }
-    int16_t At(int x, int y) const { return pixels[static_cast<std::size_t>(x * ScreenHeight + y)]; }
+    int16_t At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(x * ScreenHeight + y)];
+    }
     bool IsFree() const { return width == 0 && height == 0; }
     bool operator==(const TiBitmapData&) const = default;
 };

@@ -44,7 +44,9 @@ public:
         saveDialogTitles.push_back(title);
         return Pop(savePaths, std::optional<std::string>());
     }
-    void Status(int panel, const std::string& text) override { (panel == 1 ? status1 : status2) = text; }
+    void Status(int panel, const std::string& text) override {
+        (panel == 1 ? status1 : status2) = text;
+    }
 
 private:
     template <typename T>

@@ -2,8 +2,8 @@
 #include "core/project/SettingsStore.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <charconv>
+#include <cstdlib>
 
 #include "core/Text.h"
 

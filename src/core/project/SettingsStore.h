@@ -12,15 +12,20 @@ namespace qor {
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
-    virtual std::optional<std::string> Get(const std::string& section, const std::string& key) const = 0;
-    virtual void Set(const std::string& section, const std::string& key, const std::string& value) = 0;
+    virtual std::optional<std::string> Get(const std::string& section,
+                                           const std::string& key) const = 0;
+    virtual void Set(const std::string& section, const std::string& key,
+                     const std::string& value) = 0;
 };
 
 class MemorySettingsStore : public SettingsStore {
 public:
-    std::optional<std::string> Get(const std::string& section, const std::string& key) const override;
+    std::optional<std::string> Get(const std::string& section,
+                                   const std::string& key) const override;
     void Set(const std::string& section, const std::string& key, const std::string& value) override;
-    const std::map<std::pair<std::string, std::string>, std::string>& Values() const { return values_; }
+    const std::map<std::pair<std::string, std::string>, std::string>& Values() const {
+        return values_;
+    }
 
 private:
     std::map<std::pair<std::string, std::string>, std::string> values_;

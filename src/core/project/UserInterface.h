@@ -22,7 +22,8 @@ public:
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& proposed) = 0;
     // filter is "Description (*.ext)|*.ext"; returns the chosen full path, nullopt when cancelled.
-    virtual std::optional<std::string> SaveDialog(const std::string& title, const std::string& filter,
+    virtual std::optional<std::string> SaveDialog(const std::string& title,
+                                                  const std::string& filter,
                                                   const std::string& proposedName,
                                                   const std::string& initialFolder) = 0;
     // panel 1 or 2 of the status bar.

@@ -17,7 +17,8 @@ public:
     virtual void RefreshExplorer() {}
     // The tile lists of every open sprite and map editor.
     virtual void RefreshTileLists() {}
-    // A module was loaded: open a module editor on the entry (its Text, caret at 1,1, caption Name).
+    // A module was loaded: open a module editor on the entry (its Text, caret at 1,1, caption
+    // Name).
     virtual void OpenModuleEditor(int /*fileNumber*/) {}
     // A TiBitmap was loaded: open a screen window on the entry.
     virtual void OpenScreenWindow(int /*fileNumber*/) {}
@@ -36,7 +37,8 @@ public:
 
 // What the project operations need from the front end.
 struct Workspace {
-    explicit Workspace(UserInterface& userInterface, WorkspaceHooks& workspaceHooks = WorkspaceHooks::None(),
+    explicit Workspace(UserInterface& userInterface,
+                       WorkspaceHooks& workspaceHooks = WorkspaceHooks::None(),
                        std::string projects = {})
         : ui(userInterface), hooks(workspaceHooks), projectsFolder(std::move(projects)) {}
 

@@ -24,10 +24,12 @@ MapSprites::MapSprites() : slots_(MaxMapPlacements) {}
 
 void MapSprites::SetCount(int count) { count_ = std::clamp(count, 0, MaxMapPlacements); }
 
-bool MapSprites::AddSprite(std::string_view name, int sprite, int action, int /*currentFrame*/, int firstFrame,
-                           int x, int y, bool visible) {
+bool MapSprites::AddSprite(std::string_view name, int sprite, int action, int /*currentFrame*/,
+                           int firstFrame, int x, int y, bool visible) {
     if (count_ >= MaxMapPlacements) return false;
-    for (int i = 0; i < count_; ++i) slots_[static_cast<std::size_t>(i)].currentFrame = slots_[static_cast<std::size_t>(i)].firstFrame;
+    for (int i = 0; i < count_; ++i)
+        slots_[static_cast<std::size_t>(i)].currentFrame =
+            slots_[static_cast<std::size_t>(i)].firstFrame;
     Placement& p = slots_[static_cast<std::size_t>(count_++)];
     p = Placement{};
     p.name.Set(name);
@@ -42,8 +44,8 @@ bool MapSprites::AddSprite(std::string_view name, int sprite, int action, int /*
     return true;
 }
 
-void MapSprites::ModifiySprite(const Project& project, int number, std::string_view name, int sprite, int action,
-                               int x, int y, bool visible) {
+void MapSprites::ModifiySprite(const Project& project, int number, std::string_view name,
+                               int sprite, int action, int x, int y, bool visible) {
     if (number < 1 || number > MaxMapPlacements) return;
     Placement& p = slots_[static_cast<std::size_t>(number - 1)];
     p.name.Set(name);
@@ -98,11 +100,13 @@ std::string MapSprites::DescriptionText(const Project& project) const {
         const Placement& p = slots_[static_cast<std::size_t>(i)];
         const SpriteData* s = SpriteOf(project, p.sprite);
         const std::string sprite = s ? project.File(p.sprite).Name : p.spriteName;
-        const std::string action = s && p.action >= 1 && p.action <= s->actionCount
-                                       ? s->actionNames[static_cast<std::size_t>(p.action - 1)].Str()
-                                       : p.actionName.Str();
+        const std::string action =
+            s && p.action >= 1 && p.action <= s->actionCount
+                ? s->actionNames[static_cast<std::size_t>(p.action - 1)].Str()
+                : p.actionName.Str();
         text += "Sprite\r\n" + p.name.Str() + "\r\n" + sprite + "\r\n" + NumberLine(p.x) + "\r\n" +
-                NumberLine(p.y) + "\r\n" + action + "\r\n" + (p.visible ? "True" : "False") + "\r\n\r\n";
+                NumberLine(p.y) + "\r\n" + action + "\r\n" + (p.visible ? "True" : "False") +
+                "\r\n\r\n";
     }
     return text + "Bitmaps\r\n";
 }
@@ -128,8 +132,9 @@ void MapSprites::Read(const Project& project, std::string_view text) {
 }
 
 std::string MapInfoText(const MapInfo& info) {
-    return "MapInfo\r\nMapWidth\r\n" + NumberLine(info.width) + "\r\nMapHeight\r\n" + NumberLine(info.height) +
-           "\r\nScrInitTop\r\n" + NumberLine(info.top) + "\r\nScrInitLeft\r\n" + NumberLine(info.left) + "\r\n\r\n";
+    return "MapInfo\r\nMapWidth\r\n" + NumberLine(info.width) + "\r\nMapHeight\r\n" +
+           NumberLine(info.height) + "\r\nScrInitTop\r\n" + NumberLine(info.top) +
+           "\r\nScrInitLeft\r\n" + NumberLine(info.left) + "\r\n\r\n";
 }
 
 MapInfo ReadMapInfo(std::string_view text) {
@@ -144,12 +149,13 @@ MapInfo ReadMapInfo(std::string_view text) {
     return info;
 }
 
-std::string MapDescriptionText(const Project& project, const MapInfo& info, const MapSprites& sprites) {
+std::string MapDescriptionText(const Project& project, const MapInfo& info,
+                               const MapSprites& sprites) {
     return MapInfoText(info) + sprites.DescriptionText(project);
 }
 
-void StoreMap(Project& project, int fileNumber, const std::vector<int16_t>& grid, const MapInfo& info,
-              const MapSprites& sprites) {
+void StoreMap(Project& project, int fileNumber, const std::vector<int16_t>& grid,
+              const MapInfo& info, const MapSprites& sprites) {
     ProjectFile& entry = project.File(fileNumber);
     if (entry.IsFree() || entry.Kind != kinds::Map) return;
     graphics::WriteMapBlocks(project, entry.Link, grid);

@@ -47,12 +47,12 @@ public:
     const Placement& At(int number) const { return slots_[static_cast<std::size_t>(number - 1)]; }
 
     // Restarts every placement's animation and appends one; false when 300 are placed.
-    bool AddSprite(std::string_view name, int sprite, int action, int currentFrame, int firstFrame, int x,
-                   int y, bool visible);
+    bool AddSprite(std::string_view name, int sprite, int action, int currentFrame, int firstFrame,
+                   int x, int y, bool visible);
     // Sets name, sprite and action; when the action has a first frame also the frames, x, y and
     // visible (otherwise those keep their values).
-    void ModifiySprite(const Project& project, int number, std::string_view name, int sprite, int action, int x,
-                       int y, bool visible);
+    void ModifiySprite(const Project& project, int number, std::string_view name, int sprite,
+                       int action, int x, int y, bool visible);
     void removeSprite(int number);
     void ClearSprites();
 
@@ -76,11 +76,12 @@ std::string MapInfoText(const MapInfo& info);
 // The MapInfo block of a description, or the opening values when it has none.
 MapInfo ReadMapInfo(std::string_view text);
 // The whole description as the map window stores it in the entry's Text.
-std::string MapDescriptionText(const Project& project, const MapInfo& info, const MapSprites& sprites);
+std::string MapDescriptionText(const Project& project, const MapInfo& info,
+                               const MapSprites& sprites);
 // MapKaydet with the MapInfo block in front: the picture grid (960 x 256, column after column)
 // into the entry's 8 blocks and the description into its Text.
-void StoreMap(Project& project, int fileNumber, const std::vector<int16_t>& grid, const MapInfo& info,
-              const MapSprites& sprites);
+void StoreMap(Project& project, int fileNumber, const std::vector<int16_t>& grid,
+              const MapInfo& info, const MapSprites& sprites);
 // A number as description lines hold it: a leading space when not negative.
 std::string NumberLine(int value);
 

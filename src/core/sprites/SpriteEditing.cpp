@@ -40,7 +40,8 @@ void ForEachPlacement(std::vector<std::string>& lines, const std::string& sprite
                       const std::string& actionName, Visit visit) {
     for (std::size_t i = 0; i + 5 < lines.size(); ++i) {
         if (lines[i] != "Sprite") continue;
-        if (TrimEnd(lines[i + 2]) == spriteName && TrimEnd(lines[i + 5]) == actionName) visit(lines[i + 5]);
+        if (TrimEnd(lines[i + 2]) == spriteName && TrimEnd(lines[i + 5]) == actionName)
+            visit(lines[i + 5]);
     }
 }
 
@@ -88,13 +89,15 @@ std::vector<int> ReplacePlacedAction(Project& project, const std::string& sprite
     return changed;
 }
 
-bool ActionIsPlaced(const Project& project, const std::string& spriteName, const std::string& actionName) {
+bool ActionIsPlaced(const Project& project, const std::string& spriteName,
+                    const std::string& actionName) {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
         if (f.IsFree() || f.Kind != kinds::Map) continue;
         std::vector<std::string> lines = SplitLines(f.Text);
         bool any = false;
-        ForEachPlacement(lines, TrimEnd(spriteName), TrimEnd(actionName), [&](std::string&) { any = true; });
+        ForEachPlacement(lines, TrimEnd(spriteName), TrimEnd(actionName),
+                         [&](std::string&) { any = true; });
         if (any) return true;
     }
     return false;
@@ -134,7 +137,8 @@ int SpriteEditorModel::CurrentDuration() const {
 }
 
 const ProjectFile* SpriteEditorModel::CurrentTile() const {
-    return ActionAt(sprite_, current_) != 0 ? FrameTile(project_, FrameAt(sprite_, current_)) : nullptr;
+    return ActionAt(sprite_, current_) != 0 ? FrameTile(project_, FrameAt(sprite_, current_))
+                                            : nullptr;
 }
 
 const ProjectFile* SpriteEditorModel::PreviousTile() const {
@@ -167,7 +171,8 @@ void SpriteEditorModel::ShowActionTiles() {
             StripSlot& s = strip_[static_cast<std::size_t>(slot)];
             s.frame = p;
             s.tileNumber = f.tileNumber;
-            s.label = f.tileNumber != 0 ? project_.File(f.tileNumber).Name : "??? " + f.tileName.Str();
+            s.label =
+                f.tileNumber != 0 ? project_.File(f.tileNumber).Name : "??? " + f.tileName.Str();
         }
         ++slot;
     }
@@ -263,7 +268,8 @@ bool SpriteEditorModel::RenameAction(UserInterface& ui) {
     const std::string name = TrimEnd(*answer);
     if (name.empty()) return false;
     FixedText<20>& actionName = sprite_.actionNames[static_cast<std::size_t>(action_ - 1)];
-    changedMaps_ = ReplacePlacedAction(project_, project_.File(fileNumber_).Name, actionName.Trimmed(), name);
+    changedMaps_ =
+        ReplacePlacedAction(project_, project_.File(fileNumber_).Name, actionName.Trimmed(), name);
     actionName.Set(name);
     ShowActionTiles();
     Changed();
@@ -277,10 +283,11 @@ bool SpriteEditorModel::DeleteAction(UserInterface& ui) {
         return false;
     }
     const std::string spriteName = project_.File(fileNumber_).Name;
-    const std::string actionName = sprite_.actionNames[static_cast<std::size_t>(action_ - 1)].Trimmed();
+    const std::string actionName =
+        sprite_.actionNames[static_cast<std::size_t>(action_ - 1)].Trimmed();
     if (ActionIsPlaced(project_, spriteName, actionName)) {
-        if (ui.Question("This action is used in a map file. Are you sure to delete this action?", "QOR", false) !=
-            Answer::Yes)
+        if (ui.Question("This action is used in a map file. Are you sure to delete this action?",
+                        "QOR", false) != Answer::Yes)
             return false;
         const std::string replacement = sprite_.actionNames[action_ == 1 ? 1 : 0].Str();
         changedMaps_ = ReplacePlacedAction(project_, spriteName, actionName, replacement);

@@ -20,7 +20,9 @@ constexpr int SpriteUndoSlots = 10;
 // is offered from position 3 on; a step recorded at position 10 drops the oldest state.
 class SpriteHistory {
 public:
-    void Record(const SpriteData& sprite, int currentFrame) { slots_.Record({sprite, currentFrame}); }
+    void Record(const SpriteData& sprite, int currentFrame) {
+        slots_.Record({sprite, currentFrame});
+    }
     // The state to show, or false when the rule does not allow the step.
     bool Undo(SpriteData& sprite, int& currentFrame);
     bool Redo(SpriteData& sprite, int& currentFrame);
@@ -126,6 +128,7 @@ private:
 std::vector<int> ReplacePlacedAction(Project& project, const std::string& spriteName,
                                      const std::string& actionName, const std::string& newAction);
 // True when some map places sprite spriteName showing actionName.
-bool ActionIsPlaced(const Project& project, const std::string& spriteName, const std::string& actionName);
+bool ActionIsPlaced(const Project& project, const std::string& spriteName,
+                    const std::string& actionName);
 
 }  // namespace qor::sprites

@@ -147,7 +147,8 @@ void DeleteAction(SpriteData& sprite, int action) {
     }
     for (int p = out + 1; p <= used; ++p) FrameAt(sprite, p) = SpriteFrame{};
     for (int a = action; a < sprite.actionCount; ++a)
-        sprite.actionNames[static_cast<std::size_t>(a - 1)] = sprite.actionNames[static_cast<std::size_t>(a)];
+        sprite.actionNames[static_cast<std::size_t>(a - 1)] =
+            sprite.actionNames[static_cast<std::size_t>(a)];
     sprite.actionNames[static_cast<std::size_t>(sprite.actionCount - 1)] = FixedText<20>();
     sprite.actionCount = static_cast<int16_t>(sprite.actionCount - 1);
 }

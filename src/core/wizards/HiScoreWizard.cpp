@@ -31,7 +31,8 @@ void AddNewScoreText(Lines& l, const HiScoreSettings& s, const std::string& n1) 
     const std::string& S = s.scores;
     // The parameter takes the type of the table: the compiler refuses to compare a Long with an
     // Integer, so an Integer table with a Long parameter would not build.
-    l(std::string("Procedure AddNewScore(Score as ") + (s.type == ScoreType::Integer ? "Integer)" : "Long)"));
+    l(std::string("Procedure AddNewScore(Score as ") +
+      (s.type == ScoreType::Integer ? "Integer)" : "Long)"));
     l("\tClear");
     l("\tIf Score =< " + S + "[" + n1 + "] Then");
     l("\t\tFont 0");
@@ -151,7 +152,8 @@ int HiScoreItemCount(const std::string& items) {
     if (first == std::string::npos) return 0;
     const size_t last = items.find_last_not_of(" \t");
     const std::string digits = items.substr(first, last - first + 1);
-    if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     const int n = std::stoi(digits);
     return n >= 1 && n <= 32767 ? n : 0;
@@ -164,7 +166,8 @@ std::string HiScoreModuleText(const HiScoreSettings& s, int n) {
     l("");
     l("");
     l("Public " + s.names + "[" + N + "] as String");
-    l("Public " + s.scores + "[" + N + (s.type == ScoreType::Integer ? "] as Integer" : "] as Long"));
+    l("Public " + s.scores + "[" + N +
+      (s.type == ScoreType::Integer ? "] as Integer" : "] as Long"));
     l("");
     AddNewScoreText(l, s, n1);
     DisplayText(l, s, n);

@@ -51,6 +51,7 @@ struct HiScoreResult {
 
 // Create: checks the settings (messages through ui) and adds the HIScore module entry (Name, Kind,
 // Text). The success message is left to the caller, which shows it after its own refresh.
-HiScoreResult CreateHiScoreModule(Project& project, UserInterface& ui, const HiScoreSettings& settings);
+HiScoreResult CreateHiScoreModule(Project& project, UserInterface& ui,
+                                  const HiScoreSettings& settings);
 
 }  // namespace qor::wizards

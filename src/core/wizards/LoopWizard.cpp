@@ -56,13 +56,19 @@ std::string LoopModuleText(const LoopWizardSettings& s) {
     line("");
     line("");
     switch (s.until) {
-        case LoopUntil::Esc89: line("\tLoop While Not(KEY89_ESC)"); break;
-        case LoopUntil::Esc92: line("\tLoop While Not(KEY92_ESC)"); break;
+        case LoopUntil::Esc89:
+            line("\tLoop While Not(KEY89_ESC)");
+            break;
+        case LoopUntil::Esc92:
+            line("\tLoop While Not(KEY92_ESC)");
+            break;
         case LoopUntil::Always:
-            line("\t'TO DO: Change the following condition to allow the user to quit your program!");
+            line(
+                "\t'TO DO: Change the following condition to allow the user to quit your program!");
             line("\tLoop While 1=1");
             break;
-        case LoopUntil::None: break;
+        case LoopUntil::None:
+            break;
     }
     return t;
 }
@@ -103,7 +109,9 @@ MapPlacements ReadPlacements(const Project& project, std::string_view mapName) {
 
 std::string CheckLoopNames(const Project& project, const LoopWizardSettings& s) {
     const std::pair<const char*, const std::string*> names[] = {
-        {"module", &s.moduleName}, {"initialisation macro", &s.initMacro}, {"display macro", &s.displayMacro}};
+        {"module", &s.moduleName},
+        {"initialisation macro", &s.initMacro},
+        {"display macro", &s.displayMacro}};
     for (const auto& [what, name] : names) {
         if (std::string m = CheckNewName(project, *name, what); !m.empty()) return m;
     }
@@ -115,7 +123,8 @@ std::string CheckLoopNames(const Project& project, const LoopWizardSettings& s) 
     return {};
 }
 
-LoopWizardOutcome GenerateLoopModule(Project& project, UserInterface& ui, const LoopWizardSettings& s) {
+LoopWizardOutcome GenerateLoopModule(Project& project, UserInterface& ui,
+                                     const LoopWizardSettings& s) {
     LoopWizardOutcome out;
     const int map = FindMap(project, s.mapName);
     if (map == 0) return out;

@@ -13,8 +13,9 @@ namespace qor::wizards {
 
 // Captions of the key boxes, in index order; the generated If blocks follow this order.
 inline constexpr std::array<std::string_view, 14> LoopKeyNames = {
-    "KEY89_LEFT", "KEY89_RIGHT", "KEY89_UP", "KEY89_DOWN", "KEY89_2ND", "KEY89_DIAMOND", "KEY89_SHIFT",
-    "KEY92_LEFT", "KEY92_RIGHT", "KEY92_UP", "KEY92_DOWN", "KEY92_2ND", "KEY92_DIAMOND", "KEY92_SHIFT"};
+    "KEY89_LEFT",    "KEY89_RIGHT", "KEY89_UP",      "KEY89_DOWN",  "KEY89_2ND",
+    "KEY89_DIAMOND", "KEY89_SHIFT", "KEY92_LEFT",    "KEY92_RIGHT", "KEY92_UP",
+    "KEY92_DOWN",    "KEY92_2ND",   "KEY92_DIAMOND", "KEY92_SHIFT"};
 
 // Items of the loop condition list, in order.
 enum class LoopUntil { Esc89 = 0, Esc92 = 1, Always = 2, None = -1 };
@@ -63,7 +64,7 @@ MapPlacements ReadPlacements(const Project& project, std::string_view mapName);
 std::string CheckLoopNames(const Project& project, const LoopWizardSettings& settings);
 
 struct LoopWizardOutcome {
-    bool done = false;     // false: nothing was created, or only what the message says
+    bool done = false;         // false: nothing was created, or only what the message says
     bool closeWindow = false;  // the dialog closes (Generate went past its checks)
     int initEntry = 0;
     int renderEntry = 0;

@@ -18,8 +18,10 @@ std::string_view StatementOf(std::string_view line) {
     bool quoted = false;
     size_t end = start;
     for (; end < line.size(); ++end) {
-        if (line[end] == '"') quoted = !quoted;
-        else if (line[end] == '\'' && !quoted) break;
+        if (line[end] == '"')
+            quoted = !quoted;
+        else if (line[end] == '\'' && !quoted)
+            break;
     }
     return line.substr(start, end - start);
 }
@@ -75,7 +77,8 @@ std::vector<std::string> DisplayStatements(std::string_view text, int caretLine)
         if (end == std::string_view::npos) end = text.size();
         const std::string_view statement = StatementOf(text.substr(start, end - start));
         const std::string_view word = FirstWordOf(statement);
-        const bool header = EqualsIgnoreCase(word, "Procedure") || EqualsIgnoreCase(word, "Function");
+        const bool header =
+            EqualsIgnoreCase(word, "Procedure") || EqualsIgnoreCase(word, "Function");
         // The header on the caret's own line opens the routine around the caret.
         if (header && count <= caretLine) collected.clear();
         collected.push_back(statement);
@@ -118,7 +121,8 @@ std::string DonneStringInExpr(std::string_view argument) {
         const std::string_view part = std::string_view(a).substr(start, end - start);
         if (!part.empty() && part[0] == '"') {
             const size_t close = part.find('"', 1);
-            out += part.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+            out += part.substr(
+                1, close == std::string_view::npos ? std::string_view::npos : close - 1);
         } else {
             out += UnknownTextGlyph;
         }
@@ -147,7 +151,8 @@ DesignItem PlanDesignItem(const Project& project, std::string_view statement, bo
         item.labels.push_back({name, warning ? r.substr(4) : r, warning});
         return warning ? 1 : NumberOf(r);
     };
-    const auto named = [&](size_t i, std::string_view kind, const char* label, const char* missing) {
+    const auto named = [&](size_t i, std::string_view kind, const char* label,
+                           const char* missing) {
         // Blanks after the comma are the usual style, so they are trimmed as well as trailing ones.
         const std::string name = compiler::Trim(arg(i));
         for (int n = 1; n <= MaxFiles; ++n) {

@@ -11,8 +11,10 @@
 namespace qor::wizards {
 
 inline constexpr const char* NoConstantWarning = "WRN: Unable to find constant in expression";
-inline constexpr const char* MultipleConstantsWarning = "WRN: Multiple choice of constant in expression";
-inline constexpr char UnknownTextGlyph = '\xA0';  // stands for a part of a string that is not a literal
+inline constexpr const char* MultipleConstantsWarning =
+    "WRN: Multiple choice of constant in expression";
+inline constexpr char UnknownTextGlyph =
+    '\xA0';  // stands for a part of a string that is not a literal
 
 // SetInfo's list: the Locate, Line, Message, PutTile and DrawBitmap statements (comments cut,
 // leading blanks skipped) of the procedure or function around caretLine (0-based).
@@ -37,10 +39,11 @@ struct DesignItem {
     std::string statement;  // lbl_item
     std::vector<DesignLabel> labels;
     DesignDraw draw = DesignDraw::Nothing;
-    int x = 1, y = 1, x2 = 1, y2 = 1;  // Text: column x, row y; Line: both ends; Tile: column x, row y
-    std::string text;                  // Text: the string
-    int font = 1;                      // Text: 0 small, 1 medium
-    int entry = 0;                     // Tile, Bitmap: FileNumber of the entry drawn
+    int x = 1, y = 1, x2 = 1,
+        y2 = 1;        // Text: column x, row y; Line: both ends; Tile: column x, row y
+    std::string text;  // Text: the string
+    int font = 1;      // Text: 0 small, 1 medium
+    int entry = 0;     // Tile, Bitmap: FileNumber of the entry drawn
 };
 
 // ti89 chooses the row of the Message line (95 on a TI-89 screen, 124 on a TI-92 Plus one).

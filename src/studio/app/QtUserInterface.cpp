@@ -8,7 +8,9 @@
 
 namespace qor::studio {
 
-QString ToQ(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+QString ToQ(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 std::string FromQ(const QString& text) {
     const QByteArray b = text.toLatin1();
@@ -41,17 +43,27 @@ QString FilterSuffix(const std::string& filter) {
 void QtUserInterface::MsgBox(const std::string& text, MessageIcon icon, const std::string& title) {
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
-        case MessageIcon::Information: qicon = QMessageBox::Information; break;
-        case MessageIcon::Warning: qicon = QMessageBox::Warning; break;
-        case MessageIcon::Error: qicon = QMessageBox::Critical; break;
-        case MessageIcon::Question: qicon = QMessageBox::Question; break;
-        case MessageIcon::None: break;
+        case MessageIcon::Information:
+            qicon = QMessageBox::Information;
+            break;
+        case MessageIcon::Warning:
+            qicon = QMessageBox::Warning;
+            break;
+        case MessageIcon::Error:
+            qicon = QMessageBox::Critical;
+            break;
+        case MessageIcon::Question:
+            qicon = QMessageBox::Question;
+            break;
+        case MessageIcon::None:
+            break;
     }
     QMessageBox box(qicon, ToQ(title), ToQ(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
-Answer QtUserInterface::Question(const std::string& text, const std::string& title, bool withCancel) {
+Answer QtUserInterface::Question(const std::string& text, const std::string& title,
+                                 bool withCancel) {
     auto buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel) buttons |= QMessageBox::Cancel;
     const auto r = QMessageBox::question(parent_, ToQ(title), ToQ(text), buttons);
@@ -61,15 +73,16 @@ Answer QtUserInterface::Question(const std::string& text, const std::string& tit
 }
 
 Answer QtUserInterface::AskSave(const std::string& text, const std::string& title) {
-    const auto r = QMessageBox::question(parent_, ToQ(title), ToQ(text),
-                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                         QMessageBox::Save);
+    const auto r = QMessageBox::question(
+        parent_, ToQ(title), ToQ(text),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (r == QMessageBox::Save) return Answer::Yes;
     if (r == QMessageBox::Discard) return Answer::No;
     return Answer::Cancel;
 }
 
-std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, const std::string& title,
+std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt,
+                                                     const std::string& title,
                                                      const std::string& proposed) {
     bool ok = false;
     const QString s = QInputDialog::getText(parent_, ToQ(title), ToQ(prompt), QLineEdit::Normal,
@@ -78,11 +91,13 @@ std::optional<std::string> QtUserInterface::InputBox(const std::string& prompt, 
     return FromQ(s);
 }
 
-std::optional<std::string> QtUserInterface::SaveDialog(const std::string& title, const std::string& filter,
+std::optional<std::string> QtUserInterface::SaveDialog(const std::string& title,
+                                                       const std::string& filter,
                                                        const std::string& proposedName,
                                                        const std::string& initialFolder) {
     QString start = ToQ(initialFolder);
-    if (!proposedName.empty()) start = start.isEmpty() ? ToQ(proposedName) : start + '/' + ToQ(proposedName);
+    if (!proposedName.empty())
+        start = start.isEmpty() ? ToQ(proposedName) : start + '/' + ToQ(proposedName);
     QFileDialog dialog(parent_, ToQ(title), start, QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the kind's, so the Open filter shows the file.

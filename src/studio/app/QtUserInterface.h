@@ -14,7 +14,8 @@ namespace qor::studio {
 class QtUserInterface : public UserInterface {
 public:
     using StatusFn = std::function<void(int panel, const std::string& text)>;
-    QtUserInterface(QWidget* parent, StatusFn status) : parent_(parent), status_(std::move(status)) {}
+    QtUserInterface(QWidget* parent, StatusFn status)
+        : parent_(parent), status_(std::move(status)) {}
 
     void MsgBox(const std::string& text, MessageIcon icon, const std::string& title) override;
     Answer Question(const std::string& text, const std::string& title, bool withCancel) override;

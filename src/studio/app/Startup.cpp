@@ -11,8 +11,8 @@
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/BuildOutputPane.h"
 #include "studio/workspace/MainWindow.h"
-#include "studio/workspace/SplashWindow.h"
 #include "studio/workspace/ProjectExplorer.h"
+#include "studio/workspace/SplashWindow.h"
 
 namespace qor::studio {
 
@@ -21,17 +21,25 @@ StartupOptions ParseStartupArguments(const QStringList& args, QString* error) {
     QStringList rest;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--no-splash")) o.splash = false;
-        else if (a == QLatin1String("--compile")) o.compile = true;
-        else if (a == QLatin1String("--run")) o.run = true;
-        else if (a == QLatin1String("--quit-after-build")) o.quitAfterBuild = true;
-        else if (a == QLatin1String("--print-output")) o.printOutput = true;
-        else if (a == QLatin1String("--screenshot") && i + 1 < args.size()) o.screenshot = args[++i];
-        else if (a == QLatin1String("--open") && i + 1 < args.size()) o.openMember = args[++i];
+        if (a == QLatin1String("--no-splash"))
+            o.splash = false;
+        else if (a == QLatin1String("--compile"))
+            o.compile = true;
+        else if (a == QLatin1String("--run"))
+            o.run = true;
+        else if (a == QLatin1String("--quit-after-build"))
+            o.quitAfterBuild = true;
+        else if (a == QLatin1String("--print-output"))
+            o.printOutput = true;
+        else if (a == QLatin1String("--screenshot") && i + 1 < args.size())
+            o.screenshot = args[++i];
+        else if (a == QLatin1String("--open") && i + 1 < args.size())
+            o.openMember = args[++i];
         else if (a.startsWith(QLatin1String("--"))) {
             if (error) *error = QStringLiteral("unknown option %1").arg(a);
             return o;
-        } else rest << a;
+        } else
+            rest << a;
     }
     o.path = StripCommandLineQuotes(rest.join(' '));
     return o;
@@ -84,9 +92,12 @@ void RunStartup(MainWindow& main, const StartupOptions& o) {
     main.status(2, QStringLiteral("Click on New in the File menu to add files in your project."));
     QString path = o.path;
     const QString last = ToQ(main.options().LastProject);
-    if (path.isEmpty() && main.options().OpenLastProject && !last.isEmpty() && QFileInfo::exists(last)) path = last;
+    if (path.isEmpty() && main.options().OpenLastProject && !last.isEmpty() &&
+        QFileInfo::exists(last))
+        path = last;
     OpenCommandLineFile(main, path);
-    if (const int n = main.project().FindByName(FromQ(o.openMember)); !o.openMember.isEmpty() && n != 0)
+    if (const int n = main.project().FindByName(FromQ(o.openMember));
+        !o.openMember.isEmpty() && n != 0)
         main.openEditor(n);
     if (!o.compile && !o.run) {
         if (!o.screenshot.isEmpty() || o.quitAfterBuild)
@@ -98,7 +109,10 @@ void RunStartup(MainWindow& main, const StartupOptions& o) {
         QTimer::singleShot(o.run ? 1500 : 300, &main, [&main, o, ok] { AfterBuild(main, o, ok); });
     });
     QTimer::singleShot(0, &main, [&main, o] {
-        if (o.run) main.start(); else main.compile();
+        if (o.run)
+            main.start();
+        else
+            main.compile();
         if (!main.buildRunner().Compiling()) {
             qWarning("%s", qPrintable(main.statusText(1)));
             AfterBuild(main, o, false);

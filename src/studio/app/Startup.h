@@ -9,14 +9,14 @@ namespace qor::studio {
 class MainWindow;
 
 struct StartupOptions {
-    QString path;           // project or member file to open; empty = none
+    QString path;  // project or member file to open; empty = none
     bool splash = true;
-    bool compile = false;   // build once the window is up
-    bool run = false;       // build and run
-    QString screenshot;     // after the build: save a picture of the screen here
+    bool compile = false;         // build once the window is up
+    bool run = false;             // build and run
+    QString screenshot;           // after the build: save a picture of the screen here
     bool quitAfterBuild = false;  // the exit status then tells whether the build succeeded
-    bool printOutput = false;     // build output lines and simulator states go to standard output too
-    QString openMember;     // --open NAME: the editor of that member opens once the project is in
+    bool printOutput = false;  // build output lines and simulator states go to standard output too
+    QString openMember;  // --open NAME: the editor of that member opens once the project is in
 };
 
 // Reads the arguments after the program name. Unknown options are an error (message in error).

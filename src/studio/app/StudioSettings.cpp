@@ -11,14 +11,16 @@ QString Key(const std::string& section, const std::string& key) {
 }
 }  // namespace
 
-std::optional<std::string> QtSettingsStore::Get(const std::string& section, const std::string& key) const {
+std::optional<std::string> QtSettingsStore::Get(const std::string& section,
+                                                const std::string& key) const {
     QSettings s(QStringLiteral("QOR"), QStringLiteral("QOR Studio"));
     const QVariant v = s.value(Key(section, key));
     if (!v.isValid()) return std::nullopt;
     return v.toString().toStdString();
 }
 
-void QtSettingsStore::Set(const std::string& section, const std::string& key, const std::string& value) {
+void QtSettingsStore::Set(const std::string& section, const std::string& key,
+                          const std::string& value) {
     QSettings s(QStringLiteral("QOR"), QStringLiteral("QOR Studio"));
     s.setValue(Key(section, key), QString::fromStdString(value));
 }

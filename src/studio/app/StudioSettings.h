@@ -12,7 +12,8 @@ constexpr int TwipsPerPixel = 15;
 // QSettings("QOR", "QOR Studio"); a section is a group, every value is text.
 class QtSettingsStore : public SettingsStore {
 public:
-    std::optional<std::string> Get(const std::string& section, const std::string& key) const override;
+    std::optional<std::string> Get(const std::string& section,
+                                   const std::string& key) const override;
     void Set(const std::string& section, const std::string& key, const std::string& value) override;
 };
 

@@ -46,7 +46,8 @@ graphics::RgbPicture RgbOf(const QImage& image) {
     p.rgb.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
     for (int y = 0; y < p.height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < p.width; ++x) p.rgb[static_cast<size_t>(y * p.width + x)] = line[x] & 0xFFFFFF;
+        for (int x = 0; x < p.width; ++x)
+            p.rgb[static_cast<size_t>(y * p.width + x)] = line[x] & 0xFFFFFF;
     }
     return p;
 }
@@ -117,7 +118,8 @@ BitmapImportDialog::BitmapImportDialog(MainWindow& main) : QDialog(&main), main_
     // The conversion takes well under a frame, so the preview follows the slider as it moves.
     connect(scrl_, &QSlider::valueChanged, this, &BitmapImportDialog::convert);
     connect(scrl2_, &QSlider::valueChanged, this, &BitmapImportDialog::convert);
-    connect(txtName_, &QLineEdit::textChanged, this, [save](const QString& t) { save->setEnabled(!t.isEmpty()); });
+    connect(txtName_, &QLineEdit::textChanged, this,
+            [save](const QString& t) { save->setEnabled(!t.isEmpty()); });
     save->setEnabled(false);
 
     if (ToolBox* box = ToolBox::existing(main_)) {
@@ -148,8 +150,8 @@ graphics::ImportSettings BitmapImportDialog::settings() const {
 }
 
 void BitmapImportDialog::browse() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open..."), QString(),
-                                                      tr("Images (*.bmp *.jpg *.jpeg *.png *.gif)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open..."), QString(), tr("Images (*.bmp *.jpg *.jpeg *.png *.gif)"));
     if (!path.isEmpty()) loadPicture(path);
 }
 
@@ -179,7 +181,8 @@ void BitmapImportDialog::chooseModel(int model) {
 void BitmapImportDialog::convert() {
     const graphics::ImportSettings s = settings();
     progress_->setRange(0, graphics::ImportWidth(s.model));
-    result_ = graphics::ConvertPicture(picture_, s, [this](int done, int) { progress_->setValue(done); });
+    result_ =
+        graphics::ConvertPicture(picture_, s, [this](int done, int) { progress_->setValue(done); });
     screen1_->PutBitmap(result_, 1, 1);
     progress_->setValue(0);
 }
@@ -187,7 +190,8 @@ void BitmapImportDialog::convert() {
 int BitmapImportDialog::saveTiBitmap() {
     const std::string name = FromQ(txtName_->text());
     if (name.empty()) return 0;
-    const int n = graphics::AddImportedBitmap(main_.project(), main_.userInterface(), name, result_, settings().model);
+    const int n = graphics::AddImportedBitmap(main_.project(), main_.userInterface(), name, result_,
+                                              settings().model);
     if (n == 0) return 0;
     main_.explorer()->Update();
     main_.refreshTileLists();

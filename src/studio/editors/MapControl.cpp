@@ -22,7 +22,7 @@ using graphics::Button;
 using graphics::MapPictureHeight;
 using graphics::MapPictureWidth;
 
-constexpr int ClipboardWidth = ScreenWidth;    // the clipboard holds one calculator screen
+constexpr int ClipboardWidth = ScreenWidth;  // the clipboard holds one calculator screen
 constexpr int ClipboardHeight = ScreenHeight;
 
 }  // namespace
@@ -89,8 +89,10 @@ QString MapControl::Copy(bool cut) {
     const int right = std::max(a.x, b.x), bottom = std::max(a.y, b.y);
     QString note;
     if (right - left + 1 > ClipboardWidth || bottom - top + 1 > ClipboardHeight) {
-        selectArea(left, top, std::min(right, left + ClipboardWidth - 1), std::min(bottom, top + ClipboardHeight - 1));
-        note = tr("The clipboard holds at most 240 x 128 pixels: only the top-left 240 x 128 of the selection was %1")
+        selectArea(left, top, std::min(right, left + ClipboardWidth - 1),
+                   std::min(bottom, top + ClipboardHeight - 1));
+        note = tr("The clipboard holds at most 240 x 128 pixels: only the top-left 240 x 128 of "
+                  "the selection was %1")
                    .arg(cut ? tr("cut") : tr("copied"));
     }
     Screen::Copy(cut);
@@ -168,15 +170,18 @@ void MapControl::paintEvent(QPaintEvent* e) {
     if (gridLines_) {
         // Opaque one-pixel rectangles: the raster engine fills them far faster than blended lines.
         const QColor line(0xE0, 0xE8, 0xF6), border(0x70, 0x90, 0xD0);
-        const int x0 = (area.left() / s / 8 + 1) * 8, x1 = std::min(MapPictureWidth - 1, area.right() / s);
+        const int x0 = (area.left() / s / 8 + 1) * 8,
+                  x1 = std::min(MapPictureWidth - 1, area.right() / s);
         for (int x = x0; x <= x1; x += 8)
             p.fillRect(x * s, area.top(), 1, area.height(), x % ScreenWidth == 0 ? border : line);
-        const int y0 = (area.top() / s / 8 + 1) * 8, y1 = std::min(MapPictureHeight - 1, area.bottom() / s);
+        const int y0 = (area.top() / s / 8 + 1) * 8,
+                  y1 = std::min(MapPictureHeight - 1, area.bottom() / s);
         for (int y = y0; y <= y1; y += 8)
             p.fillRect(area.left(), y * s, area.width(), 1, y % ScreenHeight == 0 ? border : line);
     }
     // What lies beyond the map's size is not in the game.
-    const QRegion outside = QRegion(rect()) - QRegion(0, 0, mapWidth_ * ScreenWidth * s, mapHeight_ * ScreenHeight * s);
+    const QRegion outside =
+        QRegion(rect()) - QRegion(0, 0, mapWidth_ * ScreenWidth * s, mapHeight_ * ScreenHeight * s);
     for (const QRect& r : outside) p.fillRect(r.intersected(area), QColor(0x80, 0x80, 0x80, 70));
     // The calculator screens at the camera's start: TI-89 and TI-92 Plus.
     QPen ti89(QColor(0xD0, 0x40, 0x00), 1, Qt::DashLine);
@@ -217,11 +222,12 @@ void MapControl::dropEvent(QDropEvent* e) {
     const QMimeData* mime = e->mimeData();
     if (mime->hasFormat(QString::fromLatin1(TileMime))) {
         const QPoint p = mapPixel(at);
-        emit tileDropped(QString::fromLatin1(mime->data(QString::fromLatin1(TileMime))), p.x(), p.y());
+        emit tileDropped(QString::fromLatin1(mime->data(QString::fromLatin1(TileMime))), p.x(),
+                         p.y());
     } else if (mime->hasFormat(QString::fromLatin1(SpriteMime))) {
         // A placement's x and y count from 0: its tile's top-left shows under the drop point.
-        emit spriteDropped(QString::fromLatin1(mime->data(QString::fromLatin1(SpriteMime))), at.x() / scale(),
-                           at.y() / scale());
+        emit spriteDropped(QString::fromLatin1(mime->data(QString::fromLatin1(SpriteMime))),
+                           at.x() / scale(), at.y() / scale());
     } else {
         return;
     }

@@ -67,13 +67,15 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         switch (index.column()) {
-            case ColSprite: return combo(parent, editor_->spriteNames());
+            case ColSprite:
+                return combo(parent, editor_->spriteNames());
             case ColAction: {
                 const QString sprite = index.sibling(index.row(), ColSprite).data().toString();
                 const int n = editor_->mainWindow()->project().FindByName(FromQ(sprite));
                 return combo(parent, editor_->actionNames(n));
             }
-            case ColVisible: return combo(parent, {QStringLiteral("True"), QStringLiteral("False")});
+            case ColVisible:
+                return combo(parent, {QStringLiteral("True"), QStringLiteral("False")});
             case ColX:
             case ColY: {
                 auto* spin = new QSpinBox(parent);
@@ -82,7 +84,8 @@ public:
                 spin->setKeyboardTracking(false);
                 return spin;
             }
-            default: return QStyledItemDelegate::createEditor(parent, option, index);
+            default:
+                return QStyledItemDelegate::createEditor(parent, option, index);
         }
     }
     void setEditorData(QWidget* w, const QModelIndex& index) const override {
@@ -95,7 +98,8 @@ public:
             QStyledItemDelegate::setEditorData(w, index);
         }
     }
-    void setModelData(QWidget* w, QAbstractItemModel* model, const QModelIndex& index) const override {
+    void setModelData(QWidget* w, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
         if (auto* c = qobject_cast<QComboBox*>(w)) {
             if (index.column() == ColSprite) {
                 // A new sprite shows its first action.
@@ -147,7 +151,8 @@ MapEditor::MapEditor(MainWindow* main) : ChildWindow(main) {
     connect(animated_, &QCheckBox::toggled, control_, &MapControl::SetSprCizdiriciTimer);
     auto* zoom = new QCheckBox(tr("Zoom 2x"), this);
     zoom->setObjectName(QStringLiteral("chkZoom"));
-    connect(zoom, &QCheckBox::toggled, this, [this](bool on) { control_->setViewSize(on ? 1 : 0); });
+    connect(zoom, &QCheckBox::toggled, this,
+            [this](bool on) { control_->setViewSize(on ? 1 : 0); });
     auto* lines = new QCheckBox(tr("Grid lines"), this);
     lines->setObjectName(QStringLiteral("chkGridLines"));
     lines->setChecked(true);
@@ -200,7 +205,8 @@ QWidget* MapEditor::makeTileStrip() {
     outer->addLayout(row);
     outer->addStretch(1);
     QToolButton* left = Arrow(page, Qt::LeftArrow);
-    connect(left, &QToolButton::clicked, this, [this] { scrollStrip(tileStripStart_, kinds::Tile, false, -1); });
+    connect(left, &QToolButton::clicked, this,
+            [this] { scrollStrip(tileStripStart_, kinds::Tile, false, -1); });
     row->addWidget(left);
     for (int k = 0; k < StripSlots; ++k) {
         auto* s = new ThumbnailSlot(k, ThumbSide, page);
@@ -243,7 +249,8 @@ QWidget* MapEditor::makeSpriteStrip() {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, k](int i) {
             SpriteSlotState& st = slotState_[static_cast<std::size_t>(k)];
             if (filling_ || st.sprite == 0 || i < 0) return;
-            const int first = sprites::FirstFrameOf(mainWindow()->project().File(st.sprite).Sprite, i + 1);
+            const int first =
+                sprites::FirstFrameOf(mainWindow()->project().File(st.sprite).Sprite, i + 1);
             st.first = st.current = first != 0 ? first : 1;
             st.countdown = 0;
         });
@@ -296,9 +303,8 @@ QWidget* MapEditor::makeSizeTab() {
     for (QLineEdit* box : {txtLeft_, txtTop_}) {
         box->setValidator(new QIntValidator(-32768, 32767, box));
         box->setFixedWidth(60);
-        connect(box, &QLineEdit::textEdited, this, [this] {
-            setCamera(txtLeft_->text().toInt(), txtTop_->text().toInt());
-        });
+        connect(box, &QLineEdit::textEdited, this,
+                [this] { setCamera(txtLeft_->text().toInt(), txtTop_->text().toInt()); });
     }
     c->addWidget(new QLabel(tr("Left:"), camera), 0, 0);
     c->addWidget(txtLeft_, 0, 1);
@@ -314,7 +320,8 @@ QWidget* MapEditor::makeGrid() {
     col->setContentsMargins(0, 0, 0, 0);
     grid_ = new QTableWidget(GridRows, ColumnCount, panel);
     grid_->setObjectName(QStringLiteral("FlexGrid"));
-    grid_->setHorizontalHeaderLabels({tr("Sprite Name"), tr("Sprite"), tr("X"), tr("Y"), tr("Action"), tr("Visible")});
+    grid_->setHorizontalHeaderLabels(
+        {tr("Sprite Name"), tr("Sprite"), tr("X"), tr("Y"), tr("Action"), tr("Visible")});
     const int widths[ColumnCount] = {93, 67, 50, 50, 100, 53};  // twips of the grid / 15
     for (int i = 0; i < ColumnCount; ++i) grid_->setColumnWidth(i, widths[i]);
     grid_->verticalHeader()->setDefaultSectionSize(20);
@@ -335,7 +342,9 @@ QWidget* MapEditor::makeGrid() {
     return panel;
 }
 
-QPushButton* MapEditor::button(const QString& objectName) const { return findChild<QPushButton*>(objectName); }
+QPushButton* MapEditor::button(const QString& objectName) const {
+    return findChild<QPushButton*>(objectName);
+}
 
 QStringList MapEditor::spriteNames() const {
     QStringList names;
@@ -348,7 +357,8 @@ QStringList MapEditor::spriteNames() const {
 QStringList MapEditor::actionNames(int n) const {
     QStringList names;
     const Project& p = mainWindow()->project();
-    if (n < 1 || n > MaxFiles || p.File(n).IsFree() || p.File(n).Kind != kinds::Sprite) return names;
+    if (n < 1 || n > MaxFiles || p.File(n).IsFree() || p.File(n).Kind != kinds::Sprite)
+        return names;
     const SpriteData& s = p.File(n).Sprite;
     for (int a = 1; a <= s.actionCount && a <= MaxSpriteActions; ++a)
         names << ToQ(s.actionNames[static_cast<std::size_t>(a - 1)].Trimmed());
@@ -388,7 +398,8 @@ void MapEditor::storeMap() {
     sprites::StoreMap(p, fileNumber_, control_->grid(), info_, control_->placements());
     storedText_ = p.File(fileNumber_).Text;
     const Snapshot* last = history_.Current();
-    if (!last || storedText_ != last->text || control_->grid() != last->grid) history_.Record({storedText_, control_->grid()});
+    if (!last || storedText_ != last->text || control_->grid() != last->grid)
+        history_.Record({storedText_, control_->grid()});
     updateEditCommands();
 }
 
@@ -492,9 +503,13 @@ void MapEditor::spriteAnimStep() {
             --st.countdown;
             continue;
         }
-        st.countdown = std::max(0, sprites::ActionAt(s, st.current) != 0 ? sprites::FrameAt(s, st.current).duration - 1 : 0);
+        st.countdown = std::max(0, sprites::ActionAt(s, st.current) != 0
+                                       ? sprites::FrameAt(s, st.current).duration - 1
+                                       : 0);
         st.current = sprites::NextFrameInAction(s, action, st.first, st.current);
-        const ProjectFile* t = sprites::ActionAt(s, st.current) != 0 ? sprites::FrameTile(p, sprites::FrameAt(s, st.current)) : nullptr;
+        const ProjectFile* t = sprites::ActionAt(s, st.current) != 0
+                                   ? sprites::FrameTile(p, sprites::FrameAt(s, st.current))
+                                   : nullptr;
         if (t)
             spriteSlots_[k]->showTile(t->Tile);
         else
@@ -518,28 +533,35 @@ void MapEditor::RefreshFlex() {
         }
         if (!used) continue;
         const sprites::Placement& pl = placed.At(r);
-        const bool known = pl.sprite != 0 && !p.File(pl.sprite).IsFree() && p.File(pl.sprite).Kind == kinds::Sprite;
+        const bool known = pl.sprite != 0 && !p.File(pl.sprite).IsFree() &&
+                           p.File(pl.sprite).Kind == kinds::Sprite;
         const SpriteData* s = known ? &p.File(pl.sprite).Sprite : nullptr;
-        const std::string action = s && pl.action >= 1 && pl.action <= s->actionCount
-                                       ? s->actionNames[static_cast<std::size_t>(pl.action - 1)].Trimmed()
-                                       : pl.actionName.Trimmed();
+        const std::string action =
+            s && pl.action >= 1 && pl.action <= s->actionCount
+                ? s->actionNames[static_cast<std::size_t>(pl.action - 1)].Trimmed()
+                : pl.actionName.Trimmed();
         grid_->item(r - 1, ColName)->setText(ToQ(pl.name.Trimmed()));
         grid_->item(r - 1, ColSprite)->setText(ToQ(known ? p.File(pl.sprite).Name : pl.spriteName));
         grid_->item(r - 1, ColX)->setText(QString::number(pl.x));
         grid_->item(r - 1, ColY)->setText(QString::number(pl.y));
         grid_->item(r - 1, ColAction)->setText(ToQ(action));
-        grid_->item(r - 1, ColVisible)->setText(pl.visible ? QStringLiteral("True") : QStringLiteral("False"));
+        grid_->item(r - 1, ColVisible)
+            ->setText(pl.visible ? QStringLiteral("True") : QStringLiteral("False"));
     }
     filling_ = false;
 }
 
 void MapEditor::applyRow(int row) {
     if (row < 1 || row > control_->placements().Count()) return;
-    auto cell = [&](int c) { return Trim(FromQ(grid_->item(row - 1, c) ? grid_->item(row - 1, c)->text() : QString())); };
+    auto cell = [&](int c) {
+        return Trim(FromQ(grid_->item(row - 1, c) ? grid_->item(row - 1, c)->text() : QString()));
+    };
     const Project& p = mainWindow()->project();
     int sprite = 0;
     for (int n = 1; n <= MaxFiles && sprite == 0; ++n)
-        if (!p.File(n).IsFree() && p.File(n).Kind == kinds::Sprite && Trim(p.File(n).Name) == cell(ColSprite)) sprite = n;
+        if (!p.File(n).IsFree() && p.File(n).Kind == kinds::Sprite &&
+            Trim(p.File(n).Name) == cell(ColSprite))
+            sprite = n;
     if (sprite == 0) return;
     const SpriteData& s = p.File(sprite).Sprite;
     int action = s.actionCount + 1;
@@ -548,8 +570,9 @@ void MapEditor::applyRow(int row) {
             action = a;
             break;
         }
-    control_->placements().ModifiySprite(p, row, cell(ColName), sprite, action, library::LineValue(cell(ColX)),
-                                         library::LineValue(cell(ColY)), cell(ColVisible) == "True");
+    control_->placements().ModifiySprite(
+        p, row, cell(ColName), sprite, action, library::LineValue(cell(ColX)),
+        library::LineValue(cell(ColY)), cell(ColVisible) == "True");
     control_->update();
     storeMap();
 }
@@ -575,7 +598,8 @@ void MapEditor::dropTile(const QString& name, int x, int y) {
     clip.width = clip.height = tile.size;
     clip.pixels.assign(static_cast<std::size_t>(tile.size * tile.size), 0);
     for (int i = 0; i < tile.size; ++i)
-        for (int j = 0; j < tile.size; ++j) clip.pixels[static_cast<std::size_t>(i * tile.size + j)] = tile.At(i, j);
+        for (int j = 0; j < tile.size; ++j)
+            clip.pixels[static_cast<std::size_t>(i * tile.size + j)] = tile.At(i, j);
     ToolBox::of(*mainWindow())->ToolSelect(graphics::ToolMove);
     control_->PastingYap(x, y);
     control_->followMouseWithPaste(true);
@@ -588,8 +612,8 @@ void MapEditor::dropSprite(const QString& name, int x, int y) {
         if (st.sprite == 0 || spriteSlots_[k]->name() != name) continue;
         sprites::MapSprites& placed = control_->placements();
         const std::string placement = FromQ(name) + std::to_string(placed.Count() + 1);
-        if (!placed.AddSprite(placement, st.sprite, actCombos_[k]->currentIndex() + 1, st.current, st.first, x, y,
-                              true)) {
+        if (!placed.AddSprite(placement, st.sprite, actCombos_[k]->currentIndex() + 1, st.current,
+                              st.first, x, y, true)) {
             mainWindow()->status(2, tr("A map holds at most 300 sprites"));
             return;
         }
@@ -606,8 +630,10 @@ void MapEditor::dropSprite(const QString& name, int x, int y) {
 void MapEditor::showSizes() {
     lblWidth_->setText(QString::number(info_.width));
     lblHeight_->setText(QString::number(info_.height));
-    if (txtLeft_->text().toInt() != info_.left || txtLeft_->text().isEmpty()) txtLeft_->setText(QString::number(info_.left));
-    if (txtTop_->text().toInt() != info_.top || txtTop_->text().isEmpty()) txtTop_->setText(QString::number(info_.top));
+    if (txtLeft_->text().toInt() != info_.left || txtLeft_->text().isEmpty())
+        txtLeft_->setText(QString::number(info_.left));
+    if (txtTop_->text().toInt() != info_.top || txtTop_->text().isEmpty())
+        txtTop_->setText(QString::number(info_.top));
 }
 
 void MapEditor::changeSize(int dw, int dh) {
@@ -676,7 +702,8 @@ void MapEditor::activated() {
 
 void MapEditor::deactivated() {
     MainWindow& main = *mainWindow();
-    for (const char* n : {"mnuEditSelectAll", "mnuEditCut", "mnuEditCopy", "mnuEditUndo", "mnuEditRedo"})
+    for (const char* n :
+         {"mnuEditSelectAll", "mnuEditCut", "mnuEditCopy", "mnuEditUndo", "mnuEditRedo"})
         main.action(QString::fromLatin1(n))->setEnabled(false);
 }
 
@@ -762,8 +789,10 @@ void RegisterMapEditor(MainWindow& main) {
     auto* newMap = new QAction(QObject::tr("Map"), &main);
     newMap->setObjectName(QStringLiteral("mnuNewMap"));
     QObject::connect(newMap, &QAction::triggered, &main, [&main] { NewMap(main); });
-    if (auto* fileNew = main.findChild<QMenu*>(QStringLiteral("mnuFileNew"))) fileNew->addAction(newMap);
-    if (auto* newButton = main.findChild<QToolButton*>(QStringLiteral("New")); newButton && newButton->menu())
+    if (auto* fileNew = main.findChild<QMenu*>(QStringLiteral("mnuFileNew")))
+        fileNew->addAction(newMap);
+    if (auto* newButton = main.findChild<QToolButton*>(QStringLiteral("New"));
+        newButton && newButton->menu())
         newButton->menu()->addAction(newMap);
 }
 

@@ -19,11 +19,13 @@ namespace {
 // Display colours of the colour boxes, by code.
 constexpr uint32_t BoxColors[5] = {0x8080FF, 0xFFFFFF, 0xE0E0E0, 0x808080, 0x000000};
 // Places of the eight neighbour boxes around the centre (row, column), by direction.
-constexpr int NeighbourCells[8][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}};
+constexpr int NeighbourCells[8][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 2},
+                                      {2, 2}, {2, 1}, {2, 0}, {1, 0}};
 
 }  // namespace
 
-ShadeDialog::ShadeDialog(const TileData& source, QWidget* parent) : QDialog(parent), source_(source), result_(source) {
+ShadeDialog::ShadeDialog(const TileData& source, QWidget* parent)
+    : QDialog(parent), source_(source), result_(source) {
     setObjectName(QStringLiteral("frmOmbre"));
     setWindowTitle(tr("Shade"));
     auto* layout = new QVBoxLayout(this);
@@ -45,7 +47,8 @@ ShadeDialog::ShadeDialog(const TileData& source, QWidget* parent) : QDialog(pare
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    connect(combo_, &QComboBox::activated, this, [this](int i) { choosePreset(combo_->itemText(i)); });
+    connect(combo_, &QComboBox::activated, this,
+            [this](int i) { choosePreset(combo_->itemText(i)); });
 
     before_->showTile(source_);
     after_->showTile(source_);
@@ -56,7 +59,8 @@ ShadeDialog::ShadeDialog(const TileData& source, QWidget* parent) : QDialog(pare
 QWidget* ShadeDialog::makeRule() {
     auto* box = new QGroupBox(this);
     auto* grid = new QGridLayout(box);
-    const char* labels[5] = {"When a pixel is", "change its neighbors to", "if their color is", "", ""};
+    const char* labels[5] = {"When a pixel is", "change its neighbors to", "if their color is", "",
+                             ""};
     for (int i = 0; i < 5; ++i) {
         auto* colour = new QLabel(box);
         colour->setObjectName(QStringLiteral("pixCol%1").arg(i));
@@ -119,13 +123,15 @@ void ShadeDialog::choosePreset(const QString& name) {
     const std::string preset = name.toStdString();
     rule_ = graphics::ApplyPreset(preset, rule_);
     combo_->setCurrentText(name);
-    for (int d = 0; d < 8; ++d) neighbours_[static_cast<size_t>(d)]->setChecked(rule_.neighbours[static_cast<size_t>(d)]);
+    for (int d = 0; d < 8; ++d)
+        neighbours_[static_cast<size_t>(d)]->setChecked(rule_.neighbours[static_cast<size_t>(d)]);
     paintColorBoxes();
     recompute();
 }
 
 void ShadeDialog::userChange() {
-    combo_->setCurrentText(QString::fromLatin1(graphics::ShadeUserPreset.data(), int(graphics::ShadeUserPreset.size())));
+    combo_->setCurrentText(QString::fromLatin1(graphics::ShadeUserPreset.data(),
+                                               int(graphics::ShadeUserPreset.size())));
 }
 
 void ShadeDialog::paintColorBoxes() {

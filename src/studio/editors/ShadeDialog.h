@@ -1,5 +1,5 @@
-// The shade dialog (form frmOmbre, caption "Shade"): one neighbourhood rule applied to a tile, shown
-// before and after; presets "Ombre" (drop shadow) and "Contour" (outline).
+// The shade dialog (form frmOmbre, caption "Shade"): one neighbourhood rule applied to a tile,
+// shown before and after; presets "Ombre" (drop shadow) and "Contour" (outline).
 #pragma once
 
 #include <QDialog>
@@ -29,7 +29,9 @@ public:
     // Chooses a preset as the list does.
     void choosePreset(const QString& name);
     QComboBox* presets() const { return combo_; }
-    QCheckBox* neighbour(int direction) const { return neighbours_[static_cast<size_t>(direction)]; }
+    QCheckBox* neighbour(int direction) const {
+        return neighbours_[static_cast<size_t>(direction)];
+    }
     // Colour boxes 0 to 4: A, N, B1, B2, B3.
     QLabel* colorBox(int i) const { return colors_[static_cast<size_t>(i)]; }
     TileControl* before() const { return before_; }

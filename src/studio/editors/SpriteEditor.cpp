@@ -47,7 +47,8 @@ protected:
         p.fillRect(rect(), palette().color(QPalette::Base));
         if (hasUnder_ && under_.size == Size()) {
             p.setOpacity(0.3);
-            paintTile(p, under_, Size(), side(), false, QColor(0xE0, 0xE0, 0xE0), QColor(0x80, 0x80, 0x80));
+            paintTile(p, under_, Size(), side(), false, QColor(0xE0, 0xE0, 0xE0),
+                      QColor(0x80, 0x80, 0x80));
             p.setOpacity(1.0);
         }
         paintTile(p, tile(), Size(), side(), Quadrillage() && !hasUnder_, QColor(0xE0, 0xE0, 0xE0),
@@ -84,7 +85,8 @@ QCheckBox* GridCheck(QWidget* parent, const char* name) {
 // Left and Right on the action strip step through the frames.
 class StripKeys : public QObject {
 public:
-    StripKeys(QObject* parent, std::function<void(int)> step) : QObject(parent), step_(std::move(step)) {}
+    StripKeys(QObject* parent, std::function<void(int)> step)
+        : QObject(parent), step_(std::move(step)) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::KeyPress) return false;
         const int key = static_cast<QKeyEvent*>(e)->key();
@@ -111,7 +113,8 @@ SpriteEditor::SpriteEditor(MainWindow* main) : ChildWindow(main) {
     layout->addLayout(lower);
     timer_.setInterval(300);
     connect(&timer_, &QTimer::timeout, this, &SpriteEditor::tick);
-    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this, nullptr, nullptr,
+                                Qt::WidgetWithChildrenShortcut);
     connect(space, &QShortcut::activated, this, &SpriteEditor::togglePlay);
 }
 
@@ -127,7 +130,8 @@ QWidget* SpriteEditor::makeProjectStrip() {
         auto* s = new ThumbnailSlot(k, ThumbSide, box);
         s->setObjectName(QStringLiteral("Tile1_%1").arg(k));
         s->setDragMime(TileMime);
-        connect(s, &ThumbnailSlot::clicked, this, [this](int i, Qt::MouseButton) { clickProjectTile(i); });
+        connect(s, &ThumbnailSlot::clicked, this,
+                [this](int i, Qt::MouseButton) { clickProjectTile(i); });
         projectSlots_[static_cast<std::size_t>(k)] = s;
         row->addWidget(s);
     }
@@ -151,7 +155,8 @@ QWidget* SpriteEditor::makeProjectStrip() {
 }
 
 QWidget* SpriteEditor::makeActionStrip() {
-    auto* box = new QGroupBox(tr("Sprite Action Tiles (drag and drop project tiles here to modify this action)"), this);
+    auto* box = new QGroupBox(
+        tr("Sprite Action Tiles (drag and drop project tiles here to modify this action)"), this);
     box->setFocusPolicy(Qt::StrongFocus);
     box->installEventFilter(new StripKeys(box, [this](int step) {
         if (step < 0)
@@ -247,10 +252,13 @@ QWidget* SpriteEditor::makeAnimationBar() {
             ShowActionTiles();
         };
     };
-    add("Rewind", QStyle::SP_MediaSkipBackward, tr("Rewind"), step(&sprites::SpriteEditorModel::Rewind));
+    add("Rewind", QStyle::SP_MediaSkipBackward, tr("Rewind"),
+        step(&sprites::SpriteEditorModel::Rewind));
     play_ = add("Play", QStyle::SP_MediaPlay, tr("Play (Space)"), [this] { togglePlay(); });
-    add("PrevFrame", QStyle::SP_MediaSeekBackward, tr("Previous frame"), step(&sprites::SpriteEditorModel::PrevFrame));
-    add("NextFrame", QStyle::SP_MediaSeekForward, tr("Next frame"), step(&sprites::SpriteEditorModel::NextFrame));
+    add("PrevFrame", QStyle::SP_MediaSeekBackward, tr("Previous frame"),
+        step(&sprites::SpriteEditorModel::PrevFrame));
+    add("NextFrame", QStyle::SP_MediaSeekForward, tr("Next frame"),
+        step(&sprites::SpriteEditorModel::NextFrame));
     return bar;
 }
 
@@ -272,12 +280,15 @@ QWidget* SpriteEditor::makeButtons() {
         return b;
     };
     auto* actions = new QHBoxLayout;
-    actions->addWidget(button("cmdAddAction", tr("Add action"),
-                              [this] { runActionCommand(&sprites::SpriteEditorModel::AddAction); }));
-    actions->addWidget(button("cmdRenameAction", tr("Change action name"),
-                              [this] { runActionCommand(&sprites::SpriteEditorModel::RenameAction); }));
-    actions->addWidget(button("cmdDeleteAction", tr("Delete action"),
-                              [this] { runActionCommand(&sprites::SpriteEditorModel::DeleteAction); }));
+    actions->addWidget(button("cmdAddAction", tr("Add action"), [this] {
+        runActionCommand(&sprites::SpriteEditorModel::AddAction);
+    }));
+    actions->addWidget(button("cmdRenameAction", tr("Change action name"), [this] {
+        runActionCommand(&sprites::SpriteEditorModel::RenameAction);
+    }));
+    actions->addWidget(button("cmdDeleteAction", tr("Delete action"), [this] {
+        runActionCommand(&sprites::SpriteEditorModel::DeleteAction);
+    }));
     col->addLayout(actions);
     auto* frames = new QHBoxLayout;
     frames->addWidget(button("cmdInsertFrame", tr("Insert Frame"), [this] {
@@ -333,7 +344,9 @@ QWidget* SpriteEditor::makeButtons() {
     return panel;
 }
 
-QPushButton* SpriteEditor::button(const QString& objectName) const { return findChild<QPushButton*>(objectName); }
+QPushButton* SpriteEditor::button(const QString& objectName) const {
+    return findChild<QPushButton*>(objectName);
+}
 
 void SpriteEditor::openEntry(int fileNumber) {
     model_ = std::make_unique<sprites::SpriteEditorModel>(mainWindow()->project(), fileNumber);
@@ -392,7 +405,8 @@ void SpriteEditor::ShowActionTiles() {
             w->clearTile();
         w->setName(ToQ(s.label), s.frame != 0 && s.tileNumber == 0);
         const int d = s.frame != 0 ? sprites::FrameAt(sprite, s.frame).duration : 0;
-        w->detail()->setText(s.frame != 0 ? tr("%1 tick%2").arg(d).arg(d == 1 ? "" : "s") : QString());
+        w->detail()->setText(s.frame != 0 ? tr("%1 tick%2").arg(d).arg(d == 1 ? "" : "s")
+                                          : QString());
     }
     Goster();
 }
@@ -403,7 +417,8 @@ void SpriteEditor::Goster() {
     duration_->setValue(model_->CurrentDuration());
     filling_ = false;
     if (const ProjectFile* t = model_->CurrentTile()) {
-        actionLabel_->setText(ToQ(model_->ActionNames()[static_cast<std::size_t>(model_->CurrentAction() - 1)]));
+        actionLabel_->setText(
+            ToQ(model_->ActionNames()[static_cast<std::size_t>(model_->CurrentAction() - 1)]));
         preview_->showTile(t->Tile);
     } else {
         preview_->setSize(8);
@@ -412,7 +427,8 @@ void SpriteEditor::Goster() {
     const ProjectFile* under = onion_->isChecked() ? model_->PreviousTile() : nullptr;
     preview_->setUnder(under ? &under->Tile : nullptr);
     const int marker = model_->MarkerSlot();
-    for (int k = 0; k < Slots; ++k) actionSlots_[static_cast<std::size_t>(k)]->setMarked(k == marker);
+    for (int k = 0; k < Slots; ++k)
+        actionSlots_[static_cast<std::size_t>(k)]->setMarked(k == marker);
 }
 
 void SpriteEditor::afterEdit() {
@@ -436,7 +452,8 @@ void SpriteEditor::runActionCommand(bool (sprites::SpriteEditorModel::*command)(
 void SpriteEditor::editTile() {
     const ProjectFile* t = model_->CurrentTile();
     if (!t) return;
-    const int n = model_->Sprite().frames[static_cast<std::size_t>(model_->CurrentFrame() - 1)].tileNumber;
+    const int n =
+        model_->Sprite().frames[static_cast<std::size_t>(model_->CurrentFrame() - 1)].tileNumber;
     mainWindow()->openEditor(n);
 }
 
@@ -480,7 +497,8 @@ void SpriteEditor::tick() {
 }
 
 void SpriteEditor::updateUndoRedo() {
-    if (model_ && mainWindow()->activeChild() == this) mainWindow()->setUndoRedoEnabled(model_->CanUndo(), model_->CanRedo());
+    if (model_ && mainWindow()->activeChild() == this)
+        mainWindow()->setUndoRedoEnabled(model_->CanUndo(), model_->CanRedo());
 }
 
 void SpriteEditor::Undo() {
@@ -513,8 +531,8 @@ void SpriteEditor::activated() {
     if (ToolBox* box = ToolBox::existing(main)) box->setTarget(nullptr);
     updateUndoRedo();
     main.status(1, QStringLiteral("Editing ") + caption());
-    main.status(2, QStringLiteral(
-                       "Drag and drop project tiles in the 'sprite action tiles' frame. Right click on a tile to edit it"));
+    main.status(2, QStringLiteral("Drag and drop project tiles in the 'sprite action tiles' frame. "
+                                  "Right click on a tile to edit it"));
 }
 
 void SpriteEditor::deactivated() { mainWindow()->setUndoRedoEnabled(false, false); }
@@ -574,8 +592,10 @@ void RegisterSpriteEditor(MainWindow& main) {
     newSprite->setObjectName(QStringLiteral("mnuNewSprite"));
     newSprite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     QObject::connect(newSprite, &QAction::triggered, &main, [&main] { NewSprite(main); });
-    if (auto* fileNew = main.findChild<QMenu*>(QStringLiteral("mnuFileNew"))) fileNew->addAction(newSprite);
-    if (auto* newButton = main.findChild<QToolButton*>(QStringLiteral("New")); newButton && newButton->menu())
+    if (auto* fileNew = main.findChild<QMenu*>(QStringLiteral("mnuFileNew")))
+        fileNew->addAction(newSprite);
+    if (auto* newButton = main.findChild<QToolButton*>(QStringLiteral("New"));
+        newButton && newButton->menu())
         newButton->menu()->addAction(newSprite);
 }
 

@@ -35,7 +35,9 @@ public:
     bool isFileEditor() const override { return true; }
     sprites::SpriteEditorModel& model() { return *model_; }
 
-    bool handles(EditCommand c) const override { return c == EditCommand::Undo || c == EditCommand::Redo; }
+    bool handles(EditCommand c) const override {
+        return c == EditCommand::Undo || c == EditCommand::Redo;
+    }
     void Undo() override;
     void Redo() override;
     void activated() override;

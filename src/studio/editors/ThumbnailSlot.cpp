@@ -72,7 +72,8 @@ void ThumbnailSlot::mousePressEvent(QMouseEvent* e) {
 
 void ThumbnailSlot::mouseMoveEvent(QMouseEvent* e) {
     if (!pressing_ || !(e->buttons() & Qt::LeftButton) || !dragMime_ || name_.isEmpty()) return;
-    if ((e->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    if ((e->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
     pressing_ = false;
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(dragMime_), name_.toLatin1());
@@ -88,7 +89,8 @@ void ThumbnailSlot::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ThumbnailSlot::dragEnterEvent(QDragEnterEvent* e) {
-    if (dropMime_ && e->mimeData()->hasFormat(QString::fromLatin1(dropMime_))) e->acceptProposedAction();
+    if (dropMime_ && e->mimeData()->hasFormat(QString::fromLatin1(dropMime_)))
+        e->acceptProposedAction();
 }
 
 void ThumbnailSlot::dropEvent(QDropEvent* e) {

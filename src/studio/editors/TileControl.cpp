@@ -57,8 +57,8 @@ QPoint TileControl::cellAt(QPointF pos) const {
     return {1 + int(std::floor(pos.x() / cell)), 1 + int(std::floor(pos.y() / cell))};
 }
 
-void TileControl::paintTile(QPainter& p, const TileData& tile, int size, int side, bool quadrillage, QColor light,
-                            QColor dark) {
+void TileControl::paintTile(QPainter& p, const TileData& tile, int size, int side, bool quadrillage,
+                            QColor light, QColor dark) {
     const double cell = double(side) / size;
     const QColor quarter(0xC0, 0xC0, 0xFF);
     const QColor fills[5] = {QColor(), Qt::white, light, dark, Qt::black};

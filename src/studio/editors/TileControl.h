@@ -42,8 +42,8 @@ public:
     QSize sizeHint() const override { return {256, 256}; }
 
     // Paints the cells into painter over a square of `side` pixels (also used for thumbnails).
-    static void paintTile(class QPainter& p, const TileData& tile, int size, int side, bool quadrillage,
-                          QColor light, QColor dark);
+    static void paintTile(class QPainter& p, const TileData& tile, int size, int side,
+                          bool quadrillage, QColor light, QColor dark);
 
 signals:
     void mouseDown(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);

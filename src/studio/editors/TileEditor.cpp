@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QImage>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,9 +19,9 @@
 #include "core/graphics/TileImage.h"
 #include "core/project/FileIO.h"
 #include "studio/app/QtUserInterface.h"
+#include "studio/editors/ShadeDialog.h"
 #include "studio/editors/TileControl.h"
 #include "studio/editors/ToolBox.h"
-#include "studio/editors/ShadeDialog.h"
 #include "studio/workspace/EditorRegistry.h"
 #include "studio/workspace/MainWindow.h"
 #include "studio/workspace/ProjectExplorer.h"
@@ -42,7 +42,8 @@ MouseButton ButtonOf(Qt::MouseButtons b) {
 // Calls fn on double-clicks of the watched widget.
 class DoubleClickFilter : public QObject {
 public:
-    DoubleClickFilter(QObject* parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    DoubleClickFilter(QObject* parent, std::function<void()> fn)
+        : QObject(parent), fn_(std::move(fn)) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::MouseButtonDblClick) return false;
         fn_();
@@ -70,19 +71,22 @@ TileEditor::TileEditor(MainWindow* main) : ChildWindow(main), model_(main->proje
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(control_, 1);
 
-    connect(control_, &TileControl::mouseDown, this, [this](int x, int y, Qt::MouseButton b, Qt::KeyboardModifiers) {
-        afterChange(model_.MouseDown(x, y, ButtonOf(b), toolbox().state()));
-    });
-    connect(control_, &TileControl::mouseMove, this, [this](int x, int y, Qt::MouseButtons b, Qt::KeyboardModifiers) {
-        afterChange(model_.MouseMove(x, y, ButtonOf(b), toolbox().state()));
-    });
-    connect(control_, &TileControl::mouseUp, this, [this](int, int, Qt::MouseButton, Qt::KeyboardModifiers) {
-        const int before = model_.HistoryPosition();
-        model_.MouseUp();
-        if (model_.HistoryPosition() == before) return;
-        mainWindow()->refreshTileLists();
-        updateUndoRedo();
-    });
+    connect(control_, &TileControl::mouseDown, this,
+            [this](int x, int y, Qt::MouseButton b, Qt::KeyboardModifiers) {
+                afterChange(model_.MouseDown(x, y, ButtonOf(b), toolbox().state()));
+            });
+    connect(control_, &TileControl::mouseMove, this,
+            [this](int x, int y, Qt::MouseButtons b, Qt::KeyboardModifiers) {
+                afterChange(model_.MouseMove(x, y, ButtonOf(b), toolbox().state()));
+            });
+    connect(control_, &TileControl::mouseUp, this,
+            [this](int, int, Qt::MouseButton, Qt::KeyboardModifiers) {
+                const int before = model_.HistoryPosition();
+                model_.MouseUp();
+                if (model_.HistoryPosition() == before) return;
+                mainWindow()->refreshTileLists();
+                updateUndoRedo();
+            });
 
     ToolBox& box = toolbox();
     box.installShortcuts(this, true);
@@ -144,7 +148,8 @@ void TileEditor::buildStrip() {
         if (!path.isEmpty()) importPicture(path);
     });
     connect(export_, &QToolButton::clicked, this, [this] {
-        QFileDialog dialog(this, tr("Export picture"), caption() + QStringLiteral(".png"), tr("PNG picture (*.png)"));
+        QFileDialog dialog(this, tr("Export picture"), caption() + QStringLiteral(".png"),
+                           tr("PNG picture (*.png)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("png"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
@@ -232,7 +237,8 @@ bool TileEditor::importPicture(const QString& path) {
     }
     graphics::RgbaPicture picture{image.width(), image.height(), {}};
     for (int y = 0; y < image.height(); ++y)
-        picture.bytes.insert(picture.bytes.end(), image.constScanLine(y), image.constScanLine(y) + image.width() * 4);
+        picture.bytes.insert(picture.bytes.end(), image.constScanLine(y),
+                             image.constScanLine(y) + image.width() * 4);
     const Result<TileData> tile = graphics::TileFromPicture(picture);
     if (!tile) {
         ui.MsgBox(tile.Message(), MessageIcon::Warning, "QOR");
@@ -249,17 +255,20 @@ bool TileEditor::exportPicture(const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     const bool encoded = image.save(&buffer, "PNG");
-    const auto error = encoded ? WriteFileAtomic(path.toStdString(), bytes.toStdString()) : std::nullopt;
+    const auto error =
+        encoded ? WriteFileAtomic(path.toStdString(), bytes.toStdString()) : std::nullopt;
     if (!encoded || error) {
-        mainWindow()->userInterface().MsgBox("Cannot write " + path.toStdString() + (error ? ": " + error->description : ""),
-                                             MessageIcon::Error, "QOR");
+        mainWindow()->userInterface().MsgBox(
+            "Cannot write " + path.toStdString() + (error ? ": " + error->description : ""),
+            MessageIcon::Error, "QOR");
         return false;
     }
     return true;
 }
 
 bool TileEditor::handles(EditCommand c) const {
-    return c == EditCommand::Undo || c == EditCommand::Redo || c == EditCommand::Copy || c == EditCommand::Paste;
+    return c == EditCommand::Undo || c == EditCommand::Redo || c == EditCommand::Copy ||
+           c == EditCommand::Paste;
 }
 
 void TileEditor::Undo() {
@@ -280,7 +289,8 @@ void TileEditor::Redo() {
 
 void TileEditor::Copy() {
     toolbox().state().TileClipboard = model_.Tile();
-    if (toolbox().state().HasClipboardTile()) mainWindow()->action(QStringLiteral("mnuEditPaste"))->setEnabled(true);
+    if (toolbox().state().HasClipboardTile())
+        mainWindow()->action(QStringLiteral("mnuEditPaste"))->setEnabled(true);
 }
 
 void TileEditor::Paste() {
@@ -315,7 +325,8 @@ TileEditor* TileEditor::TileDupl() {
 }
 
 void TileEditor::updateUndoRedo() {
-    if (mainWindow()->activeChild() == this) mainWindow()->setUndoRedoEnabled(model_.CanUndo(), model_.CanRedo());
+    if (mainWindow()->activeChild() == this)
+        mainWindow()->setUndoRedoEnabled(model_.CanUndo(), model_.CanRedo());
 }
 
 void TileEditor::activated() {
@@ -414,8 +425,10 @@ void AddNewTileCommand(MainWindow& main) {
     newTile->setObjectName(QStringLiteral("mnuNewTile"));
     newTile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(newTile, &QAction::triggered, &main, [&main] { NewTile(main); });
-    if (auto* fileNew = main.findChild<QMenu*>(QStringLiteral("mnuFileNew"))) fileNew->addAction(newTile);
-    if (auto* newButton = main.findChild<QToolButton*>(QStringLiteral("New")); newButton && newButton->menu())
+    if (auto* fileNew = main.findChild<QMenu*>(QStringLiteral("mnuFileNew")))
+        fileNew->addAction(newTile);
+    if (auto* newButton = main.findChild<QToolButton*>(QStringLiteral("New"));
+        newButton && newButton->menu())
         newButton->menu()->addAction(newTile);
 }
 
@@ -444,8 +457,10 @@ void AddTileMenu(MainWindow& main) {
 void AddToolboxCommand(MainWindow& main) {
     auto* showBox = new QAction(QObject::tr("Toolbox"), &main);
     showBox->setObjectName(QStringLiteral("mnuViewToolbox"));
-    QObject::connect(showBox, &QAction::triggered, &main, [&main] { ToolBox::of(main)->showToolbox(); });
-    if (QMenu* view = MenuHolding(main, "mnuViewRefresh")) view->insertAction(main.action(QStringLiteral("mnuViewRefresh")), showBox);
+    QObject::connect(showBox, &QAction::triggered, &main,
+                     [&main] { ToolBox::of(main)->showToolbox(); });
+    if (QMenu* view = MenuHolding(main, "mnuViewRefresh"))
+        view->insertAction(main.action(QStringLiteral("mnuViewRefresh")), showBox);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The tile editor window (form frmTile, caption the entry's Name): pencil and fill on one Tile entry,
-// size buttons, grid option, double-click to clear, undo and redo, copy and paste of whole tiles.
+// The tile editor window (form frmTile, caption the entry's Name): pencil and fill on one Tile
+// entry, size buttons, grid option, double-click to clear, undo and redo, copy and paste of whole
+// tiles.
 #pragma once
 
 #include "core/graphics/TileEditModel.h"

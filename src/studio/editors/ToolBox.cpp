@@ -17,8 +17,8 @@
 namespace qor::studio {
 namespace {
 
-using graphics::Tool;
 using graphics::TileTransform;
+using graphics::Tool;
 
 // Button pictures, drawn as the pixel art they edit: '#' is ink. Same order as graphics::Tools
 // and graphics::Transforms.
@@ -74,18 +74,26 @@ QIcon SwatchIcon(uint32_t rgb, int side) {
 
 QString TransformShortcut(TileTransform t) {
     switch (t) {
-    case TileTransform::ShiftLeft: return QStringLiteral("Shift+Left");
-    case TileTransform::ShiftRight: return QStringLiteral("Shift+Right");
-    case TileTransform::ShiftDown: return QStringLiteral("Shift+Down");
-    case TileTransform::ShiftUp: return QStringLiteral("Shift+Up");
-    case TileTransform::MirrorHorizontal: return QStringLiteral("H");
-    case TileTransform::MirrorVertical: return QStringLiteral("V");
-    case TileTransform::Rotate: return QStringLiteral("R");
+        case TileTransform::ShiftLeft:
+            return QStringLiteral("Shift+Left");
+        case TileTransform::ShiftRight:
+            return QStringLiteral("Shift+Right");
+        case TileTransform::ShiftDown:
+            return QStringLiteral("Shift+Down");
+        case TileTransform::ShiftUp:
+            return QStringLiteral("Shift+Up");
+        case TileTransform::MirrorHorizontal:
+            return QStringLiteral("H");
+        case TileTransform::MirrorVertical:
+            return QStringLiteral("V");
+        case TileTransform::Rotate:
+            return QStringLiteral("R");
     }
     return {};
 }
 
-QToolButton* MakeButton(QWidget* parent, const QString& name, const QIcon& icon, const QString& tip) {
+QToolButton* MakeButton(QWidget* parent, const QString& name, const QIcon& icon,
+                        const QString& tip) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setIcon(icon);
@@ -136,9 +144,11 @@ QWidget* ToolBox::makeTools() {
     tools_->setExclusive(true);
     for (int i = 0; i < graphics::ToolCount; ++i) {
         const auto& info = graphics::Tools[static_cast<size_t>(i)];
-        const QString tip = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(info.name.data(), int(info.name.size())))
+        const QString tip = QStringLiteral("%1 (%2)")
+                                .arg(QString::fromLatin1(info.name.data(), int(info.name.size())))
                                 .arg(QChar::fromLatin1(info.key));
-        QToolButton* b = MakeButton(bar, QStringLiteral("tool%1").arg(i + 1), PictureIcon(ToolPictures[i]), tip);
+        QToolButton* b =
+            MakeButton(bar, QStringLiteral("tool%1").arg(i + 1), PictureIcon(ToolPictures[i]), tip);
         b->setCheckable(true);
         tools_->addButton(b, i + 1);
         grid->addWidget(b, i / 3, i % 3);
@@ -155,8 +165,11 @@ QWidget* ToolBox::makeSwatches() {
     row->setSpacing(1);
     for (int code = 0; code < 5; ++code) {
         const auto& info = graphics::Swatches[static_cast<size_t>(code)];
-        const QString tip = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(info.name.data(), int(info.name.size()))).arg(code);
-        QToolButton* b = MakeButton(box, QStringLiteral("swatch%1").arg(code), SwatchIcon(info.rgb, 16), tip);
+        const QString tip = QStringLiteral("%1 (%2)")
+                                .arg(QString::fromLatin1(info.name.data(), int(info.name.size())))
+                                .arg(code);
+        QToolButton* b =
+            MakeButton(box, QStringLiteral("swatch%1").arg(code), SwatchIcon(info.rgb, 16), tip);
         b->setIconSize(QSize(16, 16));
         connect(b, &QToolButton::clicked, this, [this, code] { selectColor(int16_t(code)); });
         swatches_[static_cast<size_t>(code)] = b;
@@ -183,9 +196,10 @@ QWidget* ToolBox::makeTransforms() {
     grid->setSpacing(1);
     for (size_t i = 0; i < graphics::Transforms.size(); ++i) {
         const auto& info = graphics::Transforms[i];
-        const QString tip = QStringLiteral("%1 (%2)")
-                                .arg(QString::fromLatin1(info.toolTip.data(), int(info.toolTip.size())))
-                                .arg(TransformShortcut(info.transform));
+        const QString tip =
+            QStringLiteral("%1 (%2)")
+                .arg(QString::fromLatin1(info.toolTip.data(), int(info.toolTip.size())))
+                .arg(TransformShortcut(info.transform));
         QToolButton* b = MakeButton(bar, QString::fromLatin1(info.key.data(), int(info.key.size())),
                                     PictureIcon(TransformPictures[i]), tip);
         connect(b, &QToolButton::clicked, this, [this, t = info.transform] { transform(t); });
@@ -243,7 +257,8 @@ void ToolBox::hideUnlessEditorsOpen(MainWindow& main) {
     const Project& p = main.project();
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = p.File(n);
-        if (!f.IsFree() && f.IsOpen && (f.Kind == kinds::Tile || f.Kind == kinds::TiBitmap || f.Kind == kinds::Map))
+        if (!f.IsFree() && f.IsOpen &&
+            (f.Kind == kinds::Tile || f.Kind == kinds::TiBitmap || f.Kind == kinds::Map))
             return;
     }
     t->hide();
@@ -252,7 +267,8 @@ void ToolBox::hideUnlessEditorsOpen(MainWindow& main) {
 void ToolBox::transform(TileTransform t) {
     auto* editor = qobject_cast<TileEditor*>(target_.data());
     if (!editor) {
-        main_.userInterface().MsgBox("These functions are only for the Tile Editor", MessageIcon::Information, "QOR");
+        main_.userInterface().MsgBox("These functions are only for the Tile Editor",
+                                     MessageIcon::Information, "QOR");
         return;
     }
     editor->applyTransform(t);
@@ -266,9 +282,10 @@ void ToolBox::installShortcuts(QWidget* editor, bool withTransforms) {
     };
     QPointer<ToolBox> self(this);
     for (int i = 0; i < graphics::ToolCount; ++i)
-        add(QKeySequence(QChar::fromLatin1(graphics::Tools[static_cast<size_t>(i)].key)), [self, i] {
-            if (self) self->ToolSelect(i + 1);
-        });
+        add(QKeySequence(QChar::fromLatin1(graphics::Tools[static_cast<size_t>(i)].key)),
+            [self, i] {
+                if (self) self->ToolSelect(i + 1);
+            });
     for (int code = 0; code < 5; ++code)
         add(QKeySequence(QString::number(code)), [self, code] {
             if (self) self->selectColor(int16_t(code));

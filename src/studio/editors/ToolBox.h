@@ -1,5 +1,5 @@
-// The toolbox (form ToolBoxForm, caption "Tools"): one tool window for the whole studio with the six
-// drawing tools, the five colour swatches and, for tiles only, seven transforms. It holds the
+// The toolbox (form ToolBoxForm, caption "Tools"): one tool window for the whole studio with the
+// six drawing tools, the five colour swatches and, for tiles only, seven transforms. It holds the
 // shared drawing state (tool, colour, tile clipboard) that the picture editors read.
 #pragma once
 

@@ -4,8 +4,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -98,15 +98,21 @@ void Screen::setPictureSize(int width, int height) {
 
 QRgb Screen::codeColor(int code) const {
     switch (code) {
-        case ColorLightGrey: return colorA_.rgb();
-        case ColorDarkGrey: return colorB_.rgb();
-        case ColorBlack: return qRgb(0, 0, 0);
-        default: return qRgb(255, 255, 255);
+        case ColorLightGrey:
+            return colorA_.rgb();
+        case ColorDarkGrey:
+            return colorB_.rgb();
+        case ColorBlack:
+            return qRgb(0, 0, 0);
+        default:
+            return qRgb(255, 255, 255);
     }
 }
 
 QString Screen::coordinateText(int x, int y) {
-    auto number = [](int n) { return n < 0 ? QString::number(n) : QStringLiteral(" ") + QString::number(n); };
+    auto number = [](int n) {
+        return n < 0 ? QString::number(n) : QStringLiteral(" ") + QString::number(n);
+    };
     return number(x) + QStringLiteral(";") + number(y);
 }
 
@@ -139,15 +145,17 @@ QRect Screen::displayRect(int left, int top, int right, int bottom) const {
 
 QRect Screen::selectionDisplayRect() const {
     const auto a = picture_.Corner1(), b = picture_.Corner2();
-    return displayRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    return displayRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                       std::max(a.y, b.y));
 }
 
 void Screen::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const int s = scale();
     const QRect area = e->rect();
-    const QRect src = QRect(area.left() / s, area.top() / s, area.width() / s + 2, area.height() / s + 2)
-                          .intersected(QRect(0, 0, picture_.Width(), picture_.Height()));
+    const QRect src =
+        QRect(area.left() / s, area.top() / s, area.width() / s + 2, area.height() / s + 2)
+            .intersected(QRect(0, 0, picture_.Width(), picture_.Height()));
     p.drawImage(QRect(src.x() * s, src.y() * s, src.width() * s, src.height() * s), image_, src);
     if (!picture_.Selecting()) return;
     if (picture_.HasFloating()) {
@@ -167,7 +175,8 @@ void Screen::paintEvent(QPaintEvent* e) {
             p.drawImage(displayRect(left, top, right, bottom), floating);
         }
     }
-    for (const graphics::PixelPoint& q : picture_.AntPoints()) p.fillRect((q.x - 1) * s, (q.y - 1) * s, s, s, kAntsColor);
+    for (const graphics::PixelPoint& q : picture_.AntPoints())
+        p.fillRect((q.x - 1) * s, (q.y - 1) * s, s, s, kAntsColor);
 }
 
 // ---- Methods ----
@@ -204,8 +213,9 @@ void Screen::FantomLineCiz(int x1, int y1, int x2, int y2) {
 }
 
 int Screen::DrawString(const QByteArray& text, int row, int column, int16_t color, int font) {
-    const int advance = picture_.DrawString(std::string_view(text.constData(), static_cast<size_t>(text.size())),
-                                            row, column, color, font);
+    const int advance =
+        picture_.DrawString(std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                            row, column, color, font);
     renderAll();
     update();
     return advance;
@@ -249,7 +259,8 @@ void Screen::afterEdit(const graphics::PictureEffect& effect, bool raiseNow) {
 }
 
 void Screen::raiseChange() {
-    if (picture_.GridWidth() == ScreenWidth && picture_.GridHeight() == ScreenHeight) picture_.ToBitmap(scratch_);
+    if (picture_.GridWidth() == ScreenWidth && picture_.GridHeight() == ScreenHeight)
+        picture_.ToBitmap(scratch_);
     emit Change();
 }
 

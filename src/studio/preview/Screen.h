@@ -18,7 +18,8 @@ class Screen : public QWidget {
     Q_OBJECT
 public:
     // gridWidth x gridHeight pixels are kept; the visible area follows CalcSize or setPictureSize.
-    explicit Screen(QWidget* parent = nullptr, int gridWidth = ScreenWidth, int gridHeight = ScreenHeight);
+    explicit Screen(QWidget* parent = nullptr, int gridWidth = ScreenWidth,
+                    int gridHeight = ScreenHeight);
 
     // ---- Properties ----
     QColor colorA() const { return colorA_; }  // colour code 2

@@ -1,8 +1,8 @@
 // The screen design window and its preview screen.
 #include "studio/preview/ScreenDesignWindow.h"
 
-#include <QAction>
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -79,7 +79,8 @@ ScreenDesignWindow::ScreenDesignWindow(MainWindow* main) : ChildWindow(main) {
 }
 
 bool ScreenDesignWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::Close && preview_ && watched == preview_->frame() && frame()) frame()->close();
+    if (e->type() == QEvent::Close && preview_ && watched == preview_->frame() && frame())
+        frame()->close();
     return ChildWindow::eventFilter(watched, e);
 }
 
@@ -94,7 +95,8 @@ void ScreenDesignWindow::SetInfo(int fileNumber, int caretLine) {
     std::string text = main->project().File(fileNumber).Text;
     if (ModuleEditor* editor = main->moduleEditorFor(fileNumber)) text = editor->text();
     list1_->clear();
-    for (const std::string& statement : wizards::DisplayStatements(text, caretLine)) list1_->addItem(ToQ(statement));
+    for (const std::string& statement : wizards::DisplayStatements(text, caretLine))
+        list1_->addItem(ToQ(statement));
     DrawALL();
 }
 
@@ -118,7 +120,8 @@ void ScreenDesignWindow::showLabels(const wizards::DesignItem& item) {
         if (!used) continue;
         siraLabel_[i]->setText(ToQ(item.labels[i].name));
         label2_[i]->setText(ToQ(item.labels[i].value));
-        label2_[i]->setStyleSheet(item.labels[i].warning ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+        label2_[i]->setStyleSheet(item.labels[i].warning ? QStringLiteral("color: red")
+                                                         : QStringLiteral("color: black"));
     }
     lblItem_->setText(ToQ(item.statement));
 }
@@ -131,12 +134,20 @@ void ScreenDesignWindow::DrawItem(const std::string& statement) {
     Screen* screen = preview_->screen();
     switch (item.draw) {
         case wizards::DesignDraw::Text:
-            screen->DrawString(QByteArray::fromStdString(item.text), item.y, item.x, ColorBlack, item.font);
+            screen->DrawString(QByteArray::fromStdString(item.text), item.y, item.x, ColorBlack,
+                               item.font);
             break;
-        case wizards::DesignDraw::Line: screen->FantomLineCiz(item.x, item.y, item.x2, item.y2); break;
-        case wizards::DesignDraw::Tile: screen->PutFantomTile(project.File(item.entry).Tile, item.y, item.x); break;
-        case wizards::DesignDraw::Bitmap: screen->PutBitmap(project.Bitmap(project.File(item.entry).Link), 1, 1); break;
-        case wizards::DesignDraw::Nothing: break;
+        case wizards::DesignDraw::Line:
+            screen->FantomLineCiz(item.x, item.y, item.x2, item.y2);
+            break;
+        case wizards::DesignDraw::Tile:
+            screen->PutFantomTile(project.File(item.entry).Tile, item.y, item.x);
+            break;
+        case wizards::DesignDraw::Bitmap:
+            screen->PutBitmap(project.Bitmap(project.File(item.entry).Link), 1, 1);
+            break;
+        case wizards::DesignDraw::Nothing:
+            break;
     }
 }
 

@@ -6,9 +6,9 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,7 +40,8 @@ void EnableGetTile(MainWindow& main, bool on) {
 
 }  // namespace
 
-TiBitmapEditor::TiBitmapEditor(MainWindow* main, int fileNumber) : ChildWindow(main), fileNumber_(fileNumber) {
+TiBitmapEditor::TiBitmapEditor(MainWindow* main, int fileNumber)
+    : ChildWindow(main), fileNumber_(fileNumber) {
     setObjectName(QStringLiteral("frmScreen"));
     option1_ = new QRadioButton(tr("TI89"), this);
     option1_->setObjectName(QStringLiteral("Option1"));
@@ -76,7 +77,8 @@ TiBitmapEditor::TiBitmapEditor(MainWindow* main, int fileNumber) : ChildWindow(m
     connect(screen1_, &Screen::selectionChanged, this, &TiBitmapEditor::updateSelectionCommands);
     connect(screen1_, &Screen::mouseAt, this,
             [main](int x, int y) { main->status(2, Screen::coordinateText(x, y)); });
-    connect(screen1_, &Screen::toolSwitchRequested, this, [main](int tool) { Toolbox(*main).ToolSelect(tool); });
+    connect(screen1_, &Screen::toolSwitchRequested, this,
+            [main](int tool) { Toolbox(*main).ToolSelect(tool); });
     Toolbox(*main).installShortcuts(this, false);
 
     Ayarla();
@@ -166,7 +168,8 @@ void TiBitmapEditor::Redo() {
 }
 
 void TiBitmapEditor::updateUndoRedo() {
-    if (mainWindow()->activeChild() == this) mainWindow()->setUndoRedoEnabled(history_.CanUndo(), history_.CanRedo());
+    if (mainWindow()->activeChild() == this)
+        mainWindow()->setUndoRedoEnabled(history_.CanUndo(), history_.CanRedo());
 }
 
 void TiBitmapEditor::Cut() {
@@ -213,7 +216,8 @@ void TiBitmapEditor::activated() {
 void TiBitmapEditor::deactivated() {
     MainWindow& main = *mainWindow();
     EnableGetTile(main, false);
-    for (const char* n : {"mnuEditSelectAll", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"}) EnableAction(main, n, false);
+    for (const char* n : {"mnuEditSelectAll", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"})
+        EnableAction(main, n, false);
 }
 
 void TiBitmapEditor::GetTile(int size) {
@@ -237,7 +241,8 @@ void TiBitmapEditor::GetTile(int size) {
 void TiBitmapEditor::closeEvent(QCloseEvent* e) {
     MainWindow& main = *mainWindow();
     screen1_->SelecDurdur();
-    if (fileNumber_ >= 1 && fileNumber_ <= MaxFiles) main.project().File(fileNumber_).IsOpen = false;
+    if (fileNumber_ >= 1 && fileNumber_ <= MaxFiles)
+        main.project().File(fileNumber_).IsOpen = false;
     deactivated();
     main.setUndoRedoEnabled(false, false);
     e->accept();
@@ -284,8 +289,8 @@ QMenu* MenuTitled(MainWindow& main, const QString& title) {
     return nullptr;
 }
 
-QAction* AddAction(MainWindow& main, QMenu* menu, const char* name, const QString& text, const QKeySequence& key,
-                   std::function<void()> fn) {
+QAction* AddAction(MainWindow& main, QMenu* menu, const char* name, const QString& text,
+                   const QKeySequence& key, std::function<void()> fn) {
     auto* a = new QAction(text, &main);
     a->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty()) a->setShortcut(key);
@@ -297,8 +302,9 @@ QAction* AddAction(MainWindow& main, QMenu* menu, const char* name, const QStrin
 void AddGetTileMenu(MainWindow& main, QMenu* tools) {
     auto* getTile = new QMenu(QObject::tr("Get Tile"), &main);
     getTile->setObjectName(QStringLiteral("mnuGetTile"));
-    for (const auto& [name, text, size] : {std::tuple{"mnuGetTile8", "8x8", 8}, std::tuple{"mnuGetTile16", "16x16", 16},
-                                           std::tuple{"mnuGetTile32", "32x32", 32}}) {
+    for (const auto& [name, text, size] :
+         {std::tuple{"mnuGetTile8", "8x8", 8}, std::tuple{"mnuGetTile16", "16x16", 16},
+          std::tuple{"mnuGetTile32", "32x32", 32}}) {
         const int s = size;
         AddAction(main, getTile, name, QString::fromLatin1(text), {}, [&main, s] {
             if (auto* w = qobject_cast<TiBitmapEditor*>(main.activeChild())) w->GetTile(s);
@@ -316,10 +322,12 @@ void RegisterScreenEditor(MainWindow& main) {
         m.addChild(w, QObject::tr("Preview"));
         return w;
     });
-    QAction* newBitmap = AddAction(main, main.findChild<QMenu*>(QStringLiteral("mnuFileNew")), "mnuNewTiBitmap",
-                                   QObject::tr("TiBitmap"), QKeySequence(Qt::CTRL | Qt::Key_B),
-                                   [&main] { NewTiBitmap(main); });
-    if (auto* button = main.findChild<QToolButton*>(QStringLiteral("New")); button && button->menu())
+    QAction* newBitmap =
+        AddAction(main, main.findChild<QMenu*>(QStringLiteral("mnuFileNew")), "mnuNewTiBitmap",
+                  QObject::tr("TiBitmap"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                  [&main] { NewTiBitmap(main); });
+    if (auto* button = main.findChild<QToolButton*>(QStringLiteral("New"));
+        button && button->menu())
         button->menu()->addAction(newBitmap);
     QMenu* tools = MenuTitled(main, QObject::tr("&Tools"));
     AddAction(main, tools, "mnuToolsImportBitmap", QObject::tr("Import bitmap"), {},

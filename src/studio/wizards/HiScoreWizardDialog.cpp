@@ -16,7 +16,8 @@
 
 namespace qor::studio {
 
-HiScoreWizardDialog::HiScoreWizardDialog(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main) {
+HiScoreWizardDialog::HiScoreWizardDialog(MainWindow& main, QWidget* parent)
+    : QDialog(parent), main_(main) {
     setObjectName(QStringLiteral("frmHiScore"));
     setWindowTitle(tr("High-Score Wizard"));
     setModal(true);
@@ -41,9 +42,10 @@ HiScoreWizardDialog::HiScoreWizardDialog(MainWindow& main, QWidget* parent) : QD
     text4_ = edit("Text4", start.names);
     text5_ = edit("Text5", start.scores);
 
-    auto* intro = new QLabel(tr("This wizard will help you to create a High-Scores table in your program. It will "
-                                "create a new module with usefull procedures and functions to add and display these "
-                                "items."));
+    auto* intro = new QLabel(
+        tr("This wizard will help you to create a High-Scores table in your program. It will "
+           "create a new module with usefull procedures and functions to add and display these "
+           "items."));
     intro->setWordWrap(true);
     auto* form = new QFormLayout;
     form->addRow(tr("Number of High-Score Items"), itemNum_);

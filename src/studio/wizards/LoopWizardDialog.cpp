@@ -44,7 +44,8 @@ QLabel* WrappedLabel(const QString& text) {
 
 }  // namespace
 
-LoopWizardDialog::LoopWizardDialog(MainWindow& main, QWidget* parent) : QDialog(parent), main_(main) {
+LoopWizardDialog::LoopWizardDialog(MainWindow& main, QWidget* parent)
+    : QDialog(parent), main_(main) {
     setObjectName(QStringLiteral("frmLoopWizard"));
     setWindowTitle(tr("Loop Wizard"));
     setModal(true);
@@ -68,7 +69,8 @@ LoopWizardDialog::LoopWizardDialog(MainWindow& main, QWidget* parent) : QDialog(
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
 
-    for (const std::string& name : wizards::MapNames(main_.project())) mapCombo_->addItem(ToQ(name));
+    for (const std::string& name : wizards::MapNames(main_.project()))
+        mapCombo_->addItem(ToQ(name));
     connect(mapCombo_, &QComboBox::activated, this, &LoopWizardDialog::chooseMap);
     connect(loopuntil_, &QComboBox::activated, this, &LoopWizardDialog::loopConditionChosen);
     chooseMap();
@@ -77,7 +79,8 @@ LoopWizardDialog::LoopWizardDialog(MainWindow& main, QWidget* parent) : QDialog(
 QWidget* LoopWizardDialog::makeMapPage() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    form->addRow(WrappedLabel(tr("This wizard will create a new QOR-Basic module which will provide display features.")));
+    form->addRow(WrappedLabel(
+        tr("This wizard will create a new QOR-Basic module which will provide display features.")));
     mapCombo_ = NamedCombo("mapCombo");
     form->addRow(tr("Map:"), mapCombo_);
     funcText_ = NamedEdit("funcText", QString());
@@ -89,7 +92,8 @@ QWidget* LoopWizardDialog::makeMapPage() {
     txtDisplay_ = NamedEdit("txtDisplay", QStringLiteral("ScreenRender"));
     form->addRow(tr("Name of display macro:"), txtDisplay_);
     QStringList until;
-    for (std::string_view item : wizards::LoopUntilItems) until << QString::fromLatin1(item.data(), static_cast<int>(item.size()));
+    for (std::string_view item : wizards::LoopUntilItems)
+        until << QString::fromLatin1(item.data(), static_cast<int>(item.size()));
     loopuntil_ = NamedCombo("loopuntil", until);
     form->addRow(tr("Loop:"), loopuntil_);
     return page;
@@ -98,8 +102,11 @@ QWidget* LoopWizardDialog::makeMapPage() {
 QWidget* LoopWizardDialog::makeKeysPage() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    grid->addWidget(WrappedLabel(tr("The wizard will add some conditions to test if the user press a key. Choose "
-                                    "which keys will be tested.")), 0, 0, 1, 2);
+    grid->addWidget(
+        WrappedLabel(
+            tr("The wizard will add some conditions to test if the user press a key. Choose "
+               "which keys will be tested.")),
+        0, 0, 1, 2);
     for (size_t k = 0; k < keyCheck_.size(); ++k) {
         const std::string_view name = wizards::LoopKeyNames[k];
         auto* box = new QCheckBox(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
@@ -117,8 +124,11 @@ QWidget* LoopWizardDialog::makeKeysPage() {
     grid->addWidget(arrows89, 8, 0);
     grid->addWidget(arrows92, 8, 1);
     grid->addWidget(removeAll, 9, 0, 1, 2);
-    grid->addWidget(WrappedLabel(tr("Note: You can add some key test manually if you forget to generate some code "
-                                    "for that.")), 10, 0, 1, 2);
+    grid->addWidget(
+        WrappedLabel(
+            tr("Note: You can add some key test manually if you forget to generate some code "
+               "for that.")),
+        10, 0, 1, 2);
     const auto tick = [this](size_t first) {
         for (size_t k = first; k < first + 4; ++k) keyCheck_[k]->setChecked(true);
     };
@@ -134,19 +144,22 @@ QWidget* LoopWizardDialog::makeKeysPage() {
 QWidget* LoopWizardDialog::makeSpritePage() {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    cameraCombo_ = NamedCombo("CameraCombo", {tr("Static"), tr("Always center"), tr("When limit"), tr("Center when limit")});
+    cameraCombo_ = NamedCombo("CameraCombo", {tr("Static"), tr("Always center"), tr("When limit"),
+                                              tr("Center when limit")});
     form->addRow(tr("Camera:"), cameraCombo_);
     spriteCombo_ = NamedCombo("SpriteCombo");
     form->addRow(tr("Main Sprite:"), spriteCombo_);
     auto* events = new QGroupBox(tr("Add Event"));
     auto* eventForm = new QFormLayout(events);
-    eventCombo_ = NamedCombo("EventCombo", {tr("Collision"), tr("Sprite- Map limits"), tr("Camera Map limits"),
-                                            tr("Sprite - Display limits")});
+    eventCombo_ =
+        NamedCombo("EventCombo", {tr("Collision"), tr("Sprite- Map limits"),
+                                  tr("Camera Map limits"), tr("Sprite - Display limits")});
     cmbConcerned_ = NamedCombo("cmbConcerned");
     eventForm->addRow(eventCombo_);
     eventForm->addRow(cmbConcerned_);
-    eventForm->addRow(WrappedLabel(QStringLiteral("L'assistant peut générer le code qui détecte les collisions et "
-                                                  "le franchissement des limites.")));
+    eventForm->addRow(WrappedLabel(
+        QStringLiteral("L'assistant peut générer le code qui détecte les collisions et "
+                       "le franchissement des limites.")));
     form->addRow(events);
     return page;
 }
@@ -166,24 +179,28 @@ void LoopWizardDialog::chooseMap() {
     spriteCombo_->clear();
     cmbConcerned_->clear();
     cmbConcerned_->addItem(tr("No One"));
-    const wizards::MapPlacements p = wizards::ReadPlacements(main_.project(), FromQ(mapCombo_->currentText()));
+    const wizards::MapPlacements p =
+        wizards::ReadPlacements(main_.project(), FromQ(mapCombo_->currentText()));
     for (const std::string& name : p.names) {
         cmbConcerned_->addItem(ToQ(name));
         spriteCombo_->addItem(ToQ(name));
     }
-    if (!p.missingSprite.empty()) main_.userInterface().MsgBox(p.missingSprite, MessageIcon::Error, "QOR");
+    if (!p.missingSprite.empty())
+        main_.userInterface().MsgBox(p.missingSprite, MessageIcon::Error, "QOR");
     if (spriteCombo_->count() > 0) spriteCombo_->setCurrentIndex(0);
     cmbConcerned_->setCurrentIndex(0);
 }
 
 void LoopWizardDialog::loopConditionChosen(int index) {
     if (index == static_cast<int>(wizards::LoopUntil::Always))
-        main_.userInterface().MsgBox(wizards::AlwaysWarning, MessageIcon::Warning, wizards::AlwaysWarningTitle);
+        main_.userInterface().MsgBox(wizards::AlwaysWarning, MessageIcon::Warning,
+                                     wizards::AlwaysWarningTitle);
 }
 
 void LoopWizardDialog::generate() {
     const wizards::LoopWizardSettings s = settings();
-    const wizards::LoopWizardOutcome out = wizards::GenerateLoopModule(main_.project(), main_.userInterface(), s);
+    const wizards::LoopWizardOutcome out =
+        wizards::GenerateLoopModule(main_.project(), main_.userInterface(), s);
     if (!out.closeWindow) return;
     accept();
     if (out.done) {

@@ -16,7 +16,8 @@ namespace {
 
 QMenu* ToolsMenu(MainWindow& main) {
     for (QAction* a : main.menuBar()->actions())
-        if (a->menu() && a->text().remove(QLatin1Char('&')) == QLatin1String("Tools")) return a->menu();
+        if (a->menu() && a->text().remove(QLatin1Char('&')) == QLatin1String("Tools"))
+            return a->menu();
     return nullptr;
 }
 

@@ -47,7 +47,8 @@ void BuildOutputPane::Ekle(const QString& text, int kind, const SourceRef& where
     item->setText(0, text);
     if (!where.module.empty()) {
         const QString module = ToQ(where.module);
-        item->setText(1, where.line > 0 ? QStringLiteral("%1:%2").arg(module).arg(where.line) : module);
+        item->setText(
+            1, where.line > 0 ? QStringLiteral("%1:%2").arg(module).arg(where.line) : module);
         item->setData(0, ModuleRole, module);
         item->setData(0, LineRole, where.line);
     }
@@ -76,8 +77,8 @@ void BuildOutputPane::onDoubleClicked(QTreeWidgetItem* item) {
 }
 
 void DebugOutput::Clear() {
-    QMetaObject::invokeMethod(main_, [m = main_] { m->debugWindow()->Clear(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        main_, [m = main_] { m->debugWindow()->Clear(); }, Qt::QueuedConnection);
 }
 
 void DebugOutput::Ekle(const std::string& text, int kind, const SourceRef& where) {
@@ -87,8 +88,8 @@ void DebugOutput::Ekle(const std::string& text, int kind, const SourceRef& where
 }
 
 void DebugOutput::Status(int panel, const std::string& text) {
-    QMetaObject::invokeMethod(main_, [m = main_, panel, t = ToQ(text)] { m->status(panel, t); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        main_, [m = main_, panel, t = ToQ(text)] { m->status(panel, t); }, Qt::QueuedConnection);
 }
 
 }  // namespace qor::studio

@@ -41,7 +41,8 @@ public:
     bool Compiling() const { return compiling_; }
 
     // Starts a build of the snapshot; returns false (and does nothing) while one runs.
-    bool start(std::unique_ptr<Project> snapshot, std::string folder, std::shared_ptr<BuildOutput> out);
+    bool start(std::unique_ptr<Project> snapshot, std::string folder,
+               std::shared_ptr<BuildOutput> out);
     // Blocks until the running build, if any, has finished.
     void wait();
 

@@ -15,10 +15,13 @@ enum class EditCommand { Cut, Copy, Paste, Undo, Redo, SelectAll };
 class ChildWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ChildWindow(MainWindow* main, QWidget* parent = nullptr) : QWidget(parent), main_(main) {}
+    explicit ChildWindow(MainWindow* main, QWidget* parent = nullptr)
+        : QWidget(parent), main_(main) {}
 
     // The class name, as the main window routes by it.
-    QString typeName() const { return QString::fromLatin1(metaObject()->className()).section("::", -1); }
+    QString typeName() const {
+        return QString::fromLatin1(metaObject()->className()).section("::", -1);
+    }
     // The entry shown, or 0.
     virtual int fileNumber() const { return 0; }
     // True for the editors of a project file (module, tile, sprite, map, screen).

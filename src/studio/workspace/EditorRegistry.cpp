@@ -19,7 +19,9 @@ std::map<std::string, EditorOpener, std::less<>>& Openers() {
 
 }  // namespace
 
-void RegisterEditor(std::string kind, EditorOpener open) { Openers()[std::move(kind)] = std::move(open); }
+void RegisterEditor(std::string kind, EditorOpener open) {
+    Openers()[std::move(kind)] = std::move(open);
+}
 
 const EditorOpener* FindEditor(std::string_view kind) {
     const auto it = Openers().find(kind);

@@ -38,9 +38,8 @@ FindReplaceDialog::FindReplaceDialog(QsciScintilla* editor, QWidget* parent)
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [this] { findNext(); });
     connect(replaceButton_, &QPushButton::clicked, this, &FindReplaceDialog::replaceOne);
-    connect(replaceAllButton_, &QPushButton::clicked, this, [this] {
-        result_->setText(tr("%1 replaced").arg(replaceAll()));
-    });
+    connect(replaceAllButton_, &QPushButton::clicked, this,
+            [this] { result_->setText(tr("%1 replaced").arg(replaceAll())); });
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
 }
 
@@ -68,7 +67,8 @@ bool FindReplaceDialog::findNext() {
 }
 
 void FindReplaceDialog::replaceOne() {
-    const Qt::CaseSensitivity cs = matchCase_->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const Qt::CaseSensitivity cs =
+        matchCase_->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (editor_->hasSelectedText() && editor_->selectedText().compare(findText_->text(), cs) == 0)
         editor_->replaceSelectedText(replaceText_->text());
     findNext();

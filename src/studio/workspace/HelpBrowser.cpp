@@ -21,15 +21,18 @@ HelpBrowser::HelpBrowser(MainWindow* main) : ChildWindow(main) {
 
 QString HelpBrowser::DocsFolder() {
     // Next to an installed program first, then the source tree it was built from.
-    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/qor-studio/docs");
-    if (QFileInfo::exists(installed + QStringLiteral("/index.md"))) return QDir::cleanPath(installed);
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/qor-studio/docs");
+    if (QFileInfo::exists(installed + QStringLiteral("/index.md")))
+        return QDir::cleanPath(installed);
     return QStringLiteral(QOR_DOCS_DIR);
 }
 
 void HelpBrowser::gotoUrl(const QString& address) {
     const QUrl url = QUrl::fromUserInput(address, QDir::currentPath(), QUrl::AssumeLocalFile);
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
-        wb_->setPlainText(tr("The documentation page %1 is missing from this installation.").arg(address));
+        wb_->setPlainText(
+            tr("The documentation page %1 is missing from this installation.").arg(address));
         return;
     }
     const QTextDocument::ResourceType type = address.endsWith(QLatin1String(".md"))

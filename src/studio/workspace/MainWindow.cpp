@@ -23,13 +23,13 @@
 
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
+#include "studio/workspace/BuildOutputPane.h"
 #include "studio/workspace/ChildWindow.h"
 #include "studio/workspace/EditorRegistry.h"
 #include "studio/workspace/HelpBrowser.h"
-#include "studio/workspace/BuildOutputPane.h"
 #include "studio/workspace/ModuleEditor.h"
-#include "studio/workspace/ProjectBuild.h"
 #include "studio/workspace/OptionsDialog.h"
+#include "studio/workspace/ProjectBuild.h"
 #include "studio/workspace/ProjectExplorer.h"
 #include "studio/workspace/ProjectPropertiesDialog.h"
 
@@ -65,7 +65,6 @@ public:
 private:
     MainWindow* main_;
 };
-
 
 }  // namespace
 
@@ -110,9 +109,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::setUserInterface(UserInterface* ui) { ui_ = ui ? ui : qtUi_.get(); }
 
-Workspace MainWindow::workspace() {
-    return Workspace{*ui_, *hooks_, ProjectsFolder(options_)};
-}
+Workspace MainWindow::workspace() { return Workspace{*ui_, *hooks_, ProjectsFolder(options_)}; }
 
 void MainWindow::echo(const QString& line) const {
     if (!echo_) return;
@@ -142,7 +139,8 @@ void MainWindow::createStatusBar() {
 void MainWindow::loadSettings() {
     const MainPlacement p = LoadMainPlacement(*store_);
     setGeometry(static_cast<int>(p.Left / TwipsPerPixel), static_cast<int>(p.Top / TwipsPerPixel),
-                static_cast<int>(p.Width / TwipsPerPixel), static_cast<int>(p.Height / TwipsPerPixel));
+                static_cast<int>(p.Width / TwipsPerPixel),
+                static_cast<int>(p.Height / TwipsPerPixel));
     options_ = LoadStudioOptions(*store_);
     if (project_.Settings.DefaultTileSize != options_.DefaultTileSize)
         project_.Settings.DefaultTileSize = static_cast<int16_t>(options_.DefaultTileSize);
@@ -161,14 +159,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         if (w != explorer_ && w->frame()) w->frame()->close();
     if (!isMinimized()) {
         const QRect g = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-        StoreMainPlacement(*store_, MainPlacement{double(g.x()) * TwipsPerPixel, double(g.y()) * TwipsPerPixel,
-                                                  double(g.width()) * TwipsPerPixel,
-                                                  double(g.height()) * TwipsPerPixel});
+        StoreMainPlacement(
+            *store_,
+            MainPlacement{double(g.x()) * TwipsPerPixel, double(g.y()) * TwipsPerPixel,
+                          double(g.width()) * TwipsPerPixel, double(g.height()) * TwipsPerPixel});
         if (moduleSize_.isValid())
             StoreModuleEditorSize(*store_, moduleSize_.width() * TwipsPerPixel,
                                   moduleSize_.height() * TwipsPerPixel);
         options_.DefaultTileSize = project_.Settings.DefaultTileSize;
-        if (!project_.Settings.ProjectPath.empty()) options_.LastProject = project_.Settings.ProjectPath;
+        if (!project_.Settings.ProjectPath.empty())
+            options_.LastProject = project_.Settings.ProjectPath;
         StoreStudioOptions(*store_, options_);
     }
     e->accept();
@@ -245,9 +245,11 @@ BuildOutputPane* MainWindow::debugWindow() {
     if (!debug_) {
         debug_ = new BuildOutputPane(this);
         QMdiSubWindow* sub = addChild(debug_, QStringLiteral("Debug"));
-        connect(debug_, &BuildOutputPane::sourceRequested, this, [this](const QString& m, int l) { gotoSource(m, l); });
+        connect(debug_, &BuildOutputPane::sourceRequested, this,
+                [this](const QString& m, int l) { gotoSource(m, l); });
         const QSize area = mdi_->viewport()->size();
-        sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 3));
+        sub->move(std::max(0, (area.width() - sub->width()) / 2),
+                  std::max(0, (area.height() - sub->height()) / 3));
     } else if (debug_->frame() && !debug_->frame()->isVisible()) {
         debug_->frame()->show();
     }
@@ -291,7 +293,8 @@ void MainWindow::openEditor(int fileNumber) {
         }
         return;
     }
-    if (f.Kind == kinds::Tile || f.Kind == kinds::Sprite || f.Kind == kinds::Map || f.Kind == kinds::TiBitmap)
+    if (f.Kind == kinds::Tile || f.Kind == kinds::Sprite || f.Kind == kinds::Map ||
+        f.Kind == kinds::TiBitmap)
         status(2, ToQ(f.Name) + tr(" has no editor in this version of the studio yet."));
 }
 
@@ -309,7 +312,8 @@ void MainWindow::closeWindowsCaptioned(const QString& caption) {
     const QScopedValueRollback<bool> asked(skipAsking_, true);
     const auto list = childWindows();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (*it != explorer_ && (*it)->caption() == caption && (*it)->frame()) (*it)->frame()->close();
+        if (*it != explorer_ && (*it)->caption() == caption && (*it)->frame())
+            (*it)->frame()->close();
 }
 
 void MainWindow::closeAllChildren() {
@@ -355,8 +359,8 @@ void MainWindow::DisableEditButtons() {
 }
 
 void MainWindow::setModuleEditActions(bool on) {
-    for (const char* n : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditFind", "mnuEditReplace",
-                          "mnuEditSelectAll"})
+    for (const char* n : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditFind",
+                          "mnuEditReplace", "mnuEditSelectAll"})
         action(n)->setEnabled(on);
     setScreenPreviewEnabled(on);
 }
@@ -374,12 +378,24 @@ void MainWindow::routeEdit(EditCommand command, bool thenRefresh) {
     ChildWindow* w = activeChild();
     if (!w || !w->handles(command)) return;
     switch (command) {
-    case EditCommand::Cut: w->Cut(); break;
-    case EditCommand::Copy: w->Copy(); break;
-    case EditCommand::Paste: w->Paste(); break;
-    case EditCommand::Undo: w->Undo(); break;
-    case EditCommand::Redo: w->Redo(); break;
-    case EditCommand::SelectAll: w->SelectAll(); break;
+        case EditCommand::Cut:
+            w->Cut();
+            break;
+        case EditCommand::Copy:
+            w->Copy();
+            break;
+        case EditCommand::Paste:
+            w->Paste();
+            break;
+        case EditCommand::Undo:
+            w->Undo();
+            break;
+        case EditCommand::Redo:
+            w->Redo();
+            break;
+        case EditCommand::SelectAll:
+            w->SelectAll();
+            break;
     }
     if (thenRefresh) action("mnuViewRefresh")->trigger();
 }

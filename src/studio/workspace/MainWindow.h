@@ -9,17 +9,17 @@
 #include <optional>
 #include <vector>
 
+#include "core/editing/TipTable.h"
 #include "core/project/Project.h"
 #include "core/project/ProjectEdits.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/UserInterface.h"
 #include "core/project/WorkspaceHooks.h"
 #include "studio/app/StudioSettings.h"
-#include "studio/workspace/ChildWindow.h"
-#include "studio/workspace/BuildRunner.h"
-#include "core/editing/TipTable.h"
-#include "studio/workspace/HelpBrowser.h"
 #include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/BuildRunner.h"
+#include "studio/workspace/ChildWindow.h"
+#include "studio/workspace/HelpBrowser.h"
 
 class QAction;
 class QLabel;

@@ -31,76 +31,112 @@ void ArrangeIcons(QMdiArea* mdi);
 }  // namespace
 
 struct CommandRow {
-    const char* name;   // the action's object name, used by tests and by enabling
+    const char* name;  // the action's object name, used by tests and by enabling
     const char* menu;
     const char* text;
-    const char* keys;   // "Ctrl+Y; Ctrl+Shift+Z": the first is shown, all work
-    int icon;           // QStyle::StandardPixmap, or kNoIcon
+    const char* keys;  // "Ctrl+Y; Ctrl+Shift+Z": the first is shown, all work
+    int icon;          // QStyle::StandardPixmap, or kNoIcon
     const char* themeIcon;
     bool separatorBefore;
-    int toolBar;        // place on the tool bar (0 = none); a new group of ten starts a separator
+    int toolBar;  // place on the tool bar (0 = none); a new group of ten starts a separator
     void (*run)(MainWindow&);
 };
 
 const std::vector<CommandRow>& MainWindow::commandRows() {
     using M = MainWindow&;
     static const std::vector<CommandRow> rows = {
-        {"mnuNewProject", "&File/&New", "Project...", "Ctrl+Shift+N", kNoIcon, "", false, 0, [](M m) { m.newProject(); }},
-        {"mnuNewModule", "&File/&New", "Module", "Ctrl+N", kNoIcon, "", false, 0, [](M m) { m.newModule(); }},
-        {"mnuFileOpen", "&File", "&Open...", "Ctrl+O", QStyle::SP_DialogOpenButton, "", false, 11, [](M m) { m.fileOpen(); }},
-        {"mnuFileClose", "&File", "&Close", "Ctrl+W", kNoIcon, "", false, 0, [](M m) { m.closeActive(); }},
-        {"mnuFileCloseProject", "&File", "Close Pro&ject", "", kNoIcon, "", false, 0, [](M m) { m.closeProject(); }},
-        {"mnuFileSaveProject", "&File", "Save Project", "Ctrl+S", QStyle::SP_DialogSaveButton, "", true, 12, [](M m) { m.saveProject(); }},
-        {"mnuFileSaveProjectAs", "&File", "Save Project as...", "", kNoIcon, "", false, 0, [](M m) { m.saveProjectAs(); }},
-        {"mnuFileSaveFile", "&File", "Save File", "", kNoIcon, "", false, 0, [](M m) { m.saveFile(); }},
-        {"mnuFileSaveFileAs", "&File", "Save File &As...", "", kNoIcon, "", false, 0, [](M m) { m.saveFileAs(); }},
-        {"mnuFileProperties", "&File", "Propert&ies", "", kNoIcon, "", true, 0, [](M m) { m.properties(); }},
+        {"mnuNewProject", "&File/&New", "Project...", "Ctrl+Shift+N", kNoIcon, "", false, 0,
+         [](M m) { m.newProject(); }},
+        {"mnuNewModule", "&File/&New", "Module", "Ctrl+N", kNoIcon, "", false, 0,
+         [](M m) { m.newModule(); }},
+        {"mnuFileOpen", "&File", "&Open...", "Ctrl+O", QStyle::SP_DialogOpenButton, "", false, 11,
+         [](M m) { m.fileOpen(); }},
+        {"mnuFileClose", "&File", "&Close", "Ctrl+W", kNoIcon, "", false, 0,
+         [](M m) { m.closeActive(); }},
+        {"mnuFileCloseProject", "&File", "Close Pro&ject", "", kNoIcon, "", false, 0,
+         [](M m) { m.closeProject(); }},
+        {"mnuFileSaveProject", "&File", "Save Project", "Ctrl+S", QStyle::SP_DialogSaveButton, "",
+         true, 12, [](M m) { m.saveProject(); }},
+        {"mnuFileSaveProjectAs", "&File", "Save Project as...", "", kNoIcon, "", false, 0,
+         [](M m) { m.saveProjectAs(); }},
+        {"mnuFileSaveFile", "&File", "Save File", "", kNoIcon, "", false, 0,
+         [](M m) { m.saveFile(); }},
+        {"mnuFileSaveFileAs", "&File", "Save File &As...", "", kNoIcon, "", false, 0,
+         [](M m) { m.saveFileAs(); }},
+        {"mnuFileProperties", "&File", "Propert&ies", "", kNoIcon, "", true, 0,
+         [](M m) { m.properties(); }},
         {"mnuFilePageSetup", "&File", "Page Set&up...", "", kNoIcon, "", true, 0, nullptr},
         {"mnuFilePrint", "&File", "&Print...", "", kNoIcon, "", false, 0, nullptr},
         {"mnuFileExit", "&File", "E&xit", "Ctrl+Q", kNoIcon, "", true, 0, [](M m) { m.close(); }},
 
-        {"mnuEditUndo", "&Edit", "&Undo", "Ctrl+Z", QStyle::SP_ArrowBack, "", false, 24, [](M m) { m.routeEdit(EditCommand::Undo, true); }},
-        {"mnuEditRedo", "&Edit", "Redo", "Ctrl+Y; Ctrl+Shift+Z", QStyle::SP_ArrowForward, "", false, 25, [](M m) { m.routeEdit(EditCommand::Redo, true); }},
-        {"mnuEditCut", "&Edit", "Cu&t", "Ctrl+X", kNoIcon, "edit-cut", true, 21, [](M m) { m.routeEdit(EditCommand::Cut, false); }},
-        {"mnuEditCopy", "&Edit", "&Copy", "Ctrl+C", kNoIcon, "edit-copy", false, 22, [](M m) { m.routeEdit(EditCommand::Copy, false); }},
-        {"mnuEditPaste", "&Edit", "&Paste", "Ctrl+V", kNoIcon, "edit-paste", false, 23, [](M m) { m.routeEdit(EditCommand::Paste, false); }},
-        {"mnuEditSelectAll", "&Edit", "Select All", "Ctrl+A", kNoIcon, "", false, 0, [](M m) { m.routeEdit(EditCommand::SelectAll, false); }},
+        {"mnuEditUndo", "&Edit", "&Undo", "Ctrl+Z", QStyle::SP_ArrowBack, "", false, 24,
+         [](M m) { m.routeEdit(EditCommand::Undo, true); }},
+        {"mnuEditRedo", "&Edit", "Redo", "Ctrl+Y; Ctrl+Shift+Z", QStyle::SP_ArrowForward, "", false,
+         25, [](M m) { m.routeEdit(EditCommand::Redo, true); }},
+        {"mnuEditCut", "&Edit", "Cu&t", "Ctrl+X", kNoIcon, "edit-cut", true, 21,
+         [](M m) { m.routeEdit(EditCommand::Cut, false); }},
+        {"mnuEditCopy", "&Edit", "&Copy", "Ctrl+C", kNoIcon, "edit-copy", false, 22,
+         [](M m) { m.routeEdit(EditCommand::Copy, false); }},
+        {"mnuEditPaste", "&Edit", "&Paste", "Ctrl+V", kNoIcon, "edit-paste", false, 23,
+         [](M m) { m.routeEdit(EditCommand::Paste, false); }},
+        {"mnuEditSelectAll", "&Edit", "Select All", "Ctrl+A", kNoIcon, "", false, 0,
+         [](M m) { m.routeEdit(EditCommand::SelectAll, false); }},
         {"mnuEditFind", "&Edit", "Find", "Ctrl+F", QStyle::SP_FileDialogContentsView, "", true, 26,
-         [](M m) { if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->Find(); }},
+         [](M m) {
+             if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->Find();
+         }},
         {"mnuEditFindNext", "&Edit", "Find Next", "Ctrl+G", kNoIcon, "", false, 0,
-         [](M m) { if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->FindNext(); }},
+         [](M m) {
+             if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->FindNext();
+         }},
         {"mnuEditReplace", "&Edit", "Replace", "Ctrl+H", kNoIcon, "", false, 0,
-         [](M m) { if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->Replace(); }},
+         [](M m) {
+             if (auto* e = qobject_cast<ModuleEditor*>(m.activeChild())) e->Replace();
+         }},
 
         {"mnuViewToolbar", "&View", "&Toolbar", "", kNoIcon, "", false, 0, nullptr},
         {"mnuViewStatusBar", "&View", "Status &Bar", "", kNoIcon, "", false, 0, nullptr},
-        {"mnuViewExplorer", "&View", "Project Explorer", "", kNoIcon, "", false, 0, [](M m) {
+        {"mnuViewExplorer", "&View", "Project Explorer", "", kNoIcon, "", false, 0,
+         [](M m) {
              m.explorer_->frame()->show();
              m.activateChild(m.explorer_);
          }},
         {"mnuViewRefresh", "&View", "&Refresh", "", kNoIcon, "", false, 0, [](M) {}},
 
-        {"mnuToolsOptions", "&Tools", "&Options...", "", kNoIcon, "", false, 0, [](M m) { m.optionsDialog(); }},
+        {"mnuToolsOptions", "&Tools", "&Options...", "", kNoIcon, "", false, 0,
+         [](M m) { m.optionsDialog(); }},
 
-        {"mnuRunStart", "Run", "Start", "F9; F5", QStyle::SP_MediaPlay, "", false, 32, [](M m) { m.start(); }},
-        {"mnuRunCompile", "Run", "Compile", "F8", QStyle::SP_BrowserReload, "", false, 31, [](M m) { m.compile(); }},
+        {"mnuRunStart", "Run", "Start", "F9; F5", QStyle::SP_MediaPlay, "", false, 32,
+         [](M m) { m.start(); }},
+        {"mnuRunCompile", "Run", "Compile", "F8", QStyle::SP_BrowserReload, "", false, 31,
+         [](M m) { m.compile(); }},
 
-        {"mnuWindowCloseAll", "&Window", "Close All", "", kNoIcon, "", false, 0, [](M m) { m.closeAllChildren(); }},
-        {"mnuWindowCascade", "&Window", "&Cascade", "", kNoIcon, "", false, 0, [](M m) { Cascade(m.mdi_); }},
-        {"mnuWindowTileH", "&Window", "Tile &Horizontal", "", kNoIcon, "", false, 0, [](M m) { TileHorizontally(m.mdi_); }},
-        {"mnuWindowTileV", "&Window", "Tile &Vertical", "", kNoIcon, "", false, 0, [](M m) { m.mdi_->tileSubWindows(); }},
-        {"mnuWindowArrange", "&Window", "&Arrange Icons", "", kNoIcon, "", false, 0, [](M m) { ArrangeIcons(m.mdi_); }},
+        {"mnuWindowCloseAll", "&Window", "Close All", "", kNoIcon, "", false, 0,
+         [](M m) { m.closeAllChildren(); }},
+        {"mnuWindowCascade", "&Window", "&Cascade", "", kNoIcon, "", false, 0,
+         [](M m) { Cascade(m.mdi_); }},
+        {"mnuWindowTileH", "&Window", "Tile &Horizontal", "", kNoIcon, "", false, 0,
+         [](M m) { TileHorizontally(m.mdi_); }},
+        {"mnuWindowTileV", "&Window", "Tile &Vertical", "", kNoIcon, "", false, 0,
+         [](M m) { m.mdi_->tileSubWindows(); }},
+        {"mnuWindowArrange", "&Window", "&Arrange Icons", "", kNoIcon, "", false, 0,
+         [](M m) { ArrangeIcons(m.mdi_); }},
 
         {"mnuHelpDocumentation", "&Help", "&Documentation", "F1", kNoIcon, "", false, 0,
          [](M m) { m.showDocumentation(QStringLiteral("index.md")); }},
         {"mnuHelpNews", "&Help", "News from official website", "", kNoIcon, "", false, 0,
          [](M m) { m.showDocumentation(QStringLiteral("news.md")); }},
-        {"mnuHelpVersion", "&Help", "&Version", "", kNoIcon, "", false, 0, [](M m) { m.showVersion(); }},
+        {"mnuHelpVersion", "&Help", "&Version", "", kNoIcon, "", false, 0,
+         [](M m) { m.showVersion(); }},
 
-        {"mnuProjectProperties", kExplorerMenu, "Project properties", "", kNoIcon, "", false, 0, [](M m) { m.properties(); }},
-        {"mnuAddFile", kExplorerMenu, "Add file", "", kNoIcon, "", false, 0, [](M m) { m.fileOpen(); }},
-        {"mnuRemoveFile", kExplorerMenu, "Remove file", "", kNoIcon, "", false, 0, [](M m) { m.explorer_->removeSelected(); }},
-        {"mnuRenameFile", kExplorerMenu, "Rename file", "", kNoIcon, "", false, 0, [](M m) { m.explorer_->renameSelected(); }},
+        {"mnuProjectProperties", kExplorerMenu, "Project properties", "", kNoIcon, "", false, 0,
+         [](M m) { m.properties(); }},
+        {"mnuAddFile", kExplorerMenu, "Add file", "", kNoIcon, "", false, 0,
+         [](M m) { m.fileOpen(); }},
+        {"mnuRemoveFile", kExplorerMenu, "Remove file", "", kNoIcon, "", false, 0,
+         [](M m) { m.explorer_->removeSelected(); }},
+        {"mnuRenameFile", kExplorerMenu, "Rename file", "", kNoIcon, "", false, 0,
+         [](M m) { m.explorer_->renameSelected(); }},
     };
     return rows;
 }
@@ -112,7 +148,9 @@ QAction* MainWindow::makeAction(const char* name, const QString& text, const QSt
     return a;
 }
 
-QAction* MainWindow::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+QAction* MainWindow::action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
 
 QMenu* MainWindow::menuAt(const QString& path) {
     if (path == QLatin1String(kExplorerMenu)) return explorerMenu_;
@@ -137,10 +175,13 @@ void MainWindow::createActions() {
     std::vector<std::pair<int, QAction*>> onToolBar;
     for (const CommandRow& row : commandRows()) {
         QAction* a = makeAction(row.name, tr(row.text), QString::fromLatin1(row.keys));
-        if (row.icon != kNoIcon) a->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(row.icon)));
+        if (row.icon != kNoIcon)
+            a->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(row.icon)));
         if (*row.themeIcon) a->setIcon(QIcon::fromTheme(QString::fromLatin1(row.themeIcon)));
-        if (row.run) connect(a, &QAction::triggered, this, [this, run = row.run] { run(*this); });
-        else if (!QByteArray(row.name).startsWith("mnuView")) a->setEnabled(false);
+        if (row.run)
+            connect(a, &QAction::triggered, this, [this, run = row.run] { run(*this); });
+        else if (!QByteArray(row.name).startsWith("mnuView"))
+            a->setEnabled(false);
         if (*row.menu) {
             QMenu* menu = menuAt(QString::fromLatin1(row.menu));
             if (row.separatorBefore) menu->addSeparator();
@@ -148,14 +189,16 @@ void MainWindow::createActions() {
         }
         if (row.toolBar) onToolBar.emplace_back(row.toolBar, a);
     }
-    std::sort(onToolBar.begin(), onToolBar.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(onToolBar.begin(), onToolBar.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
     int group = 1;
     for (const auto& [place, a] : onToolBar) {
         if (place / 10 != group) toolBar_->addSeparator();
         group = place / 10;
         toolBar_->addAction(a);
     }
-    for (const char* n : {"mnuNewProject", "mnuNewModule"}) newButton_->menu()->addAction(action(QString::fromLatin1(n)));
+    for (const char* n : {"mnuNewProject", "mnuNewModule"})
+        newButton_->menu()->addAction(action(QString::fromLatin1(n)));
     menuAt(QStringLiteral("&File/&New"))->setObjectName(QStringLiteral("mnuFileNew"));
     editMenu_ = menuAt(QStringLiteral("&Edit"));
     editMenu_->setObjectName(QStringLiteral("mnuEdit"));
@@ -206,7 +249,8 @@ void MainWindow::createNewButton() {
 void MainWindow::fillWindowMenu() {
     windowMenu_->clear();
     for (const CommandRow& row : commandRows())
-        if (QLatin1String(row.menu) == QLatin1String("&Window")) windowMenu_->addAction(action(QString::fromLatin1(row.name)));
+        if (QLatin1String(row.menu) == QLatin1String("&Window"))
+            windowMenu_->addAction(action(QString::fromLatin1(row.name)));
     windowMenu_->addSeparator();
     int i = 0;
     for (ChildWindow* w : childWindows()) {
@@ -231,7 +275,8 @@ void Cascade(QMdiArea* mdi) {
         if (!w->isVisible() || w->isMinimized()) continue;
         w->showNormal();
         const int offset = (step++ * 28) % std::max(28, area.height() - size.height());
-        w->setGeometry(offset, offset, std::min(size.width(), area.width()), std::min(size.height(), area.height()));
+        w->setGeometry(offset, offset, std::min(size.width(), area.width()),
+                       std::min(size.height(), area.height()));
         w->raise();
     }
 }

@@ -9,8 +9,8 @@
 
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
-#include "studio/workspace/HelpBrowser.h"
 #include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/HelpBrowser.h"
 #include "studio/workspace/MainWindow.h"
 #include "studio/workspace/ModuleEditor.h"
 #include "studio/workspace/NewProjectDialog.h"
@@ -21,7 +21,8 @@
 namespace qor::studio {
 
 namespace {
-constexpr const char* kStartText = "\r\n\r\nProcedure MAIN:\r\n\t'The startpoint of your program\r\n\t";
+constexpr const char* kStartText =
+    "\r\n\r\nProcedure MAIN:\r\n\t'The startpoint of your program\r\n\t";
 constexpr const char* kOpenFilter =
     "QOR Studio Projects (*.qpr)|*.qpr|All QOR Files (*.qpr, *.qor, *.til, *.spr, *.map, *.tbp)|"
     "*.qpr;*.spr;*.map;*.qor;*.til;*.tbp";
@@ -60,7 +61,8 @@ void MainWindow::newProject() {
     project_.File(1) = fresh.File(fresh.FindByName("Main"));
     explorer_->Update();
     openEditor(1);
-    status(1, tr("Project %1 created in %2").arg(ToQ(request->name), ToQ(project_.Settings.ProjectFolder())));
+    status(1, tr("Project %1 created in %2")
+                  .arg(ToQ(request->name), ToQ(project_.Settings.ProjectFolder())));
 }
 
 void MainWindow::closeProject() {
@@ -89,26 +91,31 @@ bool MainWindow::projectModified() {
 bool MainWindow::askToSaveProject() {
     if (!projectModified()) return true;
     switch (askSave("Save changes to " + project_.Settings.ProjectName + "?")) {
-    case Answer::Yes: {
-        saveProject();
-        // A save cancelled or failed part-way keeps the work open.
-        return !projectModified();
-    }
-    case Answer::No: return true;
-    case Answer::Cancel: break;
+        case Answer::Yes: {
+            saveProject();
+            // A save cancelled or failed part-way keeps the work open.
+            return !projectModified();
+        }
+        case Answer::No:
+            return true;
+        case Answer::Cancel:
+            break;
     }
     return false;
 }
 
 bool MainWindow::askToSaveWindow(ChildWindow* child) {
     switch (askSave("Save changes to " + FromQ(child->caption()) + "?")) {
-    case Answer::Yes: {
-        const bool saved = child->save();
-        refreshModifiedMarks();
-        return saved;
-    }
-    case Answer::No: child->discardChanges(); return true;
-    case Answer::Cancel: break;
+        case Answer::Yes: {
+            const bool saved = child->save();
+            refreshModifiedMarks();
+            return saved;
+        }
+        case Answer::No:
+            child->discardChanges();
+            return true;
+        case Answer::Cancel:
+            break;
     }
     return false;
 }
@@ -157,15 +164,16 @@ void MainWindow::newModule() {
         f.Text = kStartText;
     }
     status(1, QStringLiteral("A new module: ") + caption + QStringLiteral(" was created."));
-    status(2, QStringLiteral("If you want to learn more about QOR-Basic langage, click on Documentation in the Help menu"));
+    status(2, QStringLiteral("If you want to learn more about QOR-Basic langage, click on "
+                             "Documentation in the Help menu"));
     explorer_->Update();
     activateChild(w);
 }
 
 void MainWindow::fileOpen() {
     if (lastOpenFolder_.isEmpty()) lastOpenFolder_ = QDir::currentPath();
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Open"), lastOpenFolder_, QtFilter(kOpenFilter));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), lastOpenFolder_,
+                                                      QtFilter(kOpenFilter));
     if (path.isEmpty()) return;
     lastOpenFolder_ = QFileInfo(path).absolutePath();
     openPath(path);
@@ -183,7 +191,8 @@ void MainWindow::openPath(const QString& path) {
     }
     const std::string fileName = FileNamePart(FromQ(path));
     if (project_.FindByName(fileName) != 0)
-        ui_->MsgBox("There is another file named " + fileName + " in the project", MessageIcon::None, "QOR");
+        ui_->MsgBox("There is another file named " + fileName + " in the project",
+                    MessageIcon::None, "QOR");
     Workspace ws = workspace();
     if (path.endsWith(QLatin1String(".qpr"))) {
         if (!askToSaveProject()) return;
@@ -234,7 +243,8 @@ void MainWindow::saveFile() {
         return;
     }
     if (w->fileNumber() == 0) {
-        status(2, tr("This window has no place in the project: it holds %1 files already.").arg(MaxFiles));
+        status(2, tr("This window has no place in the project: it holds %1 files already.")
+                      .arg(MaxFiles));
         return;
     }
     saveOneFile(w->fileNumber());
@@ -266,13 +276,14 @@ void MainWindow::optionsDialog() {
         options_ = dlg.options();
         project_.Settings.DefaultTileSize = static_cast<int16_t>(options_.DefaultTileSize);
         for (ChildWindow* w : childWindows())
-            if (auto* m = qobject_cast<ModuleEditor*>(w)) m->rtb()->setAutoIndent(options_.AutoIndent);
+            if (auto* m = qobject_cast<ModuleEditor*>(w))
+                m->rtb()->setAutoIndent(options_.AutoIndent);
     }
 }
 
 void MainWindow::showVersion() {
-    ui_->MsgBox("Version " + std::to_string(QOR_VERSION_MAJOR) + "." + std::to_string(QOR_VERSION_MINOR) + "." +
-                    std::to_string(QOR_VERSION_PATCH),
+    ui_->MsgBox("Version " + std::to_string(QOR_VERSION_MAJOR) + "." +
+                    std::to_string(QOR_VERSION_MINOR) + "." + std::to_string(QOR_VERSION_PATCH),
                 MessageIcon::None, "QOR");
 }
 

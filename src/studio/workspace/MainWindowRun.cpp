@@ -1,4 +1,5 @@
-// Compile and Start: the build runs off the user-interface thread, its lines stream into BuildOutputPane.
+// Compile and Start: the build runs off the user-interface thread, its lines stream into
+// BuildOutputPane.
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -25,7 +26,8 @@ void MainWindow::startBuild(bool thenRun) {
     }
     // The program files go into the project's folder, so a never-saved project is saved first.
     if (project_.UsedCount() == 0) {
-        status(1, tr("The project is empty: add a module (File > New > Module) before building it."));
+        status(1,
+               tr("The project is empty: add a module (File > New > Module) before building it."));
         return;
     }
     if (project_.Settings.ProjectPath.empty()) {

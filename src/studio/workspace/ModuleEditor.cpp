@@ -11,14 +11,14 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "core/editing/TipTable.h"
 #include "core/project/FileIO.h"
 #include "core/project/Project.h"
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/FindReplaceDialog.h"
-#include "studio/workspace/QorLexer.h"
-#include "core/editing/TipTable.h"
 #include "studio/workspace/MainWindow.h"
+#include "studio/workspace/QorLexer.h"
 
 namespace qor::studio {
 
@@ -228,7 +228,8 @@ void ModuleEditor::showTip() {
         hideTip();
         return;
     }
-    const std::string sig = editing::TipForCaret(mainWindow()->tips(), FromQ(rtb_->text(line)), col);
+    const std::string sig =
+        editing::TipForCaret(mainWindow()->tips(), FromQ(rtb_->text(line)), col);
     if (sig.empty()) {
         hideTip();
         return;
@@ -279,13 +280,14 @@ bool ModuleEditor::showCompletions() {
     int start = static_cast<int>(before.size());
     while (start > 0 && (before[start - 1].isLetterOrNumber() || before[start - 1] == '_')) --start;
     rebuildTips(QString(), true);
-    const std::vector<std::string> words =
-        editing::Completions(mainWindow()->tips(), mainWindow()->project(), FromQ(before.mid(start)));
+    const std::vector<std::string> words = editing::Completions(
+        mainWindow()->tips(), mainWindow()->project(), FromQ(before.mid(start)));
     if (words.empty()) return false;
     std::string list;
     for (const std::string& w : words) list += (list.empty() ? "" : " ") + w;
     rtb_->SendScintilla(QsciScintilla::SCI_AUTOCSETIGNORECASE, 1UL);
-    rtb_->SendScintilla(QsciScintilla::SCI_AUTOCSHOW, static_cast<unsigned long>(before.size() - start), list.c_str());
+    rtb_->SendScintilla(QsciScintilla::SCI_AUTOCSHOW,
+                        static_cast<unsigned long>(before.size() - start), list.c_str());
     return true;
 }
 

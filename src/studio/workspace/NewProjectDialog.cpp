@@ -13,7 +13,8 @@
 
 namespace qor::studio {
 
-NewProjectDialog::NewProjectDialog(const QString& projectsFolder, QWidget* parent) : QDialog(parent) {
+NewProjectDialog::NewProjectDialog(const QString& projectsFolder, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("NewProject"));
     setWindowTitle(tr("New project"));
     name_ = new QLineEdit(QStringLiteral("MyProject"), this);
@@ -54,8 +55,8 @@ NewProjectDialog::NewProjectDialog(const QString& projectsFolder, QWidget* paren
 }
 
 NewProjectRequest NewProjectDialog::request() const {
-    return NewProjectRequest{FromQ(name_->text().trimmed()), FromQ(folder_->text().trimmed()), for89_->isChecked(),
-                             for92_->isChecked()};
+    return NewProjectRequest{FromQ(name_->text().trimmed()), FromQ(folder_->text().trimmed()),
+                             for89_->isChecked(), for92_->isChecked()};
 }
 
 }  // namespace qor::studio

@@ -1,4 +1,5 @@
-// Options dialog. Controls with no option behind them are kept, so the dialog looks as users know it.
+// Options dialog. Controls with no option behind them are kept, so the dialog looks as users know
+// it.
 #include "studio/workspace/OptionsDialog.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,8 @@
 
 namespace qor::studio {
 
-OptionsDialog::OptionsDialog(const StudioOptions& options, QWidget* parent) : QDialog(parent), start_(options) {
+OptionsDialog::OptionsDialog(const StudioOptions& options, QWidget* parent)
+    : QDialog(parent), start_(options) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     auto* tabs = new QTabWidget(this);
@@ -32,18 +34,28 @@ OptionsDialog::OptionsDialog(const StudioOptions& options, QWidget* parent) : QD
     layout->addWidget(tabs);
     layout->addWidget(buttons);
 
-    for (QRadioButton* r : {TileSizeOptAuto, TileSizeOpt8, TileSizeOpt16, TileSizeOpt32}) r->setChecked(false);
+    for (QRadioButton* r : {TileSizeOptAuto, TileSizeOpt8, TileSizeOpt16, TileSizeOpt32})
+        r->setChecked(false);
     AskRemovCheck->setChecked(options.AskRemovingFiles);
     SplashWindow->setChecked(options.ShowSplashWindow);
     TipOfDay->setChecked(options.ShowTipOfDay);
     AutoIndent->setChecked(options.AutoIndent);
     (options.OpenLastProject ? StartLast : StartEmpty)->setChecked(true);
     switch (options.DefaultTileSize) {
-        case 0: TileSizeOptAuto->setChecked(true); break;
-        case 8: TileSizeOpt8->setChecked(true); break;
-        case 16: TileSizeOpt16->setChecked(true); break;
-        case 32: TileSizeOpt32->setChecked(true); break;
-        default: break;
+        case 0:
+            TileSizeOptAuto->setChecked(true);
+            break;
+        case 8:
+            TileSizeOpt8->setChecked(true);
+            break;
+        case 16:
+            TileSizeOpt16->setChecked(true);
+            break;
+        case 32:
+            TileSizeOpt32->setChecked(true);
+            break;
+        default:
+            break;
     }
     EmulatorCommand->setText(ToQ(options.EmulatorCommand));
     ProjectsFolder->setText(ToQ(options.ProjectsFolder));
@@ -52,7 +64,8 @@ OptionsDialog::OptionsDialog(const StudioOptions& options, QWidget* parent) : QD
 QWidget* OptionsDialog::generalPage() {
     auto* page = new QWidget(this);
     auto* tile = new QGroupBox(QStringLiteral("Tile size"), page);
-    TileSizeOptAuto = new QRadioButton(QStringLiteral("Automatic: A new tile will be sized as the last edited one"), tile);
+    TileSizeOptAuto = new QRadioButton(
+        QStringLiteral("Automatic: A new tile will be sized as the last edited one"), tile);
     TileSizeOpt8 = new QRadioButton(QStringLiteral("8x8"), tile);
     TileSizeOpt16 = new QRadioButton(QStringLiteral("16x16"), tile);
     TileSizeOpt32 = new QRadioButton(QStringLiteral("32x32"), tile);
@@ -62,7 +75,8 @@ QWidget* OptionsDialog::generalPage() {
     for (QRadioButton* r : {TileSizeOpt8, TileSizeOpt16, TileSizeOpt32}) sizes->addWidget(r);
     tl->addWidget(TileSizeOptAuto);
     tl->addLayout(sizes);
-    for (QRadioButton* r : {TileSizeOptAuto, TileSizeOpt8, TileSizeOpt16, TileSizeOpt32}) group->addButton(r);
+    for (QRadioButton* r : {TileSizeOptAuto, TileSizeOpt8, TileSizeOpt16, TileSizeOpt32})
+        group->addButton(r);
 
     auto* startup = new QGroupBox(QStringLiteral("Startup"), page);
     auto* sl = new QVBoxLayout(startup);
@@ -72,7 +86,8 @@ QWidget* OptionsDialog::generalPage() {
     // Kept in the settings for other versions; this one has no tips of the day to show.
     TipOfDay = new QCheckBox(QStringLiteral("Show Tip of the day"), startup);
     TipOfDay->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{StartEmpty, StartLast, SplashWindow}) sl->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{StartEmpty, StartLast, SplashWindow})
+        sl->addWidget(w);
 
     AskRemovCheck = new QCheckBox(QStringLiteral("Ask confirmation when removing files"), page);
     auto* run = new QGroupBox(tr("Running"), page);
@@ -104,10 +119,14 @@ QWidget* OptionsDialog::editorPage() {
 
 StudioOptions OptionsDialog::options() const {
     StudioOptions o = start_;
-    if (TileSizeOptAuto->isChecked()) o.DefaultTileSize = 0;
-    else if (TileSizeOpt8->isChecked()) o.DefaultTileSize = 8;
-    else if (TileSizeOpt16->isChecked()) o.DefaultTileSize = 16;
-    else if (TileSizeOpt32->isChecked()) o.DefaultTileSize = 32;
+    if (TileSizeOptAuto->isChecked())
+        o.DefaultTileSize = 0;
+    else if (TileSizeOpt8->isChecked())
+        o.DefaultTileSize = 8;
+    else if (TileSizeOpt16->isChecked())
+        o.DefaultTileSize = 16;
+    else if (TileSizeOpt32->isChecked())
+        o.DefaultTileSize = 32;
     o.AskRemovingFiles = AskRemovCheck->isChecked();
     o.ShowSplashWindow = SplashWindow->isChecked();
     o.ShowTipOfDay = TipOfDay->isChecked();

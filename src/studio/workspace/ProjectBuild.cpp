@@ -1,7 +1,6 @@
 // The build chain of the studio: the core's build driver, writing into the project's folder.
 #include "studio/workspace/ProjectBuild.h"
 
-
 #include "core/build/BuildProject.h"
 
 namespace qor::studio {
@@ -19,8 +18,10 @@ BuildFunction DefaultBuildFunction() {
             const OutputFile& file = build.Files[i];
             const std::string& path = build.WrittenPaths[i];
             const bool ti89 = file.model == CalcModel::Ti89;
-            if (!file.isMap) (ti89 ? result.program89 : result.program92) = path;
-            else (ti89 ? result.data89 : result.data92).push_back(path);
+            if (!file.isMap)
+                (ti89 ? result.program89 : result.program92) = path;
+            else
+                (ti89 ? result.data89 : result.data92).push_back(path);
         }
         return result;
     };

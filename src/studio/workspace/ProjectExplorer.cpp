@@ -26,8 +26,8 @@ struct Group {
 };
 // Order of the groups under the project node.
 constexpr Group kGroups[] = {
-    {"Mo", "Modules", kinds::Module}, {"Ti", "Tiles", kinds::Tile},
-    {"Sp", "Sprites", kinds::Sprite}, {"Ma", "Maps", kinds::Map},
+    {"Mo", "Modules", kinds::Module},     {"Ti", "Tiles", kinds::Tile},
+    {"Sp", "Sprites", kinds::Sprite},     {"Ma", "Maps", kinds::Map},
     {"Tb", "TiBitmaps", kinds::TiBitmap},
 };
 
@@ -54,7 +54,8 @@ ProjectExplorer::ProjectExplorer(MainWindow* main) : ChildWindow(main) {
     tree_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { openNode(item); });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { openNode(item); });
     tree_->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemChanged, this, &ProjectExplorer::onItemChanged);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -108,7 +109,8 @@ void ProjectExplorer::refreshMarks() {
         if ((*it)->data(0, TypeRole).toInt() != FileNode) continue;
         const int n = p.FindByName(FromQ((*it)->data(0, KeyRole).toString()));
         bool modified = n != 0 && p.File(n).Modified;
-        for (ChildWindow* w : windows) modified = modified || (n != 0 && w->fileNumber() == n && w->isModified());
+        for (ChildWindow* w : windows)
+            modified = modified || (n != 0 && w->fileNumber() == n && w->isModified());
         const QString mark = modified ? QStringLiteral("*") : QString();
         if ((*it)->text(1) != mark) (*it)->setText(1, mark);
     }
@@ -165,7 +167,8 @@ bool ProjectExplorer::renameNode(QTreeWidgetItem* item, const QString& newText) 
     if (newText == old) return false;
     const RenameCheck check = CheckRename(p, FromQ(old), FromQ(newText));
     if (!check.Ok()) {
-        if (!check.message.empty()) mainWindow()->userInterface().MsgBox(check.message, MessageIcon::None, "QOR");
+        if (!check.message.empty())
+            mainWindow()->userInterface().MsgBox(check.message, MessageIcon::None, "QOR");
         putBack();
         return false;
     }
@@ -196,12 +199,13 @@ void ProjectExplorer::removeSelected() {
     UserInterface& ui = mainWindow()->userInterface();
     const std::string user = FirstSpriteUsingTile(p, p.File(n).Name);
     if (!user.empty() &&
-        ui.Question("The sprite " + user + " uses this tile. Are you sure to remove it?", "QOR") != Answer::Yes)
+        ui.Question("The sprite " + user + " uses this tile. Are you sure to remove it?", "QOR") !=
+            Answer::Yes)
         return;
     if (p.File(n).Modified && mainWindow()->options().AskRemovingFiles) {
         mainWindow()->storeEditorText(n);
-        const Answer a = ui.Question(p.File(n).Name + " has been modified. Do you want to save changes?",
-                                     "QOR", true);
+        const Answer a = ui.Question(
+            p.File(n).Name + " has been modified. Do you want to save changes?", "QOR", true);
         if (a == Answer::Cancel) return;
         if (a == Answer::Yes) mainWindow()->saveOneFile(n);
     }

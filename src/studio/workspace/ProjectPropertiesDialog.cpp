@@ -17,7 +17,8 @@
 
 namespace qor::studio {
 
-ProjectPropertiesDialog::ProjectPropertiesDialog(Project& project, UserInterface* ui, QWidget* parent)
+ProjectPropertiesDialog::ProjectPropertiesDialog(Project& project, UserInterface* ui,
+                                                 QWidget* parent)
     : QDialog(parent), project_(project), ui_(ui) {
     setObjectName(QStringLiteral("proProp"));
     setWindowTitle(QStringLiteral("Project properties"));
@@ -26,7 +27,8 @@ ProjectPropertiesDialog::ProjectPropertiesDialog(Project& project, UserInterface
     fn_ = new QLineEdit(ToQ(project.Settings.OnCalcName), this);
     fn_->setObjectName(QStringLiteral("fn_text"));
     // Typing stops at 8 characters; a longer value set from elsewhere is refused on OK.
-    fn_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,8}")), fn_));
+    fn_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,8}")), fn_));
     pc_ = new QLineEdit(ToQ(project.Settings.ProjectComment), this);
     pc_->setObjectName(QStringLiteral("pc_text"));
     ch89_ = new QCheckBox(QStringLiteral("TI 89"), this);
@@ -57,7 +59,8 @@ ProjectPropertiesDialog::ProjectPropertiesDialog(Project& project, UserInterface
 bool ProjectPropertiesDialog::ok() {
     const std::string onCalc = FromQ(fn_->text());
     if (onCalc.size() >= 9) {
-        ui_->MsgBox("No more than 8 characters for file name on calculator", MessageIcon::Information, "QOR");
+        ui_->MsgBox("No more than 8 characters for file name on calculator",
+                    MessageIcon::Information, "QOR");
         return false;
     }
     // The program files are named after it in the project folder.

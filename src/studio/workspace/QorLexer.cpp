@@ -55,12 +55,18 @@ QorLexer::QorLexer(QObject* parent)
 
 QString QorLexer::description(int style) const {
     switch (style) {
-        case Default: return QStringLiteral("Default");
-        case Comment: return QStringLiteral("Comment");
-        case String: return QStringLiteral("String");
-        case Keyword: return QStringLiteral("Keyword");
-        case BuiltIn: return QStringLiteral("Built-in");
-        default: return {};
+        case Default:
+            return QStringLiteral("Default");
+        case Comment:
+            return QStringLiteral("Comment");
+        case String:
+            return QStringLiteral("String");
+        case Keyword:
+            return QStringLiteral("Keyword");
+        case BuiltIn:
+            return QStringLiteral("Built-in");
+        default:
+            return {};
     }
 }
 

@@ -35,36 +35,58 @@ std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path, QString* 
 // PC keys named as the simulator's key script names them.
 const char* KeyToken(int key) {
     switch (key) {
-        case Qt::Key_Up: return "UP";
-        case Qt::Key_Down: return "DOWN";
-        case Qt::Key_Left: return "LEFT";
-        case Qt::Key_Right: return "RIGHT";
+        case Qt::Key_Up:
+            return "UP";
+        case Qt::Key_Down:
+            return "DOWN";
+        case Qt::Key_Left:
+            return "LEFT";
+        case Qt::Key_Right:
+            return "RIGHT";
         case Qt::Key_Return:
-        case Qt::Key_Enter: return "ENTER";
-        case Qt::Key_Escape: return "ESC";
-        case Qt::Key_Backspace: return "BACKSPACE";
-        case Qt::Key_Delete: return "CLEAR";
-        case Qt::Key_F1: return "F1";
-        case Qt::Key_F2: return "F2";
-        case Qt::Key_F3: return "F3";
-        case Qt::Key_F4: return "F4";
-        case Qt::Key_F5: return "F5";
-        case Qt::Key_F6: return "F6";
-        case Qt::Key_F7: return "F7";
-        case Qt::Key_F8: return "F8";
-        default: return nullptr;
+        case Qt::Key_Enter:
+            return "ENTER";
+        case Qt::Key_Escape:
+            return "ESC";
+        case Qt::Key_Backspace:
+            return "BACKSPACE";
+        case Qt::Key_Delete:
+            return "CLEAR";
+        case Qt::Key_F1:
+            return "F1";
+        case Qt::Key_F2:
+            return "F2";
+        case Qt::Key_F3:
+            return "F3";
+        case Qt::Key_F4:
+            return "F4";
+        case Qt::Key_F5:
+            return "F5";
+        case Qt::Key_F6:
+            return "F6";
+        case Qt::Key_F7:
+            return "F7";
+        case Qt::Key_F8:
+            return "F8";
+        default:
+            return nullptr;
     }
 }
 
 // The modifier keys: Shift, Ctrl = 2nd, Alt = diamond, Meta = alpha (TI-89) or hand (TI-92 Plus).
 const char* ModifierName(int key, bool ti89) {
     switch (key) {
-        case Qt::Key_Shift: return ti89 ? "KEY89_SHIFT" : "KEY92_SHIFT";
-        case Qt::Key_Control: return ti89 ? "KEY89_2ND" : "KEY92_2ND";
-        case Qt::Key_Alt: return ti89 ? "KEY89_DIAMOND" : "KEY92_DIAMOND";
+        case Qt::Key_Shift:
+            return ti89 ? "KEY89_SHIFT" : "KEY92_SHIFT";
+        case Qt::Key_Control:
+            return ti89 ? "KEY89_2ND" : "KEY92_2ND";
+        case Qt::Key_Alt:
+            return ti89 ? "KEY89_DIAMOND" : "KEY92_DIAMOND";
         case Qt::Key_Meta:
-        case Qt::Key_AltGr: return ti89 ? "KEY89_ALPHA" : "KEY92_HAND";
-        default: return nullptr;
+        case Qt::Key_AltGr:
+            return ti89 ? "KEY89_ALPHA" : "KEY92_HAND";
+        default:
+            return nullptr;
     }
 }
 
@@ -76,14 +98,16 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     screen_ = new QLabel(this);
     screen_->setObjectName(QStringLiteral("Screen"));
     screen_->setAlignment(Qt::AlignCenter);
-    screen_->setStyleSheet(QStringLiteral("QLabel { background: #7f8c7a; border: 6px solid #2a2a30; }"));
+    screen_->setStyleSheet(
+        QStringLiteral("QLabel { background: #7f8c7a; border: 6px solid #2a2a30; }"));
     state_ = new QLabel(this);
     model_ = new QComboBox(this);
     model_->addItems({QStringLiteral("TI-89"), QStringLiteral("TI-92 Plus")});
     model_->setFocusPolicy(Qt::NoFocus);
     scale_ = new QComboBox(this);
     // "Fit": the largest whole scale the window holds, so pixels stay square and sharp.
-    scale_->addItems({tr("Fit"), QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x"), QStringLiteral("4x")});
+    scale_->addItems({tr("Fit"), QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x"),
+                      QStringLiteral("4x")});
     scale_->setFocusPolicy(Qt::NoFocus);
     pause_ = new QPushButton(tr("Pause"), this);
     pause_->setCheckable(true);
@@ -149,7 +173,7 @@ bool SimulatorWindow::startModel(bool model89) {
     const std::string& program = model89 ? build_.program89 : build_.program92;
     if (program.empty()) {
         setState(tr("No %1 program was built: see Compile for in the project properties.")
-                            .arg(model89 ? QStringLiteral("TI-89") : QStringLiteral("TI-92 Plus")));
+                     .arg(model89 ? QStringLiteral("TI-89") : QStringLiteral("TI-92 Plus")));
         screen_->clear();
         return false;
     }
@@ -158,11 +182,13 @@ bool SimulatorWindow::startModel(bool model89) {
     for (const std::string& dataFile : model89 ? build_.data89 : build_.data92) {
         const auto bytes = ReadBytes(dataFile, &error);
         if (!bytes) break;
-        if (const Status s = calc_->AddDataFile(*bytes); !s.Ok()) error = ToQ(dataFile + ": " + s.Message());
+        if (const Status s = calc_->AddDataFile(*bytes); !s.Ok())
+            error = ToQ(dataFile + ": " + s.Message());
     }
     if (error.isEmpty()) {
         if (const auto bytes = ReadBytes(program, &error)) {
-            if (const Status s = calc_->LoadProgram(*bytes); !s.Ok()) error = ToQ(program + ": " + s.Message());
+            if (const Status s = calc_->LoadProgram(*bytes); !s.Ok())
+                error = ToQ(program + ": " + s.Message());
         }
     }
     if (!error.isEmpty()) {
@@ -254,20 +280,22 @@ int SimulatorWindow::scaleFactor() const {
     if (scale_->currentIndex() > 0) return scale_->currentIndex();
     if (!calc_) return 1;
     const QRect room = screen_->contentsRect();
-    return std::max(1, std::min(room.width() / calc_->ScreenWidth(), room.height() / calc_->ScreenHeight()));
+    return std::max(
+        1, std::min(room.width() / calc_->ScreenWidth(), room.height() / calc_->ScreenHeight()));
 }
 
 bool SimulatorWindow::saveScreenshot() {
     const QImage img = screenImage();
     if (img.isNull()) return false;
     const std::string folder = mainWindow()->project().Settings.ProjectFolder();
-    const auto path = mainWindow()->userInterface().SaveDialog("Save screenshot", "PNG picture (*.png)|*.png",
-                                                               "screen.png", folder);
+    const auto path = mainWindow()->userInterface().SaveDialog(
+        "Save screenshot", "PNG picture (*.png)|*.png", "screen.png", folder);
     if (!path) return false;
     QString file = ToQ(*path);
     if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".png");
     if (!img.save(file, "PNG")) {
-        mainWindow()->userInterface().MsgBox("Can't save the screenshot " + FromQ(file), MessageIcon::Error, "QOR");
+        mainWindow()->userInterface().MsgBox("Can't save the screenshot " + FromQ(file),
+                                             MessageIcon::Error, "QOR");
         return false;
     }
     mainWindow()->status(2, tr("Screenshot saved: %1").arg(file));
@@ -295,8 +323,10 @@ std::vector<sim::KeyPosition> SimulatorWindow::matrixKeys(int qtKey) const {
 void SimulatorWindow::keyPressEvent(QKeyEvent* e) {
     if (!calc_) return ChildWindow::keyPressEvent(e);
     std::optional<sim::ScriptedKey> key;
-    if (const char* token = KeyToken(e->key())) key = sim::ScriptedKeyByName(token, calc_->GetModel());
-    else if (e->text().size() == 1 && e->text()[0].isLetterOrNumber() && e->text()[0].unicode() < 128)
+    if (const char* token = KeyToken(e->key()))
+        key = sim::ScriptedKeyByName(token, calc_->GetModel());
+    else if (e->text().size() == 1 && e->text()[0].isLetterOrNumber() &&
+             e->text()[0].unicode() < 128)
         key = sim::ScriptedKeyByName(e->text().toStdString(), calc_->GetModel());
     std::vector<sim::KeyPosition> held = key ? key->held : matrixKeys(e->key());
     if (!key && held.empty()) return ChildWindow::keyPressEvent(e);

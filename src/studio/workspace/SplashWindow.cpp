@@ -8,10 +8,14 @@
 namespace qor::studio {
 
 QString SplashWindow::versionText() {
-    return QStringLiteral("%1.%2.%3").arg(QOR_VERSION_MAJOR).arg(QOR_VERSION_MINOR).arg(QOR_VERSION_PATCH);
+    return QStringLiteral("%1.%2.%3")
+        .arg(QOR_VERSION_MAJOR)
+        .arg(QOR_VERSION_MINOR)
+        .arg(QOR_VERSION_PATCH);
 }
 
-SplashWindow::SplashWindow(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+SplashWindow::SplashWindow(QWidget* parent)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setModal(true);
     setStyleSheet(QStringLiteral("QDialog { background: #202840; } QLabel { color: white; }"));
@@ -28,7 +32,8 @@ SplashWindow::SplashWindow(QWidget* parent) : QDialog(parent, Qt::SplashScreen |
     };
     add(QStringLiteral("QOR Studio"), 24, true);
     add(QStringLiteral("Integrated Development Kit for TI"), 12, false);
-    for (const char* line : {"QOR-Basic compiler", "Advanced sprite editor", "Screen, Map editor", "Loop wizard"})
+    for (const char* line :
+         {"QOR-Basic compiler", "Advanced sprite editor", "Screen, Map editor", "Loop wizard"})
         add(QString::fromLatin1(line), 10, false);
     add(QStringLiteral("Preview Release"), 10, true);
     add(QStringLiteral("Version:") + ' ' + versionText(), 10, false);

@@ -17,7 +17,9 @@ class Output : public BuildOutput {
 public:
     std::string all;
     void Clear() override {}
-    void Ekle(const std::string& text, int kind, const SourceRef&) override { all += "[" + std::to_string(kind) + "] " + text + "\n"; }
+    void Ekle(const std::string& text, int kind, const SourceRef&) override {
+        all += "[" + std::to_string(kind) + "] " + text + "\n";
+    }
     void Status(int, const std::string&) override {}
 };
 
@@ -58,8 +60,10 @@ struct Machine {
             VariableFileSpec mapSpec;
             mapSpec.name = map.name;
             mapSpec.type = 0x1C;
-            const std::string mapFile = WriteVariableFile(CalcModel::Ti92Plus, mapSpec, map.contents);
-            EXPECT_TRUE(calc.AddDataFile(std::vector<uint8_t>(mapFile.begin(), mapFile.end())).Ok());
+            const std::string mapFile =
+                WriteVariableFile(CalcModel::Ti92Plus, mapSpec, map.contents);
+            EXPECT_TRUE(
+                calc.AddDataFile(std::vector<uint8_t>(mapFile.begin(), mapFile.end())).Ok());
         }
         const Status loaded = calc.LoadProgram(std::vector<uint8_t>(file.begin(), file.end()));
         EXPECT_TRUE(loaded.Ok()) << loaded.Message();
@@ -96,8 +100,8 @@ TEST(OnCalculator, ATextOnlyGameRunsToItsEnd) {
     ASSERT_TRUE(m.built);
     m.calc.QueueKey(13, {});
     EXPECT_EQ(m.calc.Run(5000), sim::RunState::Returned) << m.calc.LastFault().Describe();
-    for (const char* line : {"DrawStr 10 20 \"hellobcdxyz\" 1", "DrawStr 10 40 \"n=B\" 1", "DrawStr 10 60 \"abc!\" 1",
-                             "DrawStr 10 80 \"key A\" 1"})
+    for (const char* line : {"DrawStr 10 20 \"hellobcdxyz\" 1", "DrawStr 10 40 \"n=B\" 1",
+                             "DrawStr 10 60 \"abc!\" 1", "DrawStr 10 80 \"key A\" 1"})
         EXPECT_TRUE(m.Traced(line)) << line;
 }
 
@@ -108,8 +112,9 @@ public:
     void Expect(int colour, uint8_t grey, int x, int y) {
         const auto [it, added] = greys_.emplace(colour, grey);
         if (!added && it->second != grey) {
-            if (++errors_ <= 5) ADD_FAILURE() << "colour " << colour << " at " << x << "," << y << " shows " << int(grey)
-                                              << ", elsewhere " << int(it->second);
+            if (++errors_ <= 5)
+                ADD_FAILURE() << "colour " << colour << " at " << x << "," << y << " shows "
+                              << int(grey) << ", elsewhere " << int(it->second);
         }
     }
     void Finish() {
@@ -141,8 +146,10 @@ TEST(OnCalculator, PutTileDrawsEachSizeInGrey) {
     } tiles[] = {{"ball8", 8, 16, 10}, {"ball16", 16, 100, 50}, {"ball32", 32, 13, 80}};
     std::string source = "Procedure MAIN\r\nGrayOn\r\nClearAll\r\n";
     for (const auto& t : tiles) {
-        project.File(Add(project, t.name, "Tile")).Tile = PatternTile(t.size, static_cast<unsigned>(t.size));
-        source += "PutTile " + std::to_string(t.x) + ", " + std::to_string(t.y) + ", " + t.name + "\r\n";
+        project.File(Add(project, t.name, "Tile")).Tile =
+            PatternTile(t.size, static_cast<unsigned>(t.size));
+        source +=
+            "PutTile " + std::to_string(t.x) + ", " + std::to_string(t.y) + ", " + t.name + "\r\n";
     }
     source += "WaitKey\r\nGrayOff\r\n";
     project.File(Add(project, "Game", "Module")).Text = source;
@@ -158,12 +165,14 @@ TEST(OnCalculator, PutTileDrawsEachSizeInGrey) {
         const TileData& tile = project.File(project.FindByName(t.name)).Tile;
         for (int y = 0; y < t.size; ++y)
             for (int x = 0; x < t.size; ++x)
-                if (tile.At(x, y) != ColorEmpty) expected[static_cast<std::size_t>((t.y + y) * 240 + t.x + x)] = tile.At(x, y);
+                if (tile.At(x, y) != ColorEmpty)
+                    expected[static_cast<std::size_t>((t.y + y) * 240 + t.x + x)] = tile.At(x, y);
     }
     GreyCheck greys;
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 240; ++x)
-            greys.Expect(expected[static_cast<std::size_t>(y * 240 + x)], picture[static_cast<std::size_t>(y * 240 + x)], x, y);
+            greys.Expect(expected[static_cast<std::size_t>(y * 240 + x)],
+                         picture[static_cast<std::size_t>(y * 240 + x)], x, y);
     greys.Finish();
     m.calc.QueueKey(13, {});
     EXPECT_EQ(m.calc.Run(2000), sim::RunState::Returned) << m.calc.LastFault().Describe();
@@ -193,14 +202,16 @@ struct MapGame {
             b.height = 128;
             for (auto& px : b.pixels) px = static_cast<int16_t>(rng() % 5);
         }
-        project.File(map).Text = Lines({"MapInfo", "MapWidth", " 2", "MapHeight", " 1", "ScrInitTop", " 0", "ScrInitLeft",
-                                        " 37", "", "Sprite", "hero                ", "hero_spr", " 100", " 50", "Walk",
-                                        "True", "", "Bitmaps"});
+        project.File(map).Text =
+            Lines({"MapInfo", "MapWidth", " 2", "MapHeight", " 1", "ScrInitTop", " 0",
+                   "ScrInitLeft", " 37", "", "Sprite", "hero                ", "hero_spr", " 100",
+                   " 50", "Walk", "True", "", "Bitmaps"});
         project.File(Add(project, "ScreenInit", "AutomationInit")).Link = static_cast<int16_t>(map);
-        project.File(Add(project, "ScreenRender", "AutomationRender")).Link = static_cast<int16_t>(map);
+        project.File(Add(project, "ScreenRender", "AutomationRender")).Link =
+            static_cast<int16_t>(map);
         project.File(Add(project, "Game", "Module")).Text =
-            Lines({"Procedure MAIN", "GrayOn", "ClearAll", "MapDisplay", "GrayOff", "Procedure MapDisplay", "ScreenInit",
-                   "ScreenRender", "WaitKey"});
+            Lines({"Procedure MAIN", "GrayOn", "ClearAll", "MapDisplay", "GrayOff",
+                   "Procedure MapDisplay", "ScreenInit", "ScreenRender", "WaitKey"});
     }
 };
 
@@ -220,8 +231,10 @@ TEST(OnCalculator, MapMacrosShowTheMapWindowAndTheSprite) {
             const int mx = 37 + x;
             int colour = g.project.Bitmap(1 + mx / 240).At(mx % 240, y);
             const int sx = x - (100 - 37), sy = y - 50;
-            if (sx >= 0 && sx < 8 && sy >= 0 && sy < 8 && tile.At(sx, sy) != ColorEmpty) colour = tile.At(sx, sy);
-            greys.Expect(colour == ColorEmpty ? ColorWhite : colour, picture[static_cast<std::size_t>(y * 240 + x)], x, y);
+            if (sx >= 0 && sx < 8 && sy >= 0 && sy < 8 && tile.At(sx, sy) != ColorEmpty)
+                colour = tile.At(sx, sy);
+            greys.Expect(colour == ColorEmpty ? ColorWhite : colour,
+                         picture[static_cast<std::size_t>(y * 240 + x)], x, y);
         }
     greys.Finish();
     m.calc.QueueKey(13, {});

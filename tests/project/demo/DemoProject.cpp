@@ -40,14 +40,18 @@ void DrawBall(TileData& t, int squash) {
         for (int x = 0; x < 8; ++x) {
             const int dx = 2 * x - 7, dy = (2 * y - 7) * (4 + squash) / 4;
             const int d = dx * dx + dy * dy;
-            if (d <= 36) t.At(x, y) = ColorLightGrey;
-            else if (d <= 60) t.At(x, y) = ColorBlack;
+            if (d <= 36)
+                t.At(x, y) = ColorLightGrey;
+            else if (d <= 60)
+                t.At(x, y) = ColorBlack;
         }
 }
 
 std::string MapDescription() {
-    return "MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\n"
-           "Sprite\r\n" + FixedText<20>("Ball1").Str() + "\r\nPlayer\r\n 40\r\n 96\r\n" +
+    return "MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n "
+           "0\r\n\r\n"
+           "Sprite\r\n" +
+           FixedText<20>("Ball1").Str() + "\r\nPlayer\r\n 40\r\n 96\r\n" +
            FixedText<20>("Bounce").Str() + "\r\nTrue\r\n\r\nBitmaps\r\n";
 }
 
@@ -102,7 +106,8 @@ void BuildDemo(Project& p) {
     for (int x = 0; x < 160; ++x)
         for (int y = 0; y < 100; ++y) {
             const bool frame = x < 2 || x >= 158 || y < 2 || y >= 98;
-            picture.At(x, y) = frame ? ColorBlack : (y >= 40 && y < 60 ? ColorLightGrey : ColorWhite);
+            picture.At(x, y) =
+                frame ? ColorBlack : (y >= 40 && y < 60 ? ColorLightGrey : ColorWhite);
         }
 }
 

@@ -41,12 +41,14 @@ protected:
     void SetUp() override {
         ScriptedUserInterface ui;
         Workspace ws{ui};
-        const Status s = OpenProject(p_, ws, std::string(QOR_SOURCE_DIR) + "/examples/demo/demo.qpr", "demo.qpr");
+        const Status s = OpenProject(
+            p_, ws, std::string(QOR_SOURCE_DIR) + "/examples/demo/demo.qpr", "demo.qpr");
         ASSERT_TRUE(s.Ok()) << s.Message();
         for (int n = 1; n <= MaxFiles && map_ == 0; ++n)
             if (p_.File(n).Kind == kinds::Map) map_ = n;
         ASSERT_NE(map_, 0);
-        const char* automation[2][2] = {{"AutomationInit", "ScreenInit"}, {"AutomationRender", "ScreenRender"}};
+        const char* automation[2][2] = {{"AutomationInit", "ScreenInit"},
+                                        {"AutomationRender", "ScreenRender"}};
         for (const auto& a : automation) {
             const int n = p_.FreeEntry();
             p_.File(n).Kind = a[0];
@@ -91,7 +93,9 @@ protected:
         width_ = calc.ScreenWidth();
         return calc.Picture();
     }
-    int Pixel(const std::vector<uint8_t>& shot, int x, int y) const { return shot[static_cast<size_t>(y * width_ + x)]; }
+    int Pixel(const std::vector<uint8_t>& shot, int x, int y) const {
+        return shot[static_cast<size_t>(y * width_ + x)];
+    }
 
     Project p_;
     int map_ = 0;
@@ -103,13 +107,17 @@ TEST_F(SpriteMapRun, ASpriteBuiltInTheEditorAnimatesInTheGame) {
     sprites::MapSprites placed;  // the demo's own placement is left out: it animates too
     const int first = sprites::FirstFrameOf(p_.File(blink).Sprite, 1);
     ASSERT_TRUE(placed.AddSprite("Blink1", blink, 1, first, first, 40, 30, true));
-    sprites::StoreMap(p_, map_, graphics::ReadMapBlocks(p_, p_.File(map_).Link), {1, 1, 0, 0}, placed);
+    sprites::StoreMap(p_, map_, graphics::ReadMapBlocks(p_, p_.File(map_).Link), {1, 1, 0, 0},
+                      placed);
 
     // One display call shows frame 1, the second frame 2.
-    const auto once = Screenshot(Lines({"Procedure MAIN:", "\tGrayOn", "\tScreenInit", "\tScreenRender", "\tWaitKey",
-                                        "\tGrayOff"}), 0);
-    const auto twice = Screenshot(Lines({"Procedure MAIN:", "\tGrayOn", "\tScreenInit", "\tScreenRender",
-                                         "\tScreenRender", "\tWaitKey", "\tGrayOff"}), 0);
+    const auto once = Screenshot(Lines({"Procedure MAIN:", "\tGrayOn", "\tScreenInit",
+                                        "\tScreenRender", "\tWaitKey", "\tGrayOff"}),
+                                 0);
+    const auto twice =
+        Screenshot(Lines({"Procedure MAIN:", "\tGrayOn", "\tScreenInit", "\tScreenRender",
+                          "\tScreenRender", "\tWaitKey", "\tGrayOff"}),
+                   0);
     ASSERT_EQ(once.size(), twice.size());
     int inside = 0, outside = 0;
     for (int y = 0; y < 128; ++y)
@@ -145,8 +153,9 @@ TEST_F(SpriteMapRun, APaintedMapShowsAtTheCameraAndScrollsWithAKey) {
     ASSERT_TRUE(placed.AddSprite("Blink1", blink, 1, 1, 1, 120, 40, true));
     sprites::StoreMap(p_, map_, picture.Pixels(), {2, 1, 0, 16}, placed);
 
-    const std::string program = Lines({"Procedure MAIN:", "\tGrayOn", "\tScreenInit", "\tScreenRender", "\tWaitKey",
-                                       "\tcam.x = cam.x + 16", "\tScreenRender", "\tWaitKey", "\tGrayOff"});
+    const std::string program =
+        Lines({"Procedure MAIN:", "\tGrayOn", "\tScreenInit", "\tScreenRender", "\tWaitKey",
+               "\tcam.x = cam.x + 16", "\tScreenRender", "\tWaitKey", "\tGrayOff"});
     const auto start = Screenshot(program, 0);
     // Camera left 16: map pixel (x, y) from 1 shows at screen (x - 17, y - 1).
     EXPECT_EQ(Pixel(start, 60 - 17, 40 - 1), 0) << "the box's black edge";
@@ -162,8 +171,10 @@ TEST_F(SpriteMapRun, APaintedMapShowsAtTheCameraAndScrollsWithAKey) {
     const auto moved = Screenshot(program, 1);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x + 16 < 240; ++x) {
-            if (y >= 40 && y < 56 && x >= 88 && x < 136) continue;  // the sprite, drawn at its map place
-            ASSERT_EQ(Pixel(moved, x, y), Pixel(start, x + 16, y)) << "scrolled by 16 at " << x << "," << y;
+            if (y >= 40 && y < 56 && x >= 88 && x < 136)
+                continue;  // the sprite, drawn at its map place
+            ASSERT_EQ(Pixel(moved, x, y), Pixel(start, x + 16, y))
+                << "scrolled by 16 at " << x << "," << y;
         }
 }
 

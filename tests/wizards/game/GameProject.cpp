@@ -98,7 +98,8 @@ constexpr const char* kGameplay =
     "\t\t'Coins: mapsprites[0] is the player, mapsprites[1] to [6] the coins\r\n"
     "\t\tFor i = 1 To 6\r\n"
     "\t\t\tIf mapsprites[i].visible = 1 Then\r\n"
-    "\t\t\t\tIf AbsInt(mapsprites[i].x - Player1.x) < 12 And AbsInt(mapsprites[i].y - Player1.y) < 14 Then\r\n"
+    "\t\t\t\tIf AbsInt(mapsprites[i].x - Player1.x) < 12 And AbsInt(mapsprites[i].y - Player1.y) < "
+    "14 Then\r\n"
     "\t\t\t\t\tmapsprites[i].visible = 0\r\n"
     "\t\t\t\t\tcoins = coins + 1\r\n"
     "\t\t\t\t\tScore = Score + 10\r\n"
@@ -120,7 +121,8 @@ constexpr const char* kGameplay =
     "\t\tLocate 110, 1, \"TIME\", 4\r\n"
     "\t\tLocate 132, 1, timeLeft, 4\r\n";
 
-constexpr const char* kGameLoopEnd = "\tLoop While Not(KEY89_ESC) And timeLeft > 0 And coins < 6\r\n";
+constexpr const char* kGameLoopEnd =
+    "\tLoop While Not(KEY89_ESC) And timeLeft > 0 And coins < 6\r\n";
 
 // ---- Pixel art ----
 
@@ -130,8 +132,10 @@ void Disk(TileData& t, int cx2, int cy2, int r2, int16_t fill, int16_t rim) {
         for (int x = 0; x < t.size; ++x) {
             const int dx = 2 * x + 1 - cx2, dy = 2 * y + 1 - cy2;
             const int d = dx * dx + dy * dy;
-            if (d <= (r2 - 2) * (r2 - 2)) t.At(x, y) = fill;
-            else if (d <= r2 * r2) t.At(x, y) = rim;
+            if (d <= (r2 - 2) * (r2 - 2))
+                t.At(x, y) = fill;
+            else if (d <= r2 * r2)
+                t.At(x, y) = rim;
         }
 }
 
@@ -144,14 +148,16 @@ void DrawGrass(TileData& t) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const bool blade = y < 3 && (x + y) % 3 == 0;
-            t.At(x, y) = y < 3 ? (blade ? ColorBlack : ColorWhite) : (y == 3 ? ColorBlack : ColorDarkGrey);
+            t.At(x, y) =
+                y < 3 ? (blade ? ColorBlack : ColorWhite) : (y == 3 ? ColorBlack : ColorDarkGrey);
             if (y > 5 && (x * 7 + y * 5) % 11 == 0) t.At(x, y) = ColorLightGrey;
         }
 }
 
 void DrawDirt(TileData& t) {
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) t.At(x, y) = (x * 5 + y * 3) % 7 == 0 ? ColorDarkGrey : ColorLightGrey;
+        for (int x = 0; x < 16; ++x)
+            t.At(x, y) = (x * 5 + y * 3) % 7 == 0 ? ColorDarkGrey : ColorLightGrey;
 }
 
 void DrawCloud(TileData& t) {
@@ -182,8 +188,10 @@ void DrawCoin(TileData& t, int width2) {
         for (int x = 0; x < 8; ++x) {
             const int dx = (2 * x - 7) * 8 / width2, dy = 2 * y - 7;
             const int d = dx * dx + dy * dy;
-            if (d <= 25) t.At(x, y) = ColorLightGrey;
-            else if (d <= 49) t.At(x, y) = ColorBlack;
+            if (d <= 25)
+                t.At(x, y) = ColorLightGrey;
+            else if (d <= 49)
+                t.At(x, y) = ColorBlack;
         }
 }
 
@@ -219,7 +227,8 @@ int AddTiles(Project& p) {
     return first;
 }
 
-void AddSprite(Project& p, const char* name, std::initializer_list<std::pair<const char*, std::vector<const char*>>> actions,
+void AddSprite(Project& p, const char* name,
+               std::initializer_list<std::pair<const char*, std::vector<const char*>>> actions,
                int16_t duration) {
     const int n = p.FreeEntry();
     ProjectFile& e = p.File(n);
@@ -238,20 +247,24 @@ void AddSprite(Project& p, const char* name, std::initializer_list<std::pair<con
     e.Sprite.actionCount = action;
 }
 
-std::string Placement(const std::string& name, const char* sprite, int x, int y, const char* action) {
-    return "Sprite\r\n" + FixedText<20>(name).Str() + "\r\n" + sprite + "\r\n " + std::to_string(x) + "\r\n " +
-           std::to_string(y) + "\r\n" + FixedText<20>(action).Str() + "\r\nTrue\r\n\r\n";
+std::string Placement(const std::string& name, const char* sprite, int x, int y,
+                      const char* action) {
+    return "Sprite\r\n" + FixedText<20>(name).Str() + "\r\n" + sprite + "\r\n " +
+           std::to_string(x) + "\r\n " + std::to_string(y) + "\r\n" + FixedText<20>(action).Str() +
+           "\r\nTrue\r\n\r\n";
 }
 
 // The coins, by x: on the ground or up in the air where only a jump reaches them.
-constexpr std::pair<int, int> kCoins[] = {{120, 72}, {200, 52}, {290, 72}, {380, 52}, {470, 72}, {560, 56}};
+constexpr std::pair<int, int> kCoins[] = {{120, 72}, {200, 52}, {290, 72},
+                                          {380, 52}, {470, 72}, {560, 56}};
 
 std::string MapDescription() {
     std::string text = "MapInfo\r\nMapWidth\r\n " + std::to_string(kMapScreens) +
                        "\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\n";
     text += Placement("Player1", "Hero", 16, kPlayerGround, "Stand");
     for (size_t c = 0; c < std::size(kCoins); ++c)
-        text += Placement("Coin" + std::to_string(c + 1), "Coin", kCoins[c].first, kCoins[c].second, "Spin");
+        text += Placement("Coin" + std::to_string(c + 1), "Coin", kCoins[c].first, kCoins[c].second,
+                          "Spin");
     return text + "Bitmaps\r\n";
 }
 
@@ -260,7 +273,8 @@ void PaintTile(Project& p, int link, const TileData& t, int x0, int y0) {
     for (int y = 0; y < t.size; ++y)
         for (int x = 0; x < t.size; ++x) {
             const int mx = x0 + x, my = y0 + y;
-            if (t.At(x, y) == ColorEmpty || mx < 0 || my < 0 || mx >= kMapScreens * ScreenWidth || my >= ScreenHeight)
+            if (t.At(x, y) == ColorEmpty || mx < 0 || my < 0 || mx >= kMapScreens * ScreenWidth ||
+                my >= ScreenHeight)
                 continue;
             p.Bitmap(link + mx / ScreenWidth).At(mx % ScreenWidth, my) = t.At(x, y);
         }
@@ -278,12 +292,16 @@ void AddMap(Project& p) {
         p.Bitmap(link + k).width = ScreenWidth;
         p.Bitmap(link + k).height = ScreenHeight;
     }
-    const auto tile = [&](const char* name) -> const TileData& { return p.File(p.FindByName(name)).Tile; };
+    const auto tile = [&](const char* name) -> const TileData& {
+        return p.File(p.FindByName(name)).Tile;
+    };
     for (int x = 0; x < kMapScreens * ScreenWidth; x += 16) {
         PaintTile(p, link, tile("Grass"), x, kGroundTop);
-        for (int y = kGroundTop + 16; y < ScreenHeight; y += 16) PaintTile(p, link, tile("Dirt"), x, y);
+        for (int y = kGroundTop + 16; y < ScreenHeight; y += 16)
+            PaintTile(p, link, tile("Dirt"), x, y);
     }
-    for (int x : {40, 150, 260, 330, 450, 600, 690}) PaintTile(p, link, tile("Cloud"), x, 12 + (x / 10) % 20);
+    for (int x : {40, 150, 260, 330, 450, 600, 690})
+        PaintTile(p, link, tile("Cloud"), x, 12 + (x / 10) % 20);
     for (int x : {64, 240, 344, 520, 656}) PaintTile(p, link, tile("Bush"), x, kGroundTop - 14);
 }
 
@@ -302,14 +320,18 @@ void AddTitle(Project& p) {
         for (int y = 0; y < ScreenHeight; ++y) {
             const bool frame = x < 2 || y < 2 || (x >= 158 && x < 160) || (y >= 98 && y < 100);
             const bool band = y >= 22 && y < 52;
-            b.At(x, y) = frame && x < 160 && y < 100 ? ColorBlack : band ? ColorLightGrey : ColorWhite;
+            b.At(x, y) = frame && x < 160 && y < 100 ? ColorBlack
+                         : band                      ? ColorLightGrey
+                                                     : ColorWhite;
         }
-    const auto text = [&](const graphics::FontTable& font, const char* s, int y, int scale, int16_t ink) {
+    const auto text = [&](const graphics::FontTable& font, const char* s, int y, int scale,
+                          int16_t ink) {
         const int x0 = (160 - graphics::TextWidth(font, s) * scale) / 2;
         graphics::DrawText(font, s, 0, 0, [&](int x, int yy, bool on) {
             if (!on) return;
             for (int dy = 0; dy < scale; ++dy)
-                for (int dx = 0; dx < scale; ++dx) b.At(x0 + x * scale + dx, y + yy * scale + dy) = ink;
+                for (int dx = 0; dx < scale; ++dx)
+                    b.At(x0 + x * scale + dx, y + yy * scale + dy) = ink;
         });
     };
     text(graphics::LargeFont(), "COIN RUN", 27, 2, ColorBlack);
@@ -320,7 +342,8 @@ void AddTitle(Project& p) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             if (hero.At(x, y) != ColorEmpty) b.At(20 + x, 60 + y) = hero.At(x, y);
-            if (x < 8 && y < 8 && coin.At(x, y) != ColorEmpty) b.At(132 + x, 66 + y) = coin.At(x, y);
+            if (x < 8 && y < 8 && coin.At(x, y) != ColorEmpty)
+                b.At(132 + x, 66 + y) = coin.At(x, y);
         }
 }
 
@@ -340,12 +363,14 @@ Status AddGameModules(Project& p) {
     loop.moduleName = "Play";
     loop.keys[0] = loop.keys[1] = loop.keys[2] = true;  // KEY89_LEFT, KEY89_RIGHT, KEY89_UP
     const wizards::LoopWizardOutcome made = wizards::GenerateLoopModule(p, ui, loop);
-    if (!made.done) return Error{ui.messages.empty() ? "the loop wizard did nothing" : ui.messages[0].text};
+    if (!made.done)
+        return Error{ui.messages.empty() ? "the loop wizard did nothing" : ui.messages[0].text};
     std::string& play = p.File(made.moduleEntry).Text;
     const std::string blank = "\t\t\t\r\n";
     for (const auto& [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
              {"Procedure Play\r\n", std::string("Procedure Play\r\n") + kPlayLocals},
-             {"initializes the display\r\n", std::string("initializes the display\r\n") + kPlayStart},
+             {"initializes the display\r\n",
+              std::string("initializes the display\r\n") + kPlayStart},
              {"\t\tIf KEY89_LEFT Then\r\n" + blank, kLeftKey},
              {"\t\tIf KEY89_RIGHT Then\r\n" + blank, kRightKey},
              {"\t\tIf KEY89_UP Then\r\n" + blank, kUpKey},
@@ -358,7 +383,8 @@ Status AddGameModules(Project& p) {
     scores.congrats = "New record! Well done!";
     scores.type = wizards::ScoreType::Integer;
     if (wizards::CreateHiScoreModule(p, ui, scores).outcome != wizards::HiScoreOutcome::Created)
-        return Error{ui.messages.empty() ? "the high-score wizard did nothing" : ui.messages[0].text};
+        return Error{ui.messages.empty() ? "the high-score wizard did nothing"
+                                         : ui.messages[0].text};
     return Status::Success();
 }
 
@@ -391,7 +417,8 @@ Status WriteGameProject(const std::string& parentFolder) {
     const Project& view = *project;
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& e = view.File(n);
-        if (e.IsFree() || e.Kind == kinds::AutomationInit || e.Kind == kinds::AutomationRender) continue;
+        if (e.IsFree() || e.Kind == kinds::AutomationInit || e.Kind == kinds::AutomationRender)
+            continue;
         ui.savePaths.push_back(folder + e.Name + std::string(KindExtension(e.Kind)));
     }
     const SaveOutcome outcome = SaveProjectAs(*project, ws);
