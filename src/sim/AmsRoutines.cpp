@@ -2,7 +2,9 @@
 // passes them, results in d0 or a0, and the scratch registers left as garbage like the real ones.
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,8 +16,6 @@
 namespace qor::sim {
 
 namespace {
-
-constexpr uint64_t kRoutineCycles = 400;  // entry, argument fetch and return of a ROM routine
 
 std::string Decimal(int64_t value) { return std::to_string(value); }
 
@@ -29,6 +29,8 @@ struct Routines {
         const char* name;
         const char* args;
         Handler handler;
+        uint32_t cycles;   // fixed cost of a call, entry and return included
+        uint32_t perUnit;  // cost of each unit (character, byte, pixel) the handler reports
     };
 
     static int16_t W(Machine& m, RoutineCall& c, uint32_t at) {
@@ -37,14 +39,11 @@ struct Routines {
     static uint32_t L(Machine& m, RoutineCall& c, uint32_t at) { return m.ArgL(c, at); }
 
     // --- screen and text ---
-    static void ScreenClear(Machine& m, RoutineCall& c) {
-        m.display_.ClearPort();
-        c.cost = 3840 / 2;
-    }
+    static void ScreenClear(Machine& m, RoutineCall&) { m.display_.ClearPort(); }
     static void DrawStr(Machine& m, RoutineCall& c) {
         const std::string text = m.ReadString(L(m, c, 8), 1024);
         m.display_.Text(W(m, c, 4), W(m, c, 6), text, W(m, c, 12), m.display_.font);
-        c.cost = 200 * text.size();
+        c.units = text.size();
     }
     static void DrawChar(Machine& m, RoutineCall& c) {
         const char ch = static_cast<char>(m.ArgW(c, 8) & 0xFF);
@@ -53,7 +52,8 @@ struct Routines {
     }
     static void DrawLine(Machine& m, RoutineCall& c) {
         m.display_.Line(W(m, c, 4), W(m, c, 6), W(m, c, 8), W(m, c, 10), W(m, c, 12));
-        c.cost = 800;
+        c.units = static_cast<uint64_t>(
+            std::max(std::abs(W(m, c, 8) - W(m, c, 4)), std::abs(W(m, c, 10) - W(m, c, 6))) + 1);
     }
     static void DrawPix(Machine& m, RoutineCall& c) {
         const int attr = W(m, c, 8);
@@ -94,7 +94,7 @@ struct Routines {
     static void PortRestore(Machine& m, RoutineCall&) { m.display_.port = Port{}; }
     static void HelpMsg(Machine& m, RoutineCall& c) {
         m.HelpMessage(L(m, c, 4));
-        c.cost = 4000;
+        c.units = m.ReadString(L(m, c, 4), 256).size();
     }
     static void Busy(Machine&, RoutineCall&) {}
 
@@ -107,7 +107,7 @@ struct Routines {
         }
         const Machine::QueuedKey key = m.keyQueue_.front();
         m.keyQueue_.pop_front();
-        const uint64_t now = m.now_ + m.executed_ * kCyclesPerInstruction + m.charged_;
+        const uint64_t now = m.Clock();
         for (const KeyPosition& p : key.held) {
             m.keys_.Press(p);
             m.releases_.push_back({now + 100 * kCyclesPerMs, p});
@@ -189,33 +189,34 @@ struct Routines {
         const uint32_t n = Clamp(L(m, c, 12));
         Copy(m, L(m, c, 4), L(m, c, 8), n, true);
         c.ReturnA0(L(m, c, 4));
-        c.cost = n;
+        c.units = n;
     }
     static void Memmove(Machine& m, RoutineCall& c) {
         const uint32_t to = L(m, c, 4), from = L(m, c, 8), n = Clamp(L(m, c, 12));
         Copy(m, to, from, n, Bus::Decode(to) <= Bus::Decode(from));
         c.ReturnA0(to);
-        c.cost = n;
+        c.units = n;
     }
     static void Memset(Machine& m, RoutineCall& c) {
         const uint32_t to = L(m, c, 4), n = Clamp(L(m, c, 10));
         const auto value = static_cast<uint8_t>(m.ArgW(c, 8));
         for (uint32_t i = 0; i < n; ++i) m.bus_.Write8(to + i, value);
         c.ReturnA0(to);
-        c.cost = n;
+        c.units = n;
     }
     static void Memcmp(Machine& m, RoutineCall& c) {
         const uint32_t a = L(m, c, 4), b = L(m, c, 8), n = Clamp(L(m, c, 12));
         int result = 0;
-        for (uint32_t i = 0; i < n && result == 0; ++i)
-            result = m.bus_.Read8(a + i) - m.bus_.Read8(b + i);
+        uint32_t i = 0;
+        for (; i < n && result == 0; ++i) result = m.bus_.Read8(a + i) - m.bus_.Read8(b + i);
+        c.units = i;
         c.ReturnD0(static_cast<uint16_t>(result), 2);
     }
     static void Strcpy(Machine& m, RoutineCall& c) {
         const std::string s = m.ReadString(L(m, c, 8), kRamSize);
         Copy(m, L(m, c, 4), L(m, c, 8), static_cast<uint32_t>(s.size() + 1), true);
         c.ReturnA0(L(m, c, 4));
-        c.cost = s.size() * 2;
+        c.units = s.size() + 1;
     }
     static void Strncpy(Machine& m, RoutineCall& c) {
         const uint32_t to = L(m, c, 4), n = Clamp(L(m, c, 12));
@@ -223,6 +224,7 @@ struct Routines {
         for (uint32_t i = 0; i < n; ++i)
             m.bus_.Write8(to + i, i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
         c.ReturnA0(to);
+        c.units = n;
     }
     static void Strcat(Machine& m, RoutineCall& c) {
         const uint32_t to = L(m, c, 4);
@@ -233,17 +235,19 @@ struct Routines {
             m.bus_.Write8(end + static_cast<uint32_t>(i),
                           i < tail.size() ? static_cast<uint8_t>(tail[i]) : 0);
         c.ReturnA0(to);
+        c.units = head.size() + tail.size() + 1;
     }
     static void Strcmp(Machine& m, RoutineCall& c) {
         const std::string a = m.ReadString(L(m, c, 4), kRamSize),
                           b = m.ReadString(L(m, c, 8), kRamSize);
         const int order = std::strcmp(a.c_str(), b.c_str());
+        c.units = std::min(a.size(), b.size()) + 1;
         c.ReturnD0(static_cast<uint16_t>(order < 0 ? -1 : order > 0 ? 1 : 0), 2);
     }
     static void Strlen(Machine& m, RoutineCall& c) {
         const std::string s = m.ReadString(L(m, c, 4), kRamSize);
         c.ReturnD0(static_cast<uint32_t>(s.size()), 4);
-        c.cost = s.size();
+        c.units = s.size() + 1;
     }
     static void Sprintf(Machine& m, RoutineCall& c) {
         const std::string text = m.Sprintf(L(m, c, 8), c.sp + 12);
@@ -252,7 +256,7 @@ struct Routines {
             m.bus_.Write8(to + static_cast<uint32_t>(i),
                           i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
         c.ReturnD0(static_cast<uint16_t>(text.size()), 2);
-        c.cost = 40 * text.size();
+        c.units = text.size();
     }
 
     // --- timers and system ---
@@ -287,6 +291,7 @@ struct Routines {
             expired = m.timers_[id].expired;
             m.timers_[id].expired = false;
         }
+        m.NotePoll(expired);
         c.ReturnD0(expired ? 1 : 0, 2);
     }
     static void OSTimerRestart(Machine& m, RoutineCall& c) {
@@ -334,71 +339,83 @@ struct Routines {
 namespace {
 
 // A routine by its name in the shared ROM-call table; a name missing there does not compile.
-consteval Routines::Entry Row(std::string_view name, const char* args, Routines::Handler handler) {
+consteval Routines::Entry Row(std::string_view name, const char* args, Routines::Handler handler,
+                              uint32_t cycles, uint32_t perUnit) {
     const int index = RomCallIndex(name);
     if (index < 0) throw "not in the ROM-call table";
-    return {static_cast<uint16_t>(index), name.data(), args, handler};
+    return {static_cast<uint16_t>(index), name.data(), args, handler, cycles, perUnit};
 }
 
+// What each routine costs on the calculator, in clock cycles: a fixed cost per call (argument
+// fetch, entry, return included) and a cost per unit of work (character drawn or formatted, byte
+// copied or compared, pixel of a line). No measured AMS figures are at hand, so these are
+// estimates from the 68000 loops such routines run; the system's interrupt handlers follow.
 constexpr Routines::Entry kRoutines[] = {
-    Row("ngetchx", "", Routines::Ngetchx),
-    Row("kbhit", "", Routines::Kbhit),
-    Row("sprintf", "pp", Routines::Sprintf),
-    Row("SymFind", "p", Routines::SymFind),
-    Row("SymFindMain", "p", Routines::SymFind),
-    Row("DerefSym", "l", Routines::DerefSym),
-    Row("HeapAvail", "", Routines::HeapAvail),
-    Row("HeapAlloc", "l", Routines::HeapAlloc),
-    Row("HeapAllocHigh", "l", Routines::HeapAllocHigh),
-    Row("HeapAllocThrow", "l", Routines::HeapAllocThrow),
-    Row("HeapDeref", "u", Routines::HeapDeref),
-    Row("HeapFree", "u", Routines::HeapFree),
-    Row("HLock", "u", Routines::HLock),
-    Row("HeapLock", "u", Routines::HeapLock),
-    Row("HeapGetLock", "u", Routines::HeapGetLock),
-    Row("HeapSize", "u", Routines::HeapSize),
-    Row("HeapUnlock", "u", Routines::HeapUnlock),
-    Row("HeapAllocPtr", "l", Routines::HeapAllocPtr),
-    Row("HeapFreePtr", "p", Routines::HeapFreePtr),
-    Row("ST_busy", "w", Routines::Busy),
-    Row("ST_helpMsg", "p", Routines::HelpMsg),
-    Row("OSRegisterTimer", "wl", Routines::OSRegisterTimer),
-    Row("OSFreeTimer", "w", Routines::OSFreeTimer),
-    Row("OSTimerCurVal", "w", Routines::OSTimerCurVal),
-    Row("OSTimerExpired", "w", Routines::OSTimerExpired),
-    Row("OSTimerRestart", "w", Routines::OSTimerRestart),
-    Row("EX_patch", "pp", Routines::ExPatch),
-    Row("FL_getHardwareParmBlock", "", Routines::HardwareBlock),
-    Row("GKeyFlush", "", Routines::GKeyFlush),
-    Row("FontGetSys", "", Routines::FontGetSys),
-    Row("FontSetSys", "w", Routines::FontSetSys),
-    Row("FontCharWidth", "w", Routines::FontCharWidth),
-    Row("DrawStrWidth", "pw", Routines::DrawStrWidth),
-    Row("SetCurAttr", "w", Routines::SetCurAttr),
-    Row("SetCurClip", "p", Routines::SetCurClip),
-    Row("ScreenClear", "", Routines::ScreenClear),
-    Row("GetPix", "ww", Routines::GetPix),
-    Row("PortSet", "pww", Routines::PortSet),
-    Row("PortRestore", "", Routines::PortRestore),
-    Row("DrawChar", "wwww", Routines::DrawChar),
-    Row("DrawLine", "wwwww", Routines::DrawLine),
-    Row("DrawPix", "www", Routines::DrawPix),
-    Row("DrawStr", "wwpw", Routines::DrawStr),
-    Row("memcpy", "ppl", Routines::Memcpy),
-    Row("memmove", "ppl", Routines::Memmove),
-    Row("strcpy", "pp", Routines::Strcpy),
-    Row("strncpy", "ppl", Routines::Strncpy),
-    Row("strcat", "pp", Routines::Strcat),
-    Row("memcmp", "ppl", Routines::Memcmp),
-    Row("strcmp", "pp", Routines::Strcmp),
-    Row("memset", "pwl", Routines::Memset),
-    Row("strlen", "p", Routines::Strlen),
-    Row("OSContrastUp", "", Routines::ContrastUp),
-    Row("OSContrastDn", "", Routines::ContrastDn),
-    Row("idle", "", Routines::Idle),
+    Row("ngetchx", "", Routines::Ngetchx, 400, 0),
+    Row("kbhit", "", Routines::Kbhit, 150, 0),
+    Row("sprintf", "pp", Routines::Sprintf, 1500, 400),
+    Row("SymFind", "p", Routines::SymFind, 1500, 0),
+    Row("SymFindMain", "p", Routines::SymFind, 1500, 0),
+    Row("DerefSym", "l", Routines::DerefSym, 100, 0),
+    Row("HeapAvail", "", Routines::HeapAvail, 1000, 0),
+    Row("HeapAlloc", "l", Routines::HeapAlloc, 1500, 0),
+    Row("HeapAllocHigh", "l", Routines::HeapAllocHigh, 1500, 0),
+    Row("HeapAllocThrow", "l", Routines::HeapAllocThrow, 1500, 0),
+    Row("HeapDeref", "u", Routines::HeapDeref, 60, 0),
+    Row("HeapFree", "u", Routines::HeapFree, 800, 0),
+    Row("HLock", "u", Routines::HLock, 150, 0),
+    Row("HeapLock", "u", Routines::HeapLock, 100, 0),
+    Row("HeapGetLock", "u", Routines::HeapGetLock, 80, 0),
+    Row("HeapSize", "u", Routines::HeapSize, 100, 0),
+    Row("HeapUnlock", "u", Routines::HeapUnlock, 100, 0),
+    Row("HeapAllocPtr", "l", Routines::HeapAllocPtr, 1600, 0),
+    Row("HeapFreePtr", "p", Routines::HeapFreePtr, 900, 0),
+    Row("ST_busy", "w", Routines::Busy, 200, 0),
+    Row("ST_helpMsg", "p", Routines::HelpMsg, 4000, 600),
+    Row("OSRegisterTimer", "wl", Routines::OSRegisterTimer, 300, 0),
+    Row("OSFreeTimer", "w", Routines::OSFreeTimer, 200, 0),
+    Row("OSTimerCurVal", "w", Routines::OSTimerCurVal, 100, 0),
+    Row("OSTimerExpired", "w", Routines::OSTimerExpired, 120, 0),
+    Row("OSTimerRestart", "w", Routines::OSTimerRestart, 150, 0),
+    Row("EX_patch", "pp", Routines::ExPatch, 400, 0),
+    Row("FL_getHardwareParmBlock", "", Routines::HardwareBlock, 60, 0),
+    Row("GKeyFlush", "", Routines::GKeyFlush, 200, 0),
+    Row("FontGetSys", "", Routines::FontGetSys, 60, 0),
+    Row("FontSetSys", "w", Routines::FontSetSys, 80, 0),
+    Row("FontCharWidth", "w", Routines::FontCharWidth, 100, 0),
+    Row("DrawStrWidth", "pw", Routines::DrawStrWidth, 300, 60),
+    Row("SetCurAttr", "w", Routines::SetCurAttr, 60, 0),
+    Row("SetCurClip", "p", Routines::SetCurClip, 100, 0),
+    Row("ScreenClear", "", Routines::ScreenClear, 9000, 0),
+    Row("GetPix", "ww", Routines::GetPix, 250, 0),
+    Row("PortSet", "pww", Routines::PortSet, 100, 0),
+    Row("PortRestore", "", Routines::PortRestore, 100, 0),
+    Row("DrawChar", "wwww", Routines::DrawChar, 800, 0),
+    Row("DrawLine", "wwwww", Routines::DrawLine, 600, 60),
+    Row("DrawPix", "www", Routines::DrawPix, 300, 0),
+    Row("DrawStr", "wwpw", Routines::DrawStr, 400, 600),
+    Row("memcpy", "ppl", Routines::Memcpy, 200, 4),
+    Row("memmove", "ppl", Routines::Memmove, 250, 4),
+    Row("strcpy", "pp", Routines::Strcpy, 150, 22),
+    Row("strncpy", "ppl", Routines::Strncpy, 150, 22),
+    Row("strcat", "pp", Routines::Strcat, 200, 22),
+    Row("memcmp", "ppl", Routines::Memcmp, 150, 30),
+    Row("strcmp", "pp", Routines::Strcmp, 150, 30),
+    Row("memset", "pwl", Routines::Memset, 150, 3),
+    Row("strlen", "p", Routines::Strlen, 100, 18),
+    Row("OSContrastUp", "", Routines::ContrastUp, 2000, 0),
+    Row("OSContrastDn", "", Routines::ContrastDn, 2000, 0),
+    Row("idle", "", Routines::Idle, 100, 0),
 };
 
 }  // namespace
+
+// The system's auto-interrupt handlers: level 1 (256 Hz: keyboard and cursor bookkeeping) and
+// level 5 (20 Hz: the timers), estimated as above.
+const uint64_t kSystemAutoInt1Cycles = 250;
+const uint64_t kSystemAutoInt5Cycles = 600;
+
+namespace {}  // namespace
 
 const Routines::Entry* Routines::Find(uint32_t index) {
     for (const Entry& e : kRoutines) {
@@ -408,6 +425,17 @@ const Routines::Entry* Routines::Find(uint32_t index) {
 }
 
 bool SimulatesRomCall(uint32_t index) { return Routines::Find(index) != nullptr; }
+
+void Machine::NotePoll(bool expired) {
+    const uint64_t mainLine = load_.busy - load_.interrupts;
+    if (expired && pollingTimer_) {
+        load_.polling += mainLine - pollStart_;
+        pollingTimer_ = false;
+    } else if (!expired && !pollingTimer_) {
+        pollingTimer_ = true;
+        pollStart_ = mainLine;
+    }
+}
 
 void Machine::Trace(const std::string& line) const {
     if (trace_ != nullptr && *trace_) (*trace_)(line);
@@ -620,10 +648,12 @@ void Machine::CallRoutine(uint32_t index) {
     entry->handler(*this, call);
     if (state_ == RunState::Crashed) return;
     if (call.wait) {
-        --executed_;
+        RefundFrom(Reg(UC_M68K_REG_PC));  // the call runs again when a key comes
         StopCpu();
         return;
     }
+    ChargeRoutine(entry->name, romBase_ + kRomRoutineStubs + 2 * index,
+                  entry->cycles + entry->perUnit * call.units);
     FinishRoutine(call);
 }
 
@@ -642,7 +672,6 @@ void Machine::FinishRoutine(const RoutineCall& call) {
         SetReg(UC_M68K_REG_D3, kGarbageD3);
         SetReg(UC_M68K_REG_D4, kGarbageD4);
     }
-    charged_ += kRoutineCycles + call.cost;
     InvalidateWritten();
 }
 

@@ -104,4 +104,20 @@ double Calculator::SimulatedSeconds() const {
 
 uint64_t Calculator::InstructionCount() const { return machine_ ? machine_->Instructions() : 0; }
 
+uint64_t Calculator::Cycles() const { return machine_ ? machine_->Now() : 0; }
+
+CpuLoad Calculator::Load() const { return machine_ ? machine_->Load() : CpuLoad{}; }
+
+void Calculator::StartProfile(uint32_t ownCodeEnd) {
+    if (machine_) machine_->StartProfile(ownCodeEnd);
+}
+
+Profile Calculator::TakeProfile() const { return machine_ ? machine_->TakeProfile() : Profile{}; }
+
+void Calculator::WatchAddress(uint32_t programOffset) {
+    if (machine_) machine_->WatchAddress(programOffset);
+}
+
+uint64_t Calculator::WatchHits() const { return machine_ ? machine_->WatchHits() : 0; }
+
 }  // namespace qor::sim

@@ -2,6 +2,7 @@
 // slices of simulated time, press keys, read the picture the user's eye would see.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,33 @@ struct Fault {
 struct KeyPosition {
     int row = 0;
     int column = 0;
+};
+
+// Where the calculator's time went, in clock cycles since the program started.
+struct CpuLoad {
+    uint64_t busy = 0;        // the CPU ran: program, AMS routines, interrupt handlers
+    uint64_t polling = 0;     // of busy: polling a timer that had not run out yet (Wait)
+    uint64_t interrupts = 0;  // of busy: interrupt entry and handlers
+};
+
+struct RoutineProfile {
+    std::string name;
+    uint64_t calls = 0;
+    uint64_t cycles = 0;
+};
+
+// Cycles counted since StartProfile.
+struct Profile {
+    uint64_t elapsed = 0;                // calculator time
+    uint64_t busy = 0;                   // the CPU ran
+    uint64_t rom = 0;                    // AMS routines
+    uint64_t library = 0;                // program code past its own lines (drawing, runtime)
+    uint64_t systemInterrupts = 0;       // interrupt entry and the system's handlers
+    std::array<uint64_t, 8> handlers{};  // program-installed handlers by interrupt level
+    // By program offset / 2: the cycles of the instruction there, with the library code and
+    // AMS routines it called. Offsets past the program's own code stay 0.
+    std::vector<uint64_t> at;
+    std::vector<RoutineProfile> routines;  // most expensive first
 };
 
 class Machine;
@@ -90,6 +118,17 @@ public:
 
     double SimulatedSeconds() const;
     uint64_t InstructionCount() const;
+    // Calculator time in clock cycles (12 MHz).
+    uint64_t Cycles() const;
+    CpuLoad Load() const;
+
+    // Counts cycles per instruction of the loaded program from now on; the program's own code
+    // ends at ownCodeEnd (an offset like ProgramStart's), later code is charged to its caller.
+    void StartProfile(uint32_t ownCodeEnd);
+    Profile TakeProfile() const;
+    // Counts how often the code at programOffset runs (e.g. the map display macro's line).
+    void WatchAddress(uint32_t programOffset);
+    uint64_t WatchHits() const;
 
 private:
     Status Rebuild();

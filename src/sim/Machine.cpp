@@ -75,8 +75,8 @@ Machine* Self(void* user) { return static_cast<Machine*>(user); }
 void HookCode(uc_engine*, uint64_t address, uint32_t, void* user) {
     Self(user)->OnCode(static_cast<uint32_t>(address));
 }
-void HookBlock(uc_engine*, uint64_t address, uint32_t, void* user) {
-    Self(user)->OnBlock(static_cast<uint32_t>(address));
+void HookBlock(uc_engine*, uint64_t address, uint32_t size, void* user) {
+    Self(user)->OnBlock(static_cast<uint32_t>(address), size);
 }
 void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value,
                 void* user) {
@@ -122,7 +122,9 @@ Machine::Machine(Model model, const std::function<void(const std::string&)>* tra
       romBase_(model == Model::Ti89 ? 0x200000 : 0x400000),
       bus_(ram_, &rom_, romBase_),
       heap_(kHeapStart, kRamSize),
-      display_(bus_) {
+      display_(bus_),
+      ramBlocks_(kRamSize / 2, -1),
+      codeBytes_(kRamSize, 0) {
     std::memset(ram_, 0, kRamSize);
 }
 
@@ -227,6 +229,8 @@ Status Machine::Init() {
     PushExits();
     uc_hook hook;
     uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(HookBlock), this, 1, 0);
+    // Cycles are counted block by block, but the hook on every instruction stays: it keeps
+    // Unicorn's PC exact for faults found in memory hooks and for slices stopped at a block.
     uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(HookCode), this, 1, 0);
     uc_hook_add(uc_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
                 reinterpret_cast<void*>(HookMemory), this, 1, 0);
@@ -342,30 +346,33 @@ void Machine::Crash(const std::string& kind, uint32_t pc, bool hasAddress, uint3
 // but Unicorn leaves PC at the last instruction that did (with a code hook installed it does not
 // put back the block's address), so the slice must resume at the block itself: resuming at the
 // stale PC runs that instruction twice (a `dbra` that had just fallen through loops again).
-void Machine::OnBlock(uint32_t address) {
+void Machine::OnBlock(uint32_t address, uint32_t size) {
     if (stopped_ || readingSr_) return;
-    if (idle_ || executed_ * kCyclesPerInstruction + charged_ >= budget_) {
-        resumeAt_ = address;
-        StopCpu();
-    }
-}
-
-void Machine::OnCode(uint32_t address) {
-    if (stopped_ || readingSr_) return;
-    ++executed_;
+    SettleBranch(address);
     if (address & 1) {
         Crash("address error (instruction fetch at an odd address)", address, true, address);
         return;
     }
     const uint32_t bus = Bus::Decode(address);
-    if (bus < kRamMirrorEnd) return;
-    if (bus < romBase_ || bus >= romBase_ + kRomSize) {
+    if (bus >= kRamMirrorEnd && (bus < romBase_ || bus >= romBase_ + kRomSize)) {
         Crash("jump outside RAM and ROM", address, true, address);
         return;
     }
+    if (idle_ || spent_ >= budget_) {
+        resumeAt_ = address;
+        StopCpu();
+        return;
+    }
+    ChargeBlock(address, Decode(address, size));
+}
+
+void Machine::OnCode(uint32_t address) {
+    if (stopped_ || readingSr_) return;
+    const uint32_t bus = Bus::Decode(address);
+    if (bus < kRamMirrorEnd) return;
     const uint32_t offset = bus - romBase_;
     if (offset == kRomExitStub) {
-        --executed_;
+        RefundFrom(address);  // the system's own code, not the program's
         state_ = RunState::Returned;
         StopCpu();
     } else if (offset >= kRomRoutineStubs && offset < kRomRoutineStubs + 2 * kRomTableEntries) {
@@ -396,6 +403,7 @@ void Machine::OnMemory(bool write, uint32_t address, int size, uint64_t value) {
             }
         }
         if (added) PushExits();
+        NoteCodeWrite(Bus::Decode(address) & (kRamSize - 1), static_cast<uint32_t>(size));
     }
     if (size > 1 && (address & 1)) {
         Crash(std::string("address error (") + (size == 2 ? "word" : "long") +
@@ -452,6 +460,7 @@ uint16_t Machine::ReadStatusRegister() {
 }
 
 void Machine::DeliverException(int vector, uint32_t stackedPc, int level) {
+    SettleBranch(stackedPc);
     const uint32_t sr = ReadStatusRegister();
     if (!(sr & 0x2000)) SetReg(UC_M68K_REG_SR, sr | 0x2000);  // switch to the supervisor stack
     const uint32_t sp = Reg(UC_M68K_REG_A7) - 6;
@@ -461,7 +470,12 @@ void Machine::DeliverException(int vector, uint32_t stackedPc, int level) {
     uint32_t newSr = (sr | 0x2000) & ~0x8000u;
     if (level >= 0) newSr = (newSr & ~0x0700u) | (static_cast<uint32_t>(level) << 8);
     SetReg(UC_M68K_REG_SR, newSr);
-    SetReg(UC_M68K_REG_PC, bus_.Read32(static_cast<uint32_t>(vector) * 4));
+    const uint32_t handler = bus_.Read32(static_cast<uint32_t>(vector) * 4);
+    SetReg(UC_M68K_REG_PC, handler);
+    if (level >= 1) {
+        Charge(VectorStub(vector), kInterruptCycles);
+        if (handler != VectorStub(vector)) handlers_.push_back({level, sp});
+    }
     InvalidateWritten();
 }
 
@@ -469,6 +483,7 @@ void Machine::ReturnFromException() {
     const uint32_t sp = Reg(UC_M68K_REG_A7);
     const uint16_t sr = bus_.Read16(sp);
     const uint32_t pc = bus_.Read32(sp + 2);
+    if (!handlers_.empty() && handlers_.back().frame == sp) handlers_.pop_back();
     SetReg(UC_M68K_REG_A7, sp + 6);
     SetReg(UC_M68K_REG_SR, sr);
     SetReg(UC_M68K_REG_PC, pc);
@@ -481,6 +496,10 @@ void Machine::OnInterrupt(uint32_t number) {
         ReturnFromException();
         return;
     }
+    // The faulting instruction and the rest of its block did not run; the exception did.
+    RefundFrom(pc);
+    const uint32_t stub = VectorStub(static_cast<int>(number < 256 ? number : 0));
+    Charge(stub, number == 5 ? kDivideByZeroCycles : number == 6 ? 40 : kTrapCycles);
     // Unicorn reports these at the instruction; the 68000 stacks the address of the next one.
     if (number >= kVectorTrapBase && number < kVectorTrapBase + 16) {
         pendingVector_ = static_cast<int>(number);
@@ -506,7 +525,10 @@ void Machine::OnInterrupt(uint32_t number) {
 }
 
 void Machine::HandleVectorStub(int vector) {
-    if (vector == kVectorAutoBase + 5) {
+    if (vector == kVectorAutoBase + 1) {
+        Charge(VectorStub(vector), kSystemAutoInt1Cycles);
+    } else if (vector == kVectorAutoBase + 5) {
+        Charge(VectorStub(vector), kSystemAutoInt5Cycles);
         TickTimers();
     } else if (vector == kVectorTrapBase + 1 || vector == kVectorTrapBase + 12) {
         // trap #1 sets the interrupt mask from d0; trap #12 enters supervisor mode. Both return
@@ -651,6 +673,7 @@ void Machine::InvalidateWritten() {
     uint32_t low, high;
     if (!bus_.TakeDirty(low, high)) return;
     NoteCodeBytes(low, high - low);
+    NoteCodeWrite(low, high - low);
     // Translated code of the written bytes is dropped in every mirror that may execute it.
     for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
         uc_ctl_remove_cache(uc_, mirror + low, mirror + high);
@@ -705,8 +728,6 @@ uint64_t Machine::NextEvent(uint64_t limit) const {
 }
 
 void Machine::RunCpu(uint64_t cycles) {
-    executed_ = 0;
-    charged_ = 0;
     budget_ = cycles;
     stopped_ = false;
     const uint32_t pc = Reg(UC_M68K_REG_PC);
@@ -733,8 +754,9 @@ void Machine::RunCpu(uint64_t cycles) {
         else
             Crash(std::string("CPU error: ") + uc_strerror(error), at);
     }
-    instructions_ += executed_;
-    now_ += std::max<uint64_t>(1, executed_) * kCyclesPerInstruction + charged_;
+    current_ = -1;
+    now_ += std::max(spent_, kMinimumSlice);
+    spent_ = 0;
 }
 
 RunState Machine::Run(uint64_t cycles) {
@@ -748,7 +770,7 @@ RunState Machine::Run(uint64_t cycles) {
             now_ = std::max(now_ + 1, next);
             continue;
         }
-        RunCpu(std::max<uint64_t>(kCyclesPerInstruction, next - std::min(next, now_)));
+        RunCpu(std::max(kMinimumSlice, next - std::min(next, now_)));
         if (state_ == RunState::Running && waitingForKey_) state_ = RunState::WaitingForKey;
         if (state_ == RunState::WaitingForKey && !waitingForKey_) state_ = RunState::Running;
     }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Result.h"
@@ -20,15 +21,20 @@
 #include "sim/Display.h"
 #include "sim/Heap.h"
 #include "sim/Keyboard.h"
+#include "sim/Timing.h"
 
 struct uc_struct;
 
 namespace qor::sim {
 
-// Time base: a 12 MHz HW2 calculator, taking 10 clock cycles per instruction on average.
+// Time base: a 12 MHz HW2 calculator; every instruction takes its 68000 cycle count.
 inline constexpr uint64_t kClockHz = 12'000'000;
-inline constexpr uint64_t kCyclesPerInstruction = 10;
 inline constexpr uint64_t kCyclesPerMs = kClockHz / 1000;
+// A slice in which nothing could run still moves the clock on by this much.
+inline constexpr uint64_t kMinimumSlice = 4;
+// The system's own auto-interrupt handlers (AmsRoutines.cpp, beside the routine costs).
+extern const uint64_t kSystemAutoInt1Cycles;
+extern const uint64_t kSystemAutoInt5Cycles;
 
 // Simulated ROM layout (offsets from the ROM base).
 inline constexpr uint32_t kRomSize = 0x10000;
@@ -60,8 +66,8 @@ struct RoutineCall {
     uint32_t d0 = 0, a0 = 0;
     int d0Width = 4;  // bytes of d0 that carry the result: 1, 2 or 4
     bool clobberD3D4 = false;
-    bool wait = false;  // the routine cannot finish yet (ngetchx without a key)
-    uint64_t cost = 0;  // extra cycles the routine takes
+    bool wait = false;   // the routine cannot finish yet (ngetchx without a key)
+    uint64_t units = 0;  // characters, bytes, ... the routine's per-unit cost is charged for
     void ReturnD0(uint32_t value, int width) {
         setD0 = true;
         d0 = value;
@@ -72,6 +78,8 @@ struct RoutineCall {
         a0 = value;
     }
 };
+
+struct Routines;
 
 class Machine {
 public:
@@ -93,6 +101,11 @@ public:
     uint32_t ProgramBase() const { return programBase_; }
     uint64_t Now() const { return now_; }
     uint64_t Instructions() const { return instructions_; }
+    const CpuLoad& Load() const { return load_; }
+    void StartProfile(uint32_t ownCodeEnd);
+    Profile TakeProfile() const;
+    void WatchAddress(uint32_t programOffset) { watch_ = programBase_ + programOffset; }
+    uint64_t WatchHits() const { return watchHits_; }
 
     void KeyDown(KeyPosition key) { keys_.Press(key); }
     void KeyUp(KeyPosition key) { keys_.Release(key); }
@@ -107,7 +120,7 @@ public:
     void Settle() { display_.Settle(LcdAddress()); }
 
     // Callbacks from Unicorn.
-    void OnBlock(uint32_t address);
+    void OnBlock(uint32_t address, uint32_t size);
     void OnCode(uint32_t address);
     void OnMemory(bool write, uint32_t address, int size, uint64_t value);
     bool OnUnmapped(int type, uint32_t address, int size);
@@ -129,6 +142,38 @@ private:
         bool expired = false;
         uint32_t start = 0;
         uint32_t value = 0;
+    };
+    // A translated block's cost, decoded once: the fixed cycles of its instructions (branches
+    // not taken, DBcc looping), the operand-dependent parts, and how its last branch went.
+    struct Block {
+        struct Part {
+            uint16_t offset;
+            uint16_t cycles;
+        };
+        struct Operand {
+            uint16_t part;
+            Dynamic kind;
+            uint8_t reg;  // 0xFF: not readable at the block's start
+        };
+        uint32_t size = 0;
+        uint32_t cycles = 0;
+        uint32_t generation = 0;  // of the code pages when decoded
+        std::vector<Part> parts;
+        std::vector<Operand> operands;
+        InstructionTime last;  // the last instruction: its flow decides the branch cost
+        uint16_t lastOffset = 0;
+    };
+    // The previous block's conditional branch, settled when the next block starts.
+    struct PendingBranch {
+        Flow flow = Flow::None;
+        uint32_t at = 0;  // the branch instruction
+        uint32_t target = 0;
+        InstructionTime time;
+    };
+    // A program-installed interrupt handler that runs: from its frame until the rte that pops it.
+    struct HandlerContext {
+        int level;
+        uint32_t frame;  // supervisor stack pointer just after the frame was pushed
     };
 
     // Machine.cpp
@@ -156,10 +201,24 @@ private:
     void PushExits();
     bool HandleExit();
     void TickTimers();
+    // Machine.cpp: cycle accounting
+    const Block& Decode(uint32_t address, uint32_t size);
+    uint32_t Generation(uint32_t address, uint32_t size) const;
+    void SettleBranch(uint32_t next);
+    void Charge(uint32_t address, uint64_t cycles);
+    void ChargeOperands(uint32_t address, const Block& block);
+    void ChargeBlock(uint32_t address, const Block& block);
+    void RefundFrom(uint32_t pc);
+    void ChargeRoutine(const char* name, uint32_t stub, uint64_t cycles);
+    void NoteCodeWrite(uint32_t offset, uint32_t length);
+    uint64_t Clock() const { return now_ + spent_; }
 
     // AmsRoutines.cpp
     void CallRoutine(uint32_t index);
     void FinishRoutine(const RoutineCall& call);
+    // A timer poll: the stretch from the first poll that found it running to the one that
+    // finds it expired counts as waiting (the Wait built-in's loop).
+    void NotePoll(bool expired);
     void Trace(const std::string& line) const;
     uint16_t ArgW(const RoutineCall& c, uint32_t offset) const {
         return bus_.Read16(c.sp + offset);
@@ -200,9 +259,32 @@ private:
     Fault fault_;
     uint64_t now_ = 0;
     uint64_t instructions_ = 0;
-    uint64_t executed_ = 0;  // instructions in the current slice
-    uint64_t budget_ = 0;    // cycles the current slice may take
-    uint64_t charged_ = 0;   // cycles of AMS routines in the current slice
+    uint64_t spent_ = 0;   // cycles of the current slice
+    uint64_t budget_ = 0;  // cycles the current slice may take
+    CpuLoad load_;
+    // Blocks by RAM offset (index into blocks_, -1 none) and by ROM address.
+    std::vector<int32_t> ramBlocks_;
+    std::unordered_map<uint32_t, int32_t> romBlocks_;
+    std::vector<Block> blocks_;
+    std::vector<uint8_t> codeBytes_;  // RAM bytes some decoded block covers
+    std::array<uint32_t, kRamSize / 0x1000> codeGeneration_{};
+    int32_t current_ = -1;  // index of the block that runs
+    uint32_t currentAddress_ = 0;
+    PendingBranch pending_;
+    std::vector<HandlerContext> handlers_;
+    bool pollingTimer_ = false;  // a timer was polled and had not expired yet
+    uint64_t pollStart_ = 0;     // main-line busy cycles when that polling began
+    // Profile: cycles by RAM offset / 2 of the program's own code (library code and AMS
+    // routines charged to the last own instruction that ran), by routine name.
+    bool profiling_ = false;
+    uint32_t ownStart_ = 0, ownEnd_ = 0;  // RAM offsets of the program's own code
+    uint32_t lastOwn_ = 0;
+    std::vector<uint64_t> profileAt_;
+    std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> profileRoutines_;
+    Profile profileTotals_;
+    uint64_t profileClock_ = 0, profileBusy_ = 0;  // when the profile started
+    uint32_t watch_ = 0;
+    uint64_t watchHits_ = 0;
     bool stopped_ = false;
     std::optional<uint32_t> resumeAt_;  // the block a budget stop kept from running
     bool waitingForKey_ = false;

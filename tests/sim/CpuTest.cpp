@@ -155,7 +155,7 @@ inner:  addq.l #1,%d3
 bad:    illegal
 )");
     EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
-    EXPECT_GT(r.seconds, 1.0);  // hundreds of slices, each ended by an interrupt 1 or 5
+    EXPECT_GT(r.seconds, 0.9);  // hundreds of slices, each ended by an interrupt 1 or 5
 }
 
 // STOP waits for the next interrupt (the 256 Hz auto-interrupt 1 here), in supervisor mode only.
