@@ -112,9 +112,8 @@ void Machine::ChargeBlock(uint32_t address, const Block& block) {
 // earlier instruction of the block changes is charged at its typical cost.
 void Machine::ChargeOperands(uint32_t address, const Block& block) {
     for (const Block::Operand& o : block.operands) {
-        const uint32_t cycles =
-            o.reg == 0xFF ? kTypicalDynamicCycles
-                          : DynamicCycles(o.kind, Reg(UC_M68K_REG_D0 + o.reg));
+        const uint32_t cycles = o.reg == 0xFF ? kTypicalDynamicCycles
+                                              : DynamicCycles(o.kind, Reg(UC_M68K_REG_D0 + o.reg));
         Charge(address + block.parts[o.part].offset, cycles);
     }
 }
@@ -138,7 +137,8 @@ void Machine::Charge(uint32_t address, uint64_t cycles) {
     load_.busy += cycles;
     if (!handlers_.empty()) {
         load_.interrupts += cycles;
-        if (profiling_) profileTotals_.handlers[static_cast<size_t>(handlers_.back().level)] += cycles;
+        if (profiling_)
+            profileTotals_.handlers[static_cast<size_t>(handlers_.back().level)] += cycles;
         return;
     }
     const uint32_t bus = Bus::Decode(address);

@@ -77,7 +77,7 @@ constexpr int kJsr[] = {16, 18, 22, 18, 20, 18, 22};
 constexpr int kLea[] = {4, 8, 12, 8, 12, 8, 12};
 constexpr int kPea[] = {12, 16, 20, 16, 20, 16, 20};
 constexpr int kMovemToRegisters[] = {12, 16, 18, 16, 20, 16, 18};  // (An)+ as (An)
-constexpr int kMovemToMemory[] = {8, 12, 14, 12, 16, -1, -1};     // -(An) as (An)
+constexpr int kMovemToMemory[] = {8, 12, 14, 12, 16, -1, -1};      // -(An) as (An)
 
 class Decoder {
 public:
@@ -304,8 +304,8 @@ bool Decoder::Line4Special() {
         if (toRegisters) t_.writes = static_cast<uint8_t>(mask & 0xFF);
         const int count = std::popcount(mask);
         const Ea ea = mode_ == 3 || mode_ == 4 ? Ea{0, 0} : Effective(mode_, reg_, false, 2);
-        return Set(0, ea, 2) && (t_.cycles = static_cast<uint16_t>(base + count * (isLong ? 8 : 4)),
-                                 true);
+        return Set(0, ea, 2) &&
+               (t_.cycles = static_cast<uint16_t>(base + count * (isLong ? 8 : 4)), true);
     }
     if ((op_ & 0xFFF0) == 0x4E40) return t_.flow = Flow::Jump, Set(kTrapCycles, {0, 0});
     if ((op_ & 0xFFF8) == 0x4E50) return Set(16, {0, 2});  // LINK
