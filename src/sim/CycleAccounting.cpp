@@ -94,7 +94,7 @@ void Machine::ChargeBlock(uint32_t address, const Block& block) {
     instructions_ += block.parts.size();
     if (watch_ != 0 && bus_.IsRam(address) && ((watch_ - address) & (kRamSize - 1)) < block.size)
         ++watchHits_;
-    if (profiling_ || !handlers_.empty()) {
+    if (profiling_ || !handlers_.empty() || !bus_.IsRam(address)) {
         for (const Block::Part& part : block.parts) Charge(address + part.offset, part.cycles);
     } else {
         spent_ += block.cycles;

@@ -108,6 +108,8 @@ RunResult RunProgram(const std::vector<uint8_t>& file, const RunOptions& options
     result.state = calc.Run(options.milliseconds);
     result.fault = calc.LastFault();
     result.seconds = calc.SimulatedSeconds();
+    const CpuLoad load = calc.Load();
+    result.cycles = load.busy - load.interrupts;
     if (result.state == RunState::Returned) calc.Settle();
     result.picture = calc.Picture();
     return result;

@@ -35,6 +35,7 @@ struct RunResult {
     std::vector<std::string> trace;
     std::vector<uint8_t> picture;
     double seconds = 0;
+    uint64_t cycles = 0;  // the program's own: busy cycles outside interrupt handlers
 };
 
 struct RunOptions {
