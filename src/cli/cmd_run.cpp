@@ -10,6 +10,7 @@
 
 #include "cli/Command.h"
 #include "cli/ProjectLoad.h"
+#include "cli/RunProfile.h"
 
 #include <memory>
 
@@ -28,7 +29,7 @@ constexpr const char* kUsage =
     "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2 ...\"] [--press "
     "NAME@T[+D]] "
     "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--screenshot-scale N] [--trace] "
-    "[--out DIR]";
+    "[--out DIR] [--profile]";
 
 enum Exit { kReturned = 0, kBadUsage = 2, kTimeout = 3, kCrashed = 4, kNoKeyLeft = 5 };
 
@@ -48,12 +49,14 @@ struct Options {
     std::string screenshot;
     int screenshotScale = 1;
     bool trace = false;
+    bool profile = false;
     std::string out;  // a project's build files are written here; nowhere without it
     // The program and data files to run: read from the files named, or built in memory.
     std::vector<uint8_t> program;
     std::vector<std::vector<uint8_t>> data;
-    std::vector<std::string> dataNames;  // for messages
-    LineTable lines;                     // of a built project: where a crash happened
+    std::vector<std::string> dataNames;   // for messages
+    LineTable lines;                      // of a built project: where a crash happened
+    std::vector<uint32_t> displayMacros;  // of a built project: code of the frame lines
 };
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -111,6 +114,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.screenshotScale = static_cast<int>(scale);
         } else if (a == "--trace") {
             o.trace = true;
+        } else if (a == "--profile") {
+            o.profile = true;
         } else if (a == "--out") {
             if (!value(o.out)) return false;
         } else if (!a.empty() && a[0] == '-') {
@@ -203,6 +208,7 @@ bool BuildForRun(const std::string& path, Options& o, std::string& error) {
     }
     o.program = Bytes(program->bytes);
     o.lines = build.Lines;
+    o.displayMacros = build.DisplayMacros;
     for (const OutputFile* data : build.DataFiles(model)) {
         o.data.push_back(Bytes(data->bytes));
         o.dataNames.push_back(data->name);
@@ -236,6 +242,13 @@ Pixels Scaled(const Pixels& picture, int width, int scale) {
 }
 
 int Finish(sim::Calculator& calc, const Options& o, int status) {
+    if (o.profile) {
+        const int64_t frames =
+            o.displayMacros.empty() ? -1 : static_cast<int64_t>(calc.WatchHits());
+        for (const std::string& line : ProfileLines(calc.TakeProfile(), o.lines, frames))
+            std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
     if (!o.screenshot.empty()) {
         const sim::RunState state = calc.State();
         if (state == sim::RunState::Returned || state == sim::RunState::Crashed)
@@ -273,6 +286,10 @@ int Run(const std::vector<std::string>& args) {
             return Fail(o.dataNames[i] + ": " + s.Message(), kBadUsage);
     }
     if (auto s = calc.LoadProgram(bytes); !s) return Fail(o.file + ": " + s.Message(), kBadUsage);
+    if (o.profile) {
+        calc.StartProfile(o.lines.CodeEnd());
+        if (!o.displayMacros.empty()) calc.WatchAddress(o.displayMacros.front());
+    }
     for (const std::string& k : o.keys) {
         const auto key = sim::ScriptedKeyByName(k, model);
         if (!key) return Fail("unknown key " + k + " in --keys", kBadUsage);
@@ -350,7 +367,11 @@ std::string RunHelp() {
         "bigger\n"
         "  --trace                 one line per routine call on standard output\n"
         "  --out DIR               a project's build files are written here (nowhere without "
-        "it)\n\n"
+        "it)\n"
+        "  --profile               at the end, the calculator's cycles: totals, per procedure, "
+        "per\n"
+        "                          source line and per ROM routine, tab-separated "
+        "(docs/profiling.md)\n\n"
         "Exit status: 0 returned, 2 not loaded, 3 time limit, 4 crashed, 5 waits for a key.\n";
     for (const auto& [prefix, model] :
          {std::pair{"KEY89_", sim::Model::Ti89}, std::pair{"KEY92_", sim::Model::Ti92Plus}}) {

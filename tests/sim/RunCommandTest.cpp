@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
 #include "SimTestSupport.h"
 
@@ -122,6 +125,104 @@ TEST_F(RunCommand, CrashInAProjectNamesItsSourceLine) {
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_NE(r.err.find("qor run: crashed: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("qor run: in Main, line 6\n"), std::string::npos) << r.err;
+}
+
+// --profile adds tab-separated lines after the trace: the totals, then procedures and source
+// lines by cost (here a loop with a division is the hot line) and the ROM routines called.
+TEST_F(RunCommand, ProfileNamesTheHotProcedureAndLine) {
+    const std::string crlf = "\r\n";
+    std::ofstream(dir_ / "hot.qpr", std::ios::binary)
+        << "QOR project file" + crlf + "Project name:hot" + crlf + "QOR version: 1.0" + crlf +
+               "OnCalcName:hot" + crlf + "ProjectComment:" + crlf + "CompFor89:1" + crlf +
+               "CompFor92:0" + crlf + crlf + "Main" + crlf + "Main.qor" + crlf;
+    std::ofstream(dir_ / "Main.qor", std::ios::binary)
+        << "Procedure MAIN" + crlf + "\tCold" + crlf + "\tHot" + crlf + "Procedure Cold" + crlf +
+               "\tLocate 1,1,\"Hi\",4" + crlf + "Procedure Hot" + crlf + "\tLocal i as Integer" +
+               crlf + "\tLocal x as Integer" + crlf + "\tFor i = 1 To 2000" + crlf +
+               "\t\tx = x * 7 + i * 3 - i / 2" + crlf + "\tNext" + crlf;
+    const CommandResult r = Qor("'" + (dir_ / "hot.qpr").string() + "' --trace --profile");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+        rows.push_back(fields);
+    }
+    // The trace lines first, then only profile rows.
+    size_t start = 0;
+    while (start < rows.size() && rows[start].size() == 1) ++start;
+    ASSERT_LT(start, rows.size()) << r.out;
+    EXPECT_NE(std::find(rows.begin(), rows.begin() + static_cast<long>(start),
+                        std::vector<std::string>{"DrawStr 1 1 \"Hi\" 4"}),
+              rows.begin() + static_cast<long>(start));
+    EXPECT_EQ(rows[start], (std::vector<std::string>{"profile", "cycles", rows[start].at(2),
+                                                     rows[start].at(3), rows[start].at(4)}));
+    for (size_t i = start; i < rows.size(); ++i) {
+        const std::string& kind = rows[i][0];
+        EXPECT_TRUE(kind == "profile" || kind == "procedure" || kind == "line" || kind == "routine")
+            << kind;
+    }
+    auto first = [&](const std::string& kind) -> std::vector<std::string> {
+        for (const auto& row : rows)
+            if (row[0] == kind) return row;
+        return {};
+    };
+    EXPECT_EQ(first("procedure"),
+              (std::vector<std::string>{"procedure", "Hot", first("procedure").at(2),
+                                        first("procedure").at(3)}));
+    const std::vector<std::string> hot = first("line");
+    ASSERT_EQ(hot.size(), 5u);
+    EXPECT_EQ(hot[1], "Main");
+    EXPECT_EQ(hot[2], "10");
+    EXPECT_GT(std::stod(hot[4]), 50.0);  // most of the run
+    const auto drawStr = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
+        return row.size() == 5 && row[0] == "routine" && row[1] == "DrawStr";
+    });
+    ASSERT_NE(drawStr, rows.end()) << r.out;
+    EXPECT_EQ((*drawStr)[2], "1");  // one call
+    // Rows of a kind come most expensive first.
+    uint64_t previous = UINT64_MAX;
+    for (const auto& row : rows) {
+        if (row[0] != "line") continue;
+        EXPECT_LE(std::stoull(row[3]), previous);
+        previous = std::stoull(row[3]);
+    }
+}
+
+// The example game: its main loop's procedure and its map display line are the hottest, the
+// grayscale interrupt has its share, and frames are counted at the display macro's line.
+TEST_F(RunCommand, ProfileOfTheExampleGame) {
+    const CommandResult r = Qor("'" + std::string(QOR_SOURCE_DIR) +
+                                "/examples/game/game.qpr' --keys ENTER --timeout 2 --profile");
+    EXPECT_EQ(r.status, 3) << r.err;           // the game runs on
+    std::map<std::string, std::string> first;  // kind (and name for totals) -> its first row
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string kind = line.substr(0, line.find('\t'));
+        const std::string key =
+            kind == "profile" ? line.substr(0, line.find('\t', kind.size() + 1)) : kind;
+        first.emplace(key, line);
+    }
+    EXPECT_EQ(first["procedure"].rfind("procedure\tPlay\t", 0), 0u) << r.out;
+    // The hottest line calls the map display macro.
+    std::ifstream play(std::string(QOR_SOURCE_DIR) + "/examples/game/Play.qor");
+    int number = 0, render = 0;
+    for (std::string line; render == 0 && std::getline(play, line);) {
+        ++number;
+        if (line.find_first_not_of(" \t") != std::string::npos &&
+            line.compare(line.find_first_not_of(" \t"), 12, "ScreenRender") == 0)
+            render = number;
+    }
+    ASSERT_GT(render, 0);
+    EXPECT_EQ(first["line"].rfind("line\tPlay\t" + std::to_string(render) + "\t", 0), 0u) << r.out;
+    EXPECT_NE(first["profile\tgrayscale"], "profile\tgrayscale\t0\t0.0") << r.out;
+    const std::string frames = first["profile\tframes"];
+    ASSERT_FALSE(frames.empty()) << r.out;
+    const double rate = std::stod(frames.substr(frames.rfind('\t') + 1));
+    EXPECT_GT(rate, 10.0);
+    EXPECT_LT(rate, 90.0);
 }
 
 TEST_F(RunCommand, RejectsBadInput) {

@@ -2,6 +2,8 @@
 // the build output lines and status texts in the order the user sees them.
 #include "core/build/BuildProject.h"
 
+#include "core/build/CodeMap.h"
+
 #include <algorithm>
 
 #include "core/assembler/Assembler.h"
@@ -185,6 +187,8 @@ BuildArtefacts AssembleAndLink(std::string assembly, const std::vector<compiler:
         r.Compiled = true;
         r.ErrorCount = static_cast<int>(a.messages.size());
         FillLineTable(lines, a, r.Lines);
+        NameProcedures(project, r.Lines);
+        r.DisplayMacros = DisplayMacroAddresses(project, r.Lines);
         BackEnd back(project, out, options, r);
         if (back.Program(a)) back.Map();
     } catch (...) {

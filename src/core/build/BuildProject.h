@@ -42,6 +42,8 @@ struct BuildArtefacts {
     std::vector<OutputFile> Files;          // program files, then map files, as made
     std::vector<std::string> WrittenPaths;  // with OutputFolder: the files written, in order
     LineTable Lines;
+    // Code offsets of the lines that call a map display macro: one run of such a line is a frame.
+    std::vector<uint32_t> DisplayMacros;
     // The user's functions by label and result type (for checks of the assembly).
     std::vector<std::pair<std::string, std::string>> Functions;
 

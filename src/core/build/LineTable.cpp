@@ -14,4 +14,10 @@ const CodeLine* LineTable::Find(uint32_t address) const {
     return &*(after - 1);
 }
 
+const std::string& LineTable::ProcedureOf(const CodeLine& entry) const {
+    static const std::string none;
+    const auto i = static_cast<size_t>(&entry - entries_.data());
+    return i < procedures_.size() ? procedures_[i] : none;
+}
+
 }  // namespace qor

@@ -23,6 +23,9 @@ public:
     void SetCodeEnd(uint32_t end) { codeEnd_ = end; }
 
     const std::vector<CodeLine>& Entries() const { return entries_; }
+    // The procedure or function each entry's line is in, in entry order ("" outside any).
+    void SetProcedures(std::vector<std::string> names) { procedures_ = std::move(names); }
+    const std::string& ProcedureOf(const CodeLine& entry) const;
     uint32_t CodeEnd() const { return codeEnd_; }
     bool Empty() const { return entries_.empty(); }
 
@@ -33,6 +36,7 @@ public:
 
 private:
     std::vector<CodeLine> entries_;
+    std::vector<std::string> procedures_;
     uint32_t codeEnd_ = 0;
 };
 
