@@ -1,5 +1,5 @@
 // Simulator speed: 68000 instructions per second on CPU-bound programs, and the multiple of a
-// real 12 MHz calculator (simulated seconds per host second).
+// real 12 MHz calculator (simulated seconds per host second), with every cycle counted.
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -38,20 +38,20 @@ void Measure(const char* name, const std::vector<uint8_t>& code, bool trace) {
     const double host =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double instructions = static_cast<double>(calc.InstructionCount());
+    const double cycles = static_cast<double>(calc.Load().busy);
     std::printf(
         "%-12s trace %-3s  %6.1f M instructions in %6.2f s: %6.1f M instructions/s, "
-        "%5.1f simulated s = %5.1f x a 12 MHz calculator%s\n",
+        "%4.1f cycles each, %5.1f simulated s = %5.1f x a 12 MHz calculator%s\n",
         name, trace ? "on" : "off", instructions / 1e6, host, instructions / host / 1e6,
-        calc.SimulatedSeconds(), calc.SimulatedSeconds() / host,
+        instructions > 0 ? cycles / instructions : 0.0, calc.SimulatedSeconds(),
+        calc.SimulatedSeconds() / host,
         state == qor::sim::RunState::Returned ? "" : " (did not finish)");
 }
 
 }  // namespace
 
 int main() {
-    std::printf(
-        "Time base: 12 MHz, 10 clock cycles per instruction (1.2 M instructions per simulated "
-        "second)\n");
+    std::printf("Time base: 12 MHz, each instruction its 68000 cycle count (aim: 30 x or more)\n");
     Measure("alu loop", kAluLoop, false);
     Measure("alu loop", kAluLoop, true);
     Measure("screen copy", kCopyLoop, false);

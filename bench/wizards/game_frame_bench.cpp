@@ -1,7 +1,7 @@
 // Cost of one frame of the example game's main loop (examples/game): the program is built with
 // our compiler and assembler and run in the simulator; a frame runs from one score line of the
-// status row to the next. Prints 68000 instructions per frame, standing and walking, so a change
-// that makes the generated code slower shows up.
+// status row to the next. Prints 68000 instructions and clock cycles per frame, standing and
+// walking, so a change that makes the generated code slower shows up.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -45,12 +45,13 @@ void Measure(const BuildArtefacts& build, sim::Model model, const char* modelNam
         std::printf("%s: cannot load the game\n", modelName);
         return;
     }
-    std::vector<uint64_t> frameStarts;
+    std::vector<uint64_t> frameStarts, frameCycles;
     std::vector<double> frameTimes;
     calc.SetTrace([&](const std::string& line) {
         if (line == "DrawStr 1 1 \"SCORE\" 4") {
             frameStarts.push_back(calc.InstructionCount());
             frameTimes.push_back(calc.SimulatedSeconds());
+            frameCycles.push_back(calc.Load().busy);
         }
     });
     calc.QueueKey(13, {});  // past the title
@@ -58,10 +59,13 @@ void Measure(const BuildArtefacts& build, sim::Model model, const char* modelNam
     if (walking) calc.KeyDown(sim::MatrixKeyByName(ti89 ? "KEY89_RIGHT" : "KEY92_RIGHT")->position);
     calc.Run(2000);
     // Each frame writes the score twice (both planes): every second line starts a frame.
-    std::vector<uint64_t> starts;
+    std::vector<uint64_t> starts, cycles;
     std::vector<double> times;
-    for (size_t i = 0; i < frameStarts.size(); i += 2)
-        starts.push_back(frameStarts[i]), times.push_back(frameTimes[i]);
+    for (size_t i = 0; i < frameStarts.size(); i += 2) {
+        starts.push_back(frameStarts[i]);
+        times.push_back(frameTimes[i]);
+        cycles.push_back(frameCycles[i]);
+    }
     if (starts.size() < 12) {
         std::printf("%s: only %zu frames ran\n", modelName, starts.size());
         return;
@@ -71,8 +75,12 @@ void Measure(const BuildArtefacts& build, sim::Model model, const char* modelNam
     const double frames = static_cast<double>(last - first);
     const double perFrame = static_cast<double>(starts[last] - starts[first]) / frames;
     const double seconds = (times[last] - times[first]) / frames;
-    std::printf("%-9s %-8s %9.0f instructions per frame  %6.2f ms simulated  %5.1f frames/s\n",
-                modelName, walking ? "walking" : "standing", perFrame, seconds * 1000, 1 / seconds);
+    const double cyclesPerFrame = static_cast<double>(cycles[last] - cycles[first]) / frames;
+    std::printf(
+        "%-9s %-8s %9.0f instructions %9.0f cycles per frame  %6.2f ms simulated  %5.1f "
+        "frames/s\n",
+        modelName, walking ? "walking" : "standing", perFrame, cyclesPerFrame, seconds * 1000,
+        1 / seconds);
 }
 
 }  // namespace

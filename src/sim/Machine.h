@@ -99,7 +99,7 @@ public:
     const Fault& LastFault() const { return fault_; }
     // Address of the running program's first byte (after its length word); 0 before a start.
     uint32_t ProgramBase() const { return programBase_; }
-    uint64_t Now() const { return now_; }
+    uint64_t Now() const { return now_ + spent_; }  // exact also inside a slice
     uint64_t Instructions() const { return instructions_; }
     const CpuLoad& Load() const { return load_; }
     void StartProfile(uint32_t ownCodeEnd);
