@@ -11,7 +11,8 @@ namespace {
 
 std::string Percent(uint64_t part, uint64_t whole) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", whole ? 100.0 * static_cast<double>(part) / whole : 0.0);
+    std::snprintf(text, sizeof text, "%.1f",
+                  whole ? 100.0 * static_cast<double>(part) / whole : 0.0);
     return text;
 }
 

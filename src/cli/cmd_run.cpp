@@ -287,7 +287,9 @@ int Run(const std::vector<std::string>& args) {
     }
     if (auto s = calc.LoadProgram(bytes); !s) return Fail(o.file + ": " + s.Message(), kBadUsage);
     if (o.profile) {
-        calc.StartProfile(o.lines.CodeEnd());
+        // Without a line table the whole program is its own code.
+        calc.StartProfile(o.lines.Empty() ? static_cast<uint32_t>(variable->image.size())
+                                          : o.lines.CodeEnd());
         if (!o.displayMacros.empty()) calc.WatchAddress(o.displayMacros.front());
     }
     for (const std::string& k : o.keys) {

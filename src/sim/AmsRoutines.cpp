@@ -427,14 +427,11 @@ const Routines::Entry* Routines::Find(uint32_t index) {
 bool SimulatesRomCall(uint32_t index) { return Routines::Find(index) != nullptr; }
 
 void Machine::NotePoll(bool expired) {
+    constexpr uint64_t kPollLoop = 1000;  // at most this many cycles from one poll to the next
     const uint64_t mainLine = load_.busy - load_.interrupts;
-    if (expired && pollingTimer_) {
-        load_.polling += mainLine - pollStart_;
-        pollingTimer_ = false;
-    } else if (!expired && !pollingTimer_) {
-        pollingTimer_ = true;
-        pollStart_ = mainLine;
-    }
+    if (lastPollRunning_ && mainLine - lastPoll_ < kPollLoop) load_.polling += mainLine - lastPoll_;
+    lastPollRunning_ = !expired;
+    lastPoll_ = mainLine;
 }
 
 void Machine::Trace(const std::string& line) const {

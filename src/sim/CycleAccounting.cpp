@@ -135,22 +135,22 @@ void Machine::SettleBranch(uint32_t next) {
 void Machine::Charge(uint32_t address, uint64_t cycles) {
     spent_ += cycles;
     load_.busy += cycles;
+    const uint32_t bus = Bus::Decode(address);
+    const bool rom = bus >= kRamMirrorEnd;
+    // The system's interrupt handlers (their stubs), also when a program's handler chains to them.
+    if (rom && bus - romBase_ >= kRomVectorStubs && bus - romBase_ < kRomVectorStubs + 512) {
+        load_.interrupts += cycles;
+        if (profiling_) profileTotals_.systemInterrupts += cycles;
+        return;
+    }
     if (!handlers_.empty()) {
         load_.interrupts += cycles;
         if (profiling_)
             profileTotals_.handlers[static_cast<size_t>(handlers_.back().level)] += cycles;
         return;
     }
-    const uint32_t bus = Bus::Decode(address);
-    if (bus >= kRamMirrorEnd) {
-        const uint32_t offset = bus - romBase_;
-        const bool vector = offset >= kRomVectorStubs && offset < kRomVectorStubs + 512;
-        if (vector) load_.interrupts += cycles;
+    if (rom) {
         if (!profiling_) return;
-        if (vector) {
-            profileTotals_.systemInterrupts += cycles;
-            return;
-        }
         profileTotals_.rom += cycles;
         profileAt_[lastOwn_] += cycles;
         return;

@@ -498,8 +498,7 @@ void Machine::OnInterrupt(uint32_t number) {
     }
     // The faulting instruction and the rest of its block did not run; the exception did.
     RefundFrom(pc);
-    const uint32_t stub = VectorStub(static_cast<int>(number < 256 ? number : 0));
-    Charge(stub, number == 5 ? kDivideByZeroCycles : number == 6 ? 40 : kTrapCycles);
+    Charge(pc, number == 5 ? kDivideByZeroCycles : number == 6 ? 40 : kTrapCycles);
     // Unicorn reports these at the instruction; the 68000 stacks the address of the next one.
     if (number >= kVectorTrapBase && number < kVectorTrapBase + 16) {
         pendingVector_ = static_cast<int>(number);

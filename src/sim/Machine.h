@@ -216,8 +216,8 @@ private:
     // AmsRoutines.cpp
     void CallRoutine(uint32_t index);
     void FinishRoutine(const RoutineCall& call);
-    // A timer poll: the stretch from the first poll that found it running to the one that
-    // finds it expired counts as waiting (the Wait built-in's loop).
+    // A timer poll. Polls that follow one another closely while the timer runs are a wait loop
+    // (the Wait built-in's): the time between them counts as polling, not as work.
     void NotePoll(bool expired);
     void Trace(const std::string& line) const;
     uint16_t ArgW(const RoutineCall& c, uint32_t offset) const {
@@ -272,8 +272,8 @@ private:
     uint32_t currentAddress_ = 0;
     PendingBranch pending_;
     std::vector<HandlerContext> handlers_;
-    bool pollingTimer_ = false;  // a timer was polled and had not expired yet
-    uint64_t pollStart_ = 0;     // main-line busy cycles when that polling began
+    bool lastPollRunning_ = false;  // the last timer poll found the timer running
+    uint64_t lastPoll_ = 0;         // main-line busy cycles at that poll
     // Profile: cycles by RAM offset / 2 of the program's own code (library code and AMS
     // routines charged to the last own instruction that ran), by routine name.
     bool profiling_ = false;

@@ -119,4 +119,22 @@ RunResult RunSource(const std::string& body, const RunOptions& options) {
     return RunProgram(ProgramFile(body, options.ti89), options);
 }
 
+std::string WaitTicks(int ticks) {
+    return R"(
+        move.w #6,-(%sp)
+        ROM_CALL OSFreeTimer
+        addq.l #2,%sp
+        move.l #)" +
+           std::to_string(ticks) + R"(,-(%sp)
+        move.w #6,-(%sp)
+        ROM_CALL OSRegisterTimer
+        addq.l #6,%sp
+poll:   move.w #6,-(%sp)
+        ROM_CALL OSTimerExpired
+        addq.l #2,%sp
+        cmp.w #1,%d0
+        bne.s poll
+)";
+}
+
 }  // namespace qor::sim::test

@@ -45,6 +45,10 @@ struct RunOptions {
     uint32_t milliseconds = 5000;
 };
 
+// The Wait built-in's loop: timer 6 counts ticks of the 20 Hz system timer, polled until it
+// has run out (uses the label "poll").
+std::string WaitTicks(int ticks);
+
 RunResult RunProgram(const std::vector<uint8_t>& file, const RunOptions& options = {});
 RunResult RunSource(const std::string& body, const RunOptions& options = {});
 

@@ -8,24 +8,10 @@
 namespace qor::sim::test {
 namespace {
 
-// The Wait built-in's loop: timer 6 counts 20 ticks of the 20 Hz system timer.
-constexpr const char* kWaitOneSecond = R"(
-        move.w #6,-(%sp)
-        ROM_CALL OSFreeTimer
-        addq.l #2,%sp
-        move.l #20,-(%sp)
-        move.w #6,-(%sp)
-        ROM_CALL OSRegisterTimer
-        addq.l #6,%sp
-poll:   move.w #6,-(%sp)
-        ROM_CALL OSTimerExpired
-        addq.l #2,%sp
-        cmp.w #1,%d0
-        bne.s poll
-)";
+const std::string kWaitOneSecond = WaitTicks(20);
 
 TEST(Time, TimerOfTwentyTicksTakesOneSecond) {
-    const RunResult r = RunSource(std::string(kWaitOneSecond) + "rts\n");
+    const RunResult r = RunSource(kWaitOneSecond + "rts\n");
     ASSERT_EQ(r.state, RunState::Returned) << r.fault.Describe();
     EXPECT_NEAR(r.seconds, 1.0, 0.06);
     ASSERT_GE(r.trace.size(), 3u);

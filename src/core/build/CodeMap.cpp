@@ -72,7 +72,8 @@ std::vector<std::pair<int, std::string>> ProcedureHeaders(std::string_view text)
 
 void NameProcedures(const Project& project, LineTable& lines) {
     std::map<std::string, std::vector<std::pair<int, std::string>>> byModule;
-    ForEachModule(project, [&](const ProjectFile& f) { byModule[f.Name] = ProcedureHeaders(f.Text); });
+    ForEachModule(project,
+                  [&](const ProjectFile& f) { byModule[f.Name] = ProcedureHeaders(f.Text); });
     std::vector<std::string> names;
     for (const CodeLine& entry : lines.Entries()) {
         names.emplace_back();

@@ -23,6 +23,7 @@ struct BuildResult {
     std::vector<std::string> data89;  // map files written beside them, per model
     std::vector<std::string> data92;
     LineTable lines;  // code addresses to module and source line, for crash reports
+    std::vector<uint32_t> displayMacros;  // code of the lines that show a frame (budget meter)
 };
 
 // The whole build: compile, assemble, write the calculator files into folder.

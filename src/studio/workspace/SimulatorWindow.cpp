@@ -101,6 +101,11 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     screen_->setStyleSheet(
         QStringLiteral("QLabel { background: #7f8c7a; border: 6px solid #2a2a30; }"));
     state_ = new QLabel(this);
+    meter_ = new QLabel(this);
+    meter_->setObjectName(QStringLiteral("Meter"));
+    meter_->setToolTip(
+        tr("The share of the calculator's 12 MHz the program uses (waiting is free), and the "
+           "frames per second of the map display"));
     model_ = new QComboBox(this);
     model_->addItems({QStringLiteral("TI-89"), QStringLiteral("TI-92 Plus")});
     model_->setFocusPolicy(Qt::NoFocus);
@@ -126,6 +131,7 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     bar->addWidget(resetButton);
     bar->addWidget(shotButton);
     bar->addStretch();
+    bar->addWidget(meter_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(screen_, 1);
@@ -197,6 +203,7 @@ bool SimulatorWindow::startModel(bool model89) {
         return false;
     }
     setState(tr("Running %1").arg(ToQ(program)));
+    startMeter();
     showPicture();
     if (!paused_) timer_.start();
     return true;
@@ -222,6 +229,7 @@ void SimulatorWindow::reset() {
     if (!calc_) return;
     releaseAll();
     calc_->Reset();
+    startMeter();
     setState(tr("Reset"));
     showPicture();
     if (!paused_) timer_.start();
@@ -235,6 +243,24 @@ bool SimulatorWindow::isRunningProgram() const {
 
 QString SimulatorWindow::stateText() const { return state_->text(); }
 
+QString SimulatorWindow::meterText() const { return meter_->text(); }
+
+void SimulatorWindow::startMeter() {
+    meter_->clear();
+    if (!calc_) return;
+    if (!build_.displayMacros.empty()) calc_->WatchAddress(build_.displayMacros.front());
+    budget_.Start(*calc_);
+}
+
+void SimulatorWindow::updateMeter() {
+    const auto reading = budget_.Update(*calc_);
+    if (!reading) return;
+    QString text = tr("CPU %1%").arg(qRound(100 * reading->load));
+    if (!build_.displayMacros.empty())
+        text += tr("  %1 frames/s").arg(reading->framesPerSecond, 0, 'f', 1);
+    meter_->setText(text);
+}
+
 void SimulatorWindow::setState(const QString& text) {
     state_->setText(text);
     mainWindow()->echo(QStringLiteral("Simulator: ") + text);
@@ -243,6 +269,7 @@ void SimulatorWindow::setState(const QString& text) {
 void SimulatorWindow::tick() {
     if (!calc_) return;
     const sim::RunState s = calc_->Run(SliceMs);
+    updateMeter();
     if (s == sim::RunState::Returned) {
         timer_.stop();
         calc_->Settle();

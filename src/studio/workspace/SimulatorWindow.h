@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/BudgetMeter.h"
 #include "studio/workspace/BuildRunner.h"
 #include "studio/workspace/ChildWindow.h"
 
@@ -39,6 +40,9 @@ public:
     // The screen as shown (scaled).
     QImage screenImage() const;
     QString stateText() const;
+    // The budget meter: CPU load against 12 MHz and, for a program that calls a map display
+    // macro, frames per second; empty until a second of calculator time has run.
+    QString meterText() const;
     // Asks where, then writes the screen as shown to a PNG file; false when cancelled or failed.
     bool saveScreenshot();
     // Pixels per calculator pixel: the chosen scale, or the largest whole one that fits.
@@ -59,12 +63,17 @@ private:
     bool startModel(bool model89);
     std::vector<sim::KeyPosition> matrixKeys(int qtKey) const;
     void releaseAll();
+    // Starts the meter over on the running calculator (a new program, a reset).
+    void startMeter();
+    void updateMeter();
 
     BuildResult build_;
     std::unique_ptr<sim::Calculator> calc_;
     QTimer timer_;
     QLabel* screen_;
     QLabel* state_;
+    QLabel* meter_;
+    sim::BudgetMeter budget_;
     QComboBox* model_;
     QComboBox* scale_;
     QPushButton* pause_;
