@@ -1,0 +1,71 @@
+// The real link libraries on a machine without a calculator cable: the probe finds nothing, the
+// send ends with "no cable" and `qor send` with exit status 6, without a crash or a hang.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/calc/VariableFile.h"
+#include "link/SendFiles.h"
+#include "link/tilibs/TiLink.h"
+
+namespace qor::link {
+namespace {
+
+std::string ProgramFile() {
+    VariableFileSpec spec;
+    spec.name = "hello";
+    return WriteVariableFile(CalcModel::Ti89, spec, AsmContents(std::string("\x4E\x75", 2)));
+}
+
+// Skips when this machine has a calculator cable: the no-cable path cannot be seen then.
+bool CableConnected() { return !MakeTiLink()->ProbeCables().empty(); }
+
+TEST(RealLink, NoCableOnThisMachine) {
+    if (CableConnected()) GTEST_SKIP() << "a link cable is connected";
+    const auto link = MakeTiLink();
+    SendRequest request;
+    request.files = {{"hello.89z", ProgramFile()}};
+    const auto start = std::chrono::steady_clock::now();
+    const SendReport report = SendToCalculator(*link, request);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(report.outcome, SendOutcome::NoCalculator);
+    EXPECT_EQ(report.message, kNoCableMessage);
+    EXPECT_EQ(report.ExitCode(), 6);
+}
+
+// Runs qor with args under a time limit; returns its exit status (124 when it hung).
+int RunQor(const std::string& args, std::string& output) {
+    const std::string command =
+        "timeout 60 " + std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RealLink, QorSendExitsSixWithoutACable) {
+    if (CableConnected()) GTEST_SKIP() << "a link cable is connected";
+    const auto file = std::filesystem::temp_directory_path() / "qor-send-hello.89z";
+    std::ofstream(file, std::ios::binary) << ProgramFile();
+    const std::string project = std::string(QOR_SOURCE_DIR) + "/examples/demo/demo.qpr";
+    // Found by the probe, named without a port, and named with one (opened without a probe).
+    for (const std::string& args : {file.string(), project, file.string() + " --cable SilverLink",
+                                    file.string() + " --cable DirectLink --port 2"}) {
+        SCOPED_TRACE(args);
+        std::string output;
+        EXPECT_EQ(RunQor("send " + args, output), 6);
+        EXPECT_NE(output.find(std::string("qor send: ") + kNoCableMessage), std::string::npos)
+            << output;
+    }
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace qor::link
