@@ -11,9 +11,28 @@
 #include <thread>
 #include <vector>
 
+#include "core/calc/VariableFile.h"
 #include "link/Link.h"
+#include "link/SendFiles.h"
 
 namespace qor::link {
+
+// A small program file (code: rts) for model, as the build writes it.
+inline SendFile ProgramFile(CalcModel model, const std::string& name) {
+    VariableFileSpec spec;
+    spec.name = name;
+    return {name + std::string(FileExtension(model)),
+            WriteVariableFile(model, spec, AsmContents(std::string("\x4E\x75", 2)))};
+}
+
+// A small map data file for model.
+inline SendFile MapDataFile(CalcModel model, const std::string& name) {
+    VariableFileSpec spec;
+    spec.name = name;
+    spec.type = kTypeUser;
+    return {name + std::string(FileExtension(model)),
+            WriteVariableFile(model, spec, std::string("\x00\x01\x02\x03\x00MAP\x00\xF8", 10))};
+}
 
 class FakeLink : public Link {
 public:
@@ -97,6 +116,28 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool cancelled_ = false;
+};
+
+}  // namespace qor::link
+
+namespace qor::link {
+
+// Forwards to a FakeLink the test keeps, so every link a dialog makes is that one.
+class SharedFakeLink : public Link {
+public:
+    explicit SharedFakeLink(FakeLink& fake) : fake_(fake) {}
+    std::vector<Cable> ProbeCables() override { return fake_.ProbeCables(); }
+    LinkResult Open(const Cable& c, int t) override { return fake_.Open(c, t); }
+    LinkResult Identify(Connected& out) override { return fake_.Identify(out); }
+    LinkResult Send(const CalcVariable& v, const std::string& folder,
+                    const LinkProgress& p) override {
+        return fake_.Send(v, folder, p);
+    }
+    void Cancel() override { fake_.Cancel(); }
+    void Close() override { fake_.Close(); }
+
+private:
+    FakeLink& fake_;
 };
 
 }  // namespace qor::link

@@ -9,18 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "core/calc/VariableFile.h"
+#include "FakeLink.h"
 #include "link/SendFiles.h"
 #include "link/tilibs/TiLink.h"
 
 namespace qor::link {
 namespace {
-
-std::string ProgramFile() {
-    VariableFileSpec spec;
-    spec.name = "hello";
-    return WriteVariableFile(CalcModel::Ti89, spec, AsmContents(std::string("\x4E\x75", 2)));
-}
 
 // Skips when this machine has a calculator cable: the no-cable path cannot be seen then.
 bool CableConnected() { return !MakeTiLink()->ProbeCables().empty(); }
@@ -29,7 +23,7 @@ TEST(RealLink, NoCableOnThisMachine) {
     if (CableConnected()) GTEST_SKIP() << "a link cable is connected";
     const auto link = MakeTiLink();
     SendRequest request;
-    request.files = {{"hello.89z", ProgramFile()}};
+    request.files = {ProgramFile(CalcModel::Ti89, "hello")};
     const auto start = std::chrono::steady_clock::now();
     const SendReport report = SendToCalculator(*link, request);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
@@ -53,7 +47,7 @@ int RunQor(const std::string& args, std::string& output) {
 TEST(RealLink, QorSendExitsSixWithoutACable) {
     if (CableConnected()) GTEST_SKIP() << "a link cable is connected";
     const auto file = std::filesystem::temp_directory_path() / "qor-send-hello.89z";
-    std::ofstream(file, std::ios::binary) << ProgramFile();
+    std::ofstream(file, std::ios::binary) << ProgramFile(CalcModel::Ti89, "hello").bytes;
     const std::string project = std::string(QOR_SOURCE_DIR) + "/examples/demo/demo.qpr";
     // Found by the probe, named without a port, and named with one (opened without a probe).
     for (const std::string& args : {file.string(), project, file.string() + " --cable SilverLink",

@@ -13,26 +13,10 @@
 namespace qor::link {
 namespace {
 
-SendFile Program(CalcModel model, const std::string& name) {
-    VariableFileSpec spec;
-    spec.name = name;
-    return {name + std::string(FileExtension(model)),
-            WriteVariableFile(model, spec, AsmContents(std::string("\x4E\x75", 2)))};
-}
-
-SendFile MapData(CalcModel model, const std::string& name) {
-    VariableFileSpec spec;
-    spec.name = name;
-    spec.type = kTypeUser;
-    return {name + std::string(FileExtension(model)),
-            WriteVariableFile(model, spec,
-                              std::string("\x00\x01\x02\x03\x00\x4D\x41\x50\x00\xF8", 10))};
-}
-
 // Map data first and both models, as a user might name them on the command line.
 std::vector<SendFile> BothModels() {
-    return {MapData(CalcModel::Ti89, "level"), Program(CalcModel::Ti92Plus, "game"),
-            Program(CalcModel::Ti89, "game"), MapData(CalcModel::Ti92Plus, "level")};
+    return {MapDataFile(CalcModel::Ti89, "level"), ProgramFile(CalcModel::Ti92Plus, "game"),
+            ProgramFile(CalcModel::Ti89, "game"), MapDataFile(CalcModel::Ti92Plus, "level")};
 }
 
 SendRequest Request(std::vector<SendFile> files) {
@@ -73,7 +57,7 @@ TEST(Send, ConnectedModelGetsItsProgramThenItsDataInFolderMain) {
 
 TEST(Send, TheVariableGoesAsTheFileHoldsIt) {
     FakeLink link(kOneCable);
-    const SendFile file = Program(CalcModel::Ti89, "game");
+    const SendFile file = ProgramFile(CalcModel::Ti89, "game");
     ASSERT_TRUE(SendToCalculator(link, Request({file})).Ok());
     const auto read = ReadVariableFile(std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
     ASSERT_TRUE(read.Ok());
@@ -166,7 +150,7 @@ TEST(Send, EachFailureHasItsOutcomeAndMessage) {
          "Nothing to send to the TI-89: it runs .89z programs and none was given.",
          {},
          true,
-         {Program(CalcModel::Ti92Plus, "game")}},
+         {ProgramFile(CalcModel::Ti92Plus, "game")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,15 +174,15 @@ TEST(Send, BadFilesAndOptionsStopBeforeTheCable) {
         std::string message;
     } cases[] = {
         {Request({}), kNothingToSendMessage},
-        {Request({Program(CalcModel::Ti89, "game"), junk}), "junk.89z: "},
+        {Request({ProgramFile(CalcModel::Ti89, "game"), junk}), "junk.89z: "},
         {[] {
-             SendRequest r = Request({Program(CalcModel::Ti89, "game")});
+             SendRequest r = Request({ProgramFile(CalcModel::Ti89, "game")});
              r.cable = "TurboLink";
              return r;
          }(),
          "Unknown link cable 'TurboLink'. The cables are: SilverLink DirectLink"},
         {[] {
-             SendRequest r = Request({Program(CalcModel::Ti89, "game")});
+             SendRequest r = Request({ProgramFile(CalcModel::Ti89, "game")});
              r.port = 5;
              return r;
          }(),
@@ -239,7 +223,7 @@ TEST(Send, CableChoice) {
         SCOPED_TRACE(c.what);
         FakeLink link;
         link.cables = c.found;
-        SendRequest r = Request({Program(CalcModel::Ti89, "game")});
+        SendRequest r = Request({ProgramFile(CalcModel::Ti89, "game")});
         r.cable = c.cable;
         r.port = c.port;
         r.timeoutTenths = 7;
