@@ -61,5 +61,32 @@ TEST(RealLink, QorSendExitsSixWithoutACable) {
     std::filesystem::remove(file);
 }
 
+// Bad arguments and files end before any cable is touched, with their own status.
+TEST(QorSend, RefusesBadArgumentsAndFiles) {
+    const auto junk = std::filesystem::temp_directory_path() / "qor-send-junk.89z";
+    std::ofstream(junk) << "not a calculator file";
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"send", 2, "usage: qor send PROJECT.qpr|FILE... [--cable NAME] [--port N]"},
+        {"send x.89z --cable TurboLink", 2, "qor send: Unknown link cable 'TurboLink'."},
+        {"send x.89z --port 9", 2, "qor send: --port takes a number from 1 to 4"},
+        {"send x.89z --cable", 2, "qor send: --cable needs a value"},
+        {"send x.89z --fast", 2, "qor send: unknown option --fast"},
+        {"send /nonexistent/x.89z", 1, "qor send: /nonexistent/x.89z: "},
+        {"send " + junk.string(), 1, "qor send: qor-send-junk.89z: not a calculator file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string output;
+        EXPECT_EQ(RunQor(c.args, output), c.status);
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(output.find("Looking for link cables"), std::string::npos) << output;
+    }
+    std::filesystem::remove(junk);
+}
+
 }  // namespace
 }  // namespace qor::link
