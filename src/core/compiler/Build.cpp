@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/compiler/AsmDump.h"
 #include "core/compiler/Scanning.h"
 #include "core/library/Library.h"
 
@@ -278,8 +279,11 @@ void ReportInternalError(BuildOutput& output, const std::string& supportAddress)
 
 CompileResult CompileProject(const qor::Project& project, BuildOutput& output,
                              const CompileOptions& options) {
-    Build build(project, output, options);
-    return build.Run();
+    AsmDump dump(project, output, options.TrackLines);
+    Build build(project, dump.Output(), options);
+    CompileResult result = build.Run();
+    dump.Write(result);
+    return result;
 }
 
 }  // namespace qor::compiler
