@@ -10,6 +10,7 @@ rm -rf "$out" "$out.logs"
 mkdir -p "$out/asm" "$out/examples" "$out.logs"
 out=$(realpath "$out")
 cd "$(dirname "$0")/.."
+repo=$(pwd)
 export QOR_DUMP_ASM="$out/asm"
 for t in compiler/compiler_tests library/library_tests library/library_calculator_tests \
     sim/sim_e2e_tests build/build_tests cli/cli_tests assembler/assembler_tests \
@@ -22,9 +23,10 @@ for t in compiler/compiler_tests library/library_tests library/library_calculato
     fi
 done
 unset QOR_DUMP_ASM
+# Built from inside the dump folder, so that the paths in the logs are the same for any folder.
 for ex in demo game; do
-    "$build/src/cli/qor" build "examples/$ex/$ex.qpr" --out "$out/examples/$ex" \
-        --asm "$out/examples/$ex/$ex.s" >"$out/examples/$ex.log" 2>&1 || echo "build of $ex failed"
+    (cd "$out/examples" && "$build/src/cli/qor" build "$repo/examples/$ex/$ex.qpr" --out "$ex" \
+        --asm "$ex/$ex.s" >"$ex.log" 2>&1) || echo "build of $ex failed"
 done
 
 echo "$(find "$out/asm" -type f | wc -l) compiles, $(find "$out/examples" -type f | wc -l) example files in $out"
