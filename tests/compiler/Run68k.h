@@ -56,7 +56,7 @@ inline Machine RunCode(const std::string& code, uint32_t start, uint32_t until, 
 // Assembles text (CR LF lines are fine) at kLoad and runs it to its end with a7 = kStackTop.
 inline Machine Run68k(const std::string& text) {
     const qor::test::GnuObject o =
-        qor::test::GnuAssemble("\t.text\r\n" + text + "\r\n", "--register-prefix-optional");
+        qor::test::GnuAssemble("\t.text\r\n" + text + "\r\n", "--register-prefix-optional", false);
     if (!o.ok) {
         Machine m;
         m.error = "assembler: " + o.errors;

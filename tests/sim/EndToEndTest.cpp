@@ -83,16 +83,16 @@ protected:
         RecordingOutput out;
         const BuildArtefacts build = BuildProject(*project_, out);
         Outcome o;
-        o.log = test::Log(out);
-        EXPECT_TRUE(build.Compiled) << test::Log(out);
-        EXPECT_EQ(test::ErrorLines(out, false), 0) << test::Log(out);
+        o.log = qor::test::Log(out);
+        EXPECT_TRUE(build.Compiled) << qor::test::Log(out);
+        EXPECT_EQ(qor::test::ErrorLines(out, false), 0) << qor::test::Log(out);
         for (const auto& problem :
              compiler::CheckRegisters(build.Assembly, compiler::ResultsOf(build.Functions)))
             ADD_FAILURE() << "register check: " << problem.Describe();
         const CalcModel model = ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus;
         const OutputFile* program = build.ProgramFile(model);
         if (program == nullptr) {
-            ADD_FAILURE() << "no program file\n" << test::Log(out);
+            ADD_FAILURE() << "no program file\n" << qor::test::Log(out);
             return o;
         }
         Calculator calc(ti89 ? Model::Ti89 : Model::Ti92Plus);
@@ -153,7 +153,7 @@ TEST_F(EndToEnd, LineTableFindsTheSourceLineOfACrash) {
     project_->Settings.CompFor89 = 1;
     RecordingOutput out;
     const BuildArtefacts build = BuildProject(*project_, out);
-    ASSERT_TRUE(build.Ok()) << test::Log(out);
+    ASSERT_TRUE(build.Ok()) << qor::test::Log(out);
     const LineTable& table = build.Lines;
     std::set<int> lines;
     uint32_t previous = 0;

@@ -88,7 +88,8 @@ std::pair<std::string, std::vector<std::string>> SeparateChecks(const std::strin
 
 std::vector<uint8_t> Assemble(const std::string& body) {
     const auto [separated, checks] = SeparateChecks(body);
-    const test::GnuObject o = test::GnuAssemble(Prelude() + separated + "\n");
+    const qor::test::GnuObject o =
+        qor::test::GnuAssemble(Prelude() + separated + "\n", "", !checks.empty());
     if (!o.ok) {
         ADD_FAILURE() << "GNU as failed:\n" << o.errors;
         return {};

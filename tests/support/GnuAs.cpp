@@ -59,47 +59,48 @@ bool HaveGnuAs() {
 
 namespace {
 
-// link: link at base with ldFlags; else the object's .text and relocations.
+// link: link at base with ldFlags; else the object's .text. tables: read symbols (and, for an
+// object, relocations) too.
 GnuObject Build(const std::string& source, const std::string& asFlags, bool link, uint32_t base,
-                const std::string& ldFlags) {
+                const std::string& ldFlags, bool tables) {
     GnuObject o;
     const TempDir dir("qor-gas");
     const std::string in = dir / "in.s", obj = dir / "in.o", elf = dir / "in.elf",
                       bin = dir / "in.bin", log = dir / "log.txt";
     WriteFile(in, source);
-    const std::string quiet = " > " + log + " 2>&1";
+    // One shell for the whole chain: starting processes is most of the cost.
+    const std::string quiet = " 2>> " + log;
     const std::string linked = link ? elf : obj;
-    const bool built =
-        Run("m68k-linux-gnu-as -m68000 " + asFlags + " -o " + obj + " " + in + quiet) == 0 &&
-        (!link || Run("m68k-linux-gnu-ld " + ldFlags + " -Ttext=" + Hex(base) + " -o " + elf + " " +
-                      obj + quiet) == 0) &&
-        Run("m68k-linux-gnu-objcopy -O binary " + std::string(link ? "" : "-j .text ") + linked +
-            " " + bin + quiet) == 0;
-    if (!built) {
+    std::string chain = "m68k-linux-gnu-as -m68000 " + asFlags + " -o " + obj + " " + in + quiet;
+    if (link)
+        chain += " && m68k-linux-gnu-ld " + ldFlags + " -Ttext=" + Hex(base) + " -o " + elf + " " +
+                 obj + quiet;
+    chain += " && m68k-linux-gnu-objcopy -O binary " + std::string(link ? "" : "-j .text ") +
+             linked + " " + bin + quiet;
+    if (tables) chain += " && m68k-linux-gnu-nm " + linked + " > " + (dir / "nm.txt") + quiet;
+    if (tables && !link)
+        chain += " && m68k-linux-gnu-readelf -rW " + obj + " > " + (dir / "rel.txt") + quiet;
+    if (Run(chain) != 0) {
         o.errors = ReadFile(log);
         if (o.errors.empty()) o.errors = "GNU as failed";
         return o;
     }
     o.text = ReadFile(bin);
-    Run("m68k-linux-gnu-nm " + linked + " > " + dir / "nm.txt");
-    o.symbols = Symbols(ReadFile(dir / "nm.txt"));
-    if (!link) {
-        Run("m68k-linux-gnu-readelf -rW " + obj + " > " + dir / "rel.txt");
-        o.relocs = Relocations(ReadFile(dir / "rel.txt"));
-    }
+    if (tables) o.symbols = Symbols(ReadFile(dir / "nm.txt"));
+    if (tables && !link) o.relocs = Relocations(ReadFile(dir / "rel.txt"));
     o.ok = true;
     return o;
 }
 
 }  // namespace
 
-GnuObject GnuAssemble(const std::string& source, const std::string& asFlags) {
-    return Build(source, asFlags, false, 0, "");
+GnuObject GnuAssemble(const std::string& source, const std::string& asFlags, bool tables) {
+    return Build(source, asFlags, false, 0, "", tables);
 }
 
 GnuObject GnuLink(const std::string& source, uint32_t base, const std::string& asFlags,
                   const std::string& ldFlags) {
-    return Build(source, asFlags, true, base, ldFlags);
+    return Build(source, asFlags, true, base, ldFlags, true);
 }
 
 }  // namespace qor::test

@@ -25,8 +25,10 @@ struct GnuObject {
 
 // True when the cross assembler and binutils are installed.
 bool HaveGnuAs();
-// An object: its .text bytes, symbols and relocations. asFlags are added to "-m68000".
-GnuObject GnuAssemble(const std::string& source, const std::string& asFlags = "");
+// An object: its .text bytes and, unless tables is false, its symbols and relocations. asFlags
+// are added to "-m68000".
+GnuObject GnuAssemble(const std::string& source, const std::string& asFlags = "",
+                      bool tables = true);
 // Linked with m68k-linux-gnu-ld at base (ldFlags before "-Ttext="): the whole image from base.
 GnuObject GnuLink(const std::string& source, uint32_t base, const std::string& asFlags,
                   const std::string& ldFlags);
