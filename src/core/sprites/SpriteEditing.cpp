@@ -12,6 +12,20 @@ namespace {
 
 constexpr const char* kAskActionName = "Enter a new action name:";
 
+// Map descriptions are read at CR LF only (a lone CR or LF stays inside its line), so edits split
+// them the same way.
+std::vector<std::string> SplitCrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
@@ -59,8 +73,7 @@ std::vector<int> ReplacePlacedAction(Project& project, const std::string& sprite
     for (int n = 1; n <= MaxFiles; ++n) {
         if (view.File(n).IsFree() || view.File(n).Kind != kinds::Map) continue;
         ProjectFile& f = project.File(n);
-        const auto views = SplitLines(f.Text);
-        std::vector<std::string> lines(views.begin(), views.end());
+        std::vector<std::string> lines = SplitCrLfLines(f.Text);
         bool any = false;
         ForEachPlacement(lines, TrimRight(spriteName), TrimRight(actionName),
                          [&](std::string& line) {
@@ -80,8 +93,7 @@ bool ActionIsPlaced(const Project& project, const std::string& spriteName,
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
         if (f.IsFree() || f.Kind != kinds::Map) continue;
-        const auto views = SplitLines(f.Text);
-        std::vector<std::string> lines(views.begin(), views.end());
+        std::vector<std::string> lines = SplitCrLfLines(f.Text);
         bool any = false;
         ForEachPlacement(lines, TrimRight(spriteName), TrimRight(actionName),
                          [&](std::string&) { any = true; });
