@@ -55,7 +55,9 @@ TEST(ProjectEdits, RenameChecks) {
     };
     for (const Case& c : cases) {
         const RenameCheck check = CheckRename(f.p, "Grass", c.newName);
-        if (*c.message || c.ok) EXPECT_EQ(check.message, c.message) << c.newName;
+        if (*c.message || c.ok) {
+            EXPECT_EQ(check.message, c.message) << c.newName;
+        }
         EXPECT_EQ(check.Ok(), c.ok) << c.newName;
     }
     EXPECT_NE(CheckRename(f.p, "Grass", "Lawn\t").message.find("a TAB"), std::string::npos);

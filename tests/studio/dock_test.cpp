@@ -1,6 +1,8 @@
 // The project explorer and the build output as dock panes beside the MDI area of the editors:
 // where they start, the output coming forward after a failed build, commands following the focus,
 // and the placement kept in the settings store.
+#include <Qsci/qsciscintilla.h>
+
 #include <QDockWidget>
 #include <QTreeWidget>
 
@@ -80,12 +82,14 @@ TEST_F(StudioFixture, CommandsFollowTheFocusBetweenPanesAndEditors) {
                       tree->visualItemRect(tree->topLevelItem(0)).center());
     EXPECT_EQ(main->activeChild(), main->explorer());
     EXPECT_FALSE(main->action("mnuEditUndo")->isEnabled());
+    EXPECT_FALSE(main->action("mnuEditFind")->isEnabled());
     EXPECT_EQ(main->statusText(1), "Project Explorer");
 
     // Back into the editor by a click: its commands return.
     QTest::mouseClick(editor->rtb()->viewport(), Qt::LeftButton);
     EXPECT_EQ(main->activeChild(), editor);
-    EXPECT_TRUE(main->action("mnuEditUndo")->isEnabled());
+    EXPECT_TRUE(main->action("mnuEditFind")->isEnabled());
+    EXPECT_EQ(main->statusText(1), "Editing Module1");
 }
 
 TEST(StudioPanes, PlacementIsStoredOnExitAndRestoredAtStart) {

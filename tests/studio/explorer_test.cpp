@@ -1,4 +1,5 @@
 // The project explorer: tree, renaming carried into sprites and maps, removal.
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include "StudioFixture.h"

@@ -3,8 +3,6 @@
 // Keys go through XTEST (xdotool) to the window that was given the focus explicitly, as there is
 // no window manager; every step is checked on disk, in the studio's printed output or on the
 // screen, polling with time limits.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,6 +16,10 @@
 
 #include <functional>
 #include <optional>
+
+// Xlib last: its macros (Bool, Status, None) would break the Qt headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -244,7 +246,9 @@ TEST(StudioSession, NewProjectTypeSaveCloseReopenBuildAndRun) {
     const QString dialog = s.window(QStringLiteral("^New project$"));
     ASSERT_FALSE(dialog.isEmpty()) << s.output().toStdString();
     ASSERT_TRUE(s.focus(dialog));
-    ASSERT_TRUE(s.type(QStringLiteral("Hello\n")));
+    ASSERT_TRUE(s.key(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(s.type(QStringLiteral("Hello")));
+    ASSERT_TRUE(s.key(QStringLiteral("Return")));
     ASSERT_TRUE(s.printed(QStringLiteral("Status: Project Hello created in"), 30000))
         << s.output().toStdString();
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Hello.qpr")));
@@ -253,7 +257,9 @@ TEST(StudioSession, NewProjectTypeSaveCloseReopenBuildAndRun) {
     // The first module "Main" is open: type the program at its end, then save.
     ASSERT_TRUE(s.focus(mainWindow));
     ASSERT_TRUE(s.key(QStringLiteral("ctrl+End")));
-    ASSERT_TRUE(s.type(QStringLiteral("Locate 10,10,\"Hi there\",1\nWaitKey")));
+    ASSERT_TRUE(s.type(QStringLiteral("Locate 10,10,\"Hi there\",1")));
+    ASSERT_TRUE(s.key(QStringLiteral("Return")));  // typing "\n" gives Linefeed, not Return
+    ASSERT_TRUE(s.type(QStringLiteral("WaitKey")));
     ASSERT_TRUE(s.key(QStringLiteral("ctrl+s")));
     const QString module = folder + QStringLiteral("/Main.qor");
     ASSERT_TRUE(
@@ -279,9 +285,10 @@ TEST(StudioSession, NewProjectTypeSaveCloseReopenBuildAndRun) {
     const QString open = s.window(QStringLiteral("^Open$"));
     ASSERT_FALSE(open.isEmpty()) << s.output().toStdString();
     ASSERT_TRUE(s.focus(open));
-    ASSERT_TRUE(s.type(folder + QStringLiteral("/Hello.qpr\n")));
+    ASSERT_TRUE(s.type(folder + QStringLiteral("/Hello.qpr")));
+    ASSERT_TRUE(s.key(QStringLiteral("Return")));
     // The first Return may only take the completer's proposal: a second one opens the file.
-    if (!s.printed(QStringLiteral("Status: Project open: Hello.qpr"), 3000) &&
+    if (!s.printed(QStringLiteral("Status: Project open: Hello.qpr"), 10000) &&
         s.visible(QStringLiteral("^Open$")) && s.focus(open))
         s.key(QStringLiteral("Return"));
     ASSERT_TRUE(s.printed(QStringLiteral("Status: Project open: Hello.qpr"), 20000))
@@ -308,6 +315,8 @@ TEST(StudioSession, NewProjectTypeSaveCloseReopenBuildAndRun) {
     std::optional<QPoint> shown;
     EXPECT_TRUE(Eventually([&] { return (shown = Find(s.screen(), picture)).has_value(); }, 20000))
         << "the program's screen is not on the display";
+    // The search finds only that screen: its mirror image is nowhere.
+    EXPECT_FALSE(Find(s.screen(), picture.mirrored(true, false)).has_value());
 
     // A key ends the program's WaitKey.
     ASSERT_TRUE(s.focus(mainWindow));

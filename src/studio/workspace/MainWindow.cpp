@@ -51,7 +51,9 @@ public:
         w->setFileNumber(fileNumber);
         w->Yukle(f.Text);
         w->rtb()->setCursorPosition(0, 0);
+        // The status bar named the window by its first caption: it follows the member's name.
         w->setCaption(ToQ(f.Name));
+        if (w == main_->activeChild()) w->activated();
     }
     void OpenScreenWindow(int fileNumber) override {
         // The entry counts as open once a window shows it.
@@ -84,6 +86,7 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
+    mdi_->viewport()->installEventFilter(this);
 
     createActions();
     createStatusBar();
@@ -204,7 +207,13 @@ QMdiSubWindow* MainWindow::addChild(ChildWindow* child, const QString& caption) 
 }
 
 // A modified window asks before it closes, unless a project-wide question covered it already.
+// A pane shown or a smaller main window shrinks the area: its windows stay inside it.
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Resize && watched == mdi_->viewport() && !closing_) {
+        for (QMdiSubWindow* sub : mdi_->subWindowList())
+            if (sub->isVisible() && !sub->isMaximized() && !sub->isMinimized()) keepInside(sub);
+        return false;
+    }
     if (e->type() == QEvent::Close && !skipAsking_ && !closing_) {
         auto* sub = qobject_cast<QMdiSubWindow*>(watched);
         auto* child = sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
@@ -273,7 +282,7 @@ QList<ChildWindow*> MainWindow::childWindows() const {
 ChildWindow* MainWindow::activeChild() const {
     if (isPane(active_)) return active_;
     QMdiSubWindow* sub = mdi_->currentSubWindow();
-    return sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
+    return sub ? qobject_cast<ChildWindow*>(sub->widget()) : active_.data();
 }
 
 void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
@@ -284,12 +293,16 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
 
 // A click into a pane or an editor makes it the window the commands go to.
 void MainWindow::onFocusChanged(QWidget* now) {
-    if (closing_ || !now || now->window() != this) return;
+    if (closing_ || !now) return;
+    // A floating pane is a window of its own.
     for (ChildWindow* pane :
          {static_cast<ChildWindow*>(explorer_), static_cast<ChildWindow*>(debug_)})
         if (pane && pane->isAncestorOf(now)) return setActive(pane);
+    if (now->window() != this) return;
     for (QWidget* w = now; w && w != this; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            // The area would activate it on its own, but only after this: commands ask it now.
+            if (mdi_->activeSubWindow() != sub) mdi_->setActiveSubWindow(sub);
             if (auto* child = qobject_cast<ChildWindow*>(sub->widget())) setActive(child);
             return;
         }
