@@ -86,7 +86,6 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
-    mdi_->viewport()->installEventFilter(this);
 
     createActions();
     createStatusBar();
@@ -207,13 +206,7 @@ QMdiSubWindow* MainWindow::addChild(ChildWindow* child, const QString& caption) 
 }
 
 // A modified window asks before it closes, unless a project-wide question covered it already.
-// A pane shown or a smaller main window shrinks the area: its windows stay inside it.
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::Resize && watched == mdi_->viewport() && !closing_) {
-        for (QMdiSubWindow* sub : mdi_->subWindowList())
-            if (sub->isVisible() && !sub->isMaximized() && !sub->isMinimized()) keepInside(sub);
-        return false;
-    }
     if (e->type() == QEvent::Close && !skipAsking_ && !closing_) {
         auto* sub = qobject_cast<QMdiSubWindow*>(watched);
         auto* child = sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
