@@ -103,11 +103,13 @@ TEST(ScreenPicture, FillMatchesAPlainFloodFillOnTangledAreas) {
         p.SetSize(160, 100);  // the grid stays 240 x 128: its hidden pixels must stay untouched
         for (int x = 1; x <= 240; ++x)
             for (int y = 1; y <= 128; ++y)
-                p.Set(x, y, next() % 100 < 40 + round ? ColorBlack : ColorEmpty);
+                p.Set(x, y, static_cast<int>(next() % 100) < 40 + round ? ColorBlack : ColorEmpty);
         const int sx = 1 + static_cast<int>(next() % 160), sy = 1 + static_cast<int>(next() % 100);
         const int16_t target = p.At(sx, sy);
         std::vector<int16_t> expected = p.Pixels();
-        auto cell = [&](int x, int y) -> int16_t& { return expected[(x - 1) * 128 + (y - 1)]; };
+        auto cell = [&](int x, int y) -> int16_t& {
+            return expected[static_cast<std::size_t>((x - 1) * 128 + (y - 1))];
+        };
         std::vector<PixelPoint> todo{{sx, sy}};
         cell(sx, sy) = ColorLightGrey;
         while (!todo.empty()) {

@@ -8,18 +8,19 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
 #include <functional>
-#include <mutex>
 
 #include "StudioFixture.h"
 #include "core/graphics/ScreenPicture.h"
@@ -58,16 +59,28 @@ QStringList CodeBlocks() {
     return blocks;
 }
 
-// Saves a window in sixteen greys when pictures are asked for; small enough for the repository.
-void Picture(QWidget* w, const char* name) {
+// How many colours a screen shows.
+int Shades(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+// Saves a picture in sixteen greys when pictures are asked for; small enough for the repository.
+void Picture(const QImage& image, const char* name) {
     const QString folder = qEnvironmentVariable("QOR_TUTORIAL_PICTURES");
-    if (folder.isEmpty() || !w) return;
-    QApplication::processEvents();
+    if (folder.isEmpty()) return;
     QList<QRgb> greys;
     for (int g = 0; g < 16; ++g) greys << qRgb(g * 17, g * 17, g * 17);
-    const QImage shot =
-        w->grab().toImage().convertToFormat(QImage::Format_Indexed8, greys, Qt::ThresholdDither);
+    const QImage shot = image.convertToFormat(QImage::Format_Indexed8, greys, Qt::ThresholdDither);
     EXPECT_TRUE(shot.save(folder + '/' + QLatin1String(name), "PNG", 0)) << name;
+}
+// The part of w inside area (w's coordinates), or all of it.
+void Picture(QWidget* w, const char* name, const QRect& area = {}) {
+    if (qEnvironmentVariableIsEmpty("QOR_TUTORIAL_PICTURES")) return;
+    QApplication::processEvents();
+    Picture((area.isNull() ? w->grab() : w->grab(area)).toImage(), name);
 }
 
 class Tutorial : public StudioFixture {
@@ -118,7 +131,8 @@ protected:
     }
 
     // A tile: File > New > Tile, the size, the painting, File > Save File.
-    TileEditor* newTile(int size, const QString& name, const std::function<void(TileEditor&)>& draw) {
+    TileEditor* newTile(int size, const QString& name,
+                        const std::function<void(TileEditor&)>& draw) {
         trigger("mnuNewTile");
         auto* w = qobject_cast<TileEditor*>(main->activeChild());
         if (!w) return nullptr;
@@ -183,6 +197,24 @@ protected:
         saveAs(name);
     }
 
+    // Run > Start (F9): the build and the simulator window it opens, or null (with the output).
+    SimulatorWindow* buildAndRun() {
+        QSignalSpy built(main.get(), &MainWindow::buildFinished);
+        press(Qt::Key_F9);
+        if (!built.wait(60000)) {
+            ADD_FAILURE() << "F9 built nothing";
+            return nullptr;
+        }
+        if (!built.at(0).at(0).toBool()) {
+            ADD_FAILURE() << main->existingDebugWindow()->lines().join('\n').toStdString();
+            return nullptr;
+        }
+        for (ChildWindow* w : main->childWindows())
+            if (auto* s = qobject_cast<SimulatorWindow*>(w)) return s;
+        ADD_FAILURE() << "no simulator window";
+        return nullptr;
+    }
+
     ModuleEditor* editorOf(const char* module) {
         return main->moduleEditorFor(project().FindByName(module));
     }
@@ -234,12 +266,24 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
     EXPECT_EQ(ground.size, 16);
     EXPECT_EQ(ground.At(15, 0), ColorBlack);
     EXPECT_EQ(ground.At(4, 8), ColorDarkGrey);
-    Picture(main.get(), "tutorial-tile.png");
+    if (!qEnvironmentVariableIsEmpty("QOR_TUTORIAL_PICTURES")) {  // the toolbox beside the tile
+        const QImage box = toolbox().grab().toImage(), tile = grass->frame()->grab().toImage();
+        QImage both(box.width() + tile.width(), std::max(box.height(), tile.height()),
+                    QImage::Format_RGB32);
+        both.fill(Qt::white);
+        QPainter p(&both);
+        p.drawImage(0, 0, box);
+        p.drawImage(box.width(), 0, tile);
+        p.end();
+        Picture(both, "tutorial-tile.png");
+    }
 
     // The runner: a body and legs apart (walk 1) or together (stand, walk 2).
     auto person = [&](bool legsApart) {
         return [&, legsApart](TileEditor& w) {
-            paint(w, graphics::Tool::Pencil, ColorBlack, {8, 2}, {8, 11});  // body
+            for (int y = 1; y <= 3; ++y)  // head
+                paint(w, graphics::Tool::Pencil, ColorDarkGrey, {7, y}, {9, y});
+            paint(w, graphics::Tool::Pencil, ColorBlack, {8, 4}, {8, 11});  // body
             paint(w, graphics::Tool::Pencil, ColorBlack, {5, 6}, {11, 6});  // arms
             if (legsApart) {
                 paint(w, graphics::Tool::Pencil, ColorBlack, {8, 11}, {5, 16});
@@ -254,24 +298,41 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
     ASSERT_NE(newTile(16, "HeroWalk2", person(false)), nullptr);
     ASSERT_NE(newTile(8, "Coin1",
                       [&](TileEditor& w) {
+                          // a ring of black, light grey inside
+                          for (const auto& [a, b] : {std::pair{QPoint(3, 1), QPoint(6, 1)},
+                                                     {QPoint(3, 8), QPoint(6, 8)},
+                                                     {QPoint(1, 3), QPoint(1, 6)},
+                                                     {QPoint(8, 3), QPoint(8, 6)}})
+                              paint(w, graphics::Tool::Pencil, ColorBlack, a, b);
+                          for (QPoint p : {QPoint(2, 2), QPoint(7, 2), QPoint(2, 7), QPoint(7, 7)})
+                              paint(w, graphics::Tool::Pencil, ColorBlack, p);
                           paint(w, graphics::Tool::Fill, ColorLightGrey, {4, 4});
-                          paint(w, graphics::Tool::Pencil, ColorBlack, {3, 1}, {6, 1});
-                          paint(w, graphics::Tool::Pencil, ColorBlack, {3, 8}, {6, 8});
                       }),
               nullptr);
     ASSERT_NE(newTile(8, "Coin2",
                       [&](TileEditor& w) {
-                          paint(w, graphics::Tool::Pencil, ColorBlack, {4, 1}, {4, 8});
-                          paint(w, graphics::Tool::Pencil, ColorBlack, {5, 1}, {5, 8});
+                          for (const auto& [a, b] : {std::pair{QPoint(4, 1), QPoint(5, 1)},
+                                                     {QPoint(4, 8), QPoint(5, 8)},
+                                                     {QPoint(3, 2), QPoint(3, 7)},
+                                                     {QPoint(6, 2), QPoint(6, 7)}})
+                              paint(w, graphics::Tool::Pencil, ColorBlack, a, b);
+                          paint(w, graphics::Tool::Fill, ColorLightGrey, {4, 4});
                       }),
               nullptr);
-    EXPECT_NE(project().File(project().FindByName("Coin1")).Tile.At(3, 3), ColorEmpty);
+    {
+        const TileData& coin = project().File(project().FindByName("Coin1")).Tile;
+        EXPECT_EQ(coin.At(3, 3), ColorLightGrey);  // filled inside the ring only
+        EXPECT_EQ(coin.At(0, 0), ColorEmpty);
+    }
 
     // 3. Sprites.
     newSprite("Hero", {{"Stand", {"HeroStand"}}, {"Walk", {"HeroWalk1", "HeroWalk2"}}});
     auto* heroEditor = qobject_cast<SpriteEditor*>(main->activeChild());
     ASSERT_NE(heroEditor, nullptr);
-    Picture(main.get(), "tutorial-sprite.png");
+    EXPECT_TRUE(heroEditor->frame()->rect().contains(
+        QRect(heroEditor->mapTo(heroEditor->frame(), QPoint()), heroEditor->size())))
+        << "the whole editor shows in its window";
+    Picture(heroEditor->frame(), "tutorial-sprite.png");
     {
         const SpriteData& hero = project().File(project().FindByName("Hero")).Sprite;
         ASSERT_EQ(hero.actionCount, 2);
@@ -340,7 +401,7 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
     QTest::keyClick(nameEdit, Qt::Key_Return);
     QApplication::processEvents();  // the grid takes the name after the key
     EXPECT_EQ(grid->item(0, 0)->text(), "Player1");
-    Picture(main.get(), "tutorial-map.png");
+    Picture(map->frame(), "tutorial-map.png");
     trigger("mnuFileSaveFile");
 
     // 5. Tools > Loop Wizard, on the map Meadow; the module Play with the TI-89 arrows.
@@ -356,8 +417,7 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdSelArrow89")),
                           Qt::LeftButton);
         Picture(&d, "tutorial-loop-wizard.png");
-        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdGenerate")),
-                          Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdGenerate")), Qt::LeftButton);
     });
     ModuleEditor* play = editorOf("Play");
     ASSERT_NE(play, nullptr) << "the wizard opens its module";
@@ -365,11 +425,23 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
     EXPECT_NE(play->rtb()->text(play->caretLine()).indexOf("TO DO"), -1)
         << "the caret waits on the TO DO line";
 
-    // The main procedure, typed over the first module's text.
+    // The main procedure, typed over the first module's text; a first run shows the meadow
+    // until ESC.
     ModuleEditor* mainModule = editorOf("Main");
     main->activateChild(mainModule);
     trigger("mnuEditSelectAll");
     paste(mainModule, code[0]);
+    {
+        SimulatorWindow* sim = buildAndRun();
+        ASSERT_NE(sim, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Shades(sim->screenImage()) > 1; }, 5000))
+            << "the meadow shows";
+        EXPECT_TRUE(sim->isRunningProgram());
+        QTest::keyPress(sim, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sim->isRunningProgram(); }, 5000))
+            << "ESC ends the program";
+        QTest::keyRelease(sim, Qt::Key_Escape);
+    }
 
     // 6. The key tests LEFT and RIGHT filled in; the camera in place of the TO DO line.
     const int left = lineOf(play, "If KEY89_LEFT Then");
@@ -392,7 +464,6 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
     ASSERT_GE(loopEnd, 0);
     selectLines(play, loopEnd, loopEnd);
     paste(play, QStringLiteral("\tLoop While Not(KEY89_ESC) And coins < 3\n"));
-    Picture(main.get(), "tutorial-code.png");
 
     // 8. Tools > HI-Scores Wizard with the score type Integer.
     withDialog<HiScoreWizardDialog>("mnuToolsHIScoresWizard", [&](HiScoreWizardDialog& d) {
@@ -402,31 +473,34 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdCreate")), Qt::LeftButton);
     });
     ASSERT_NE(editorOf("HIScore"), nullptr);
+    // AddNewScore Score typed under Play in MAIN.
+    main->activateChild(mainModule);
+    mainModule->rtb()->setCursorPosition(lineOf(mainModule, "\tPlay"), 0);
+    press(Qt::Key_End);
+    press(Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("AddNewScore Score"));
+    EXPECT_EQ(mainModule->rtb()->text(lineOf(mainModule, "AddNewScore")),
+              "\tAddNewScore Score\r\n");
+
+    // F3 on the Locate line of Play: the screen design window.
+    main->activateChild(play);
+    play->rtb()->setCursorPosition(lineOf(play, "Locate 1, 1, Score"), 2);
+    press(Qt::Key_F3);
+    bool design = false;
+    for (ChildWindow* w : main->childWindows())
+        design |= w->inherits("qor::studio::ScreenDesignWindow");
+    EXPECT_TRUE(design) << "F3 opens the screen design window";
 
     // 9. Run > Start (F9): the build, then the TI-89 program in the simulator window.
-    QSignalSpy built(main.get(), &MainWindow::buildFinished);
-    press(Qt::Key_F9);
-    ASSERT_TRUE(built.wait(60000));
-    ASSERT_TRUE(built.at(0).at(0).toBool()) << main->existingDebugWindow()->lines().join('\n').toStdString();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("coins/coins.89z")));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("coins/coins.9xz")));
-    SimulatorWindow* sim = nullptr;
-    for (ChildWindow* w : main->childWindows())
-        if (auto* s = qobject_cast<SimulatorWindow*>(w)) sim = s;
+    SimulatorWindow* sim = buildAndRun();
     ASSERT_NE(sim, nullptr);
+    for (const char* file : {"coins.89z", "coins.9xz", "Meadow.89z", "Meadow.9xz"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("coins/") + file))) << file;
     ASSERT_NE(sim->calculator(), nullptr);
-    std::mutex lock;
     std::string trace;
-    sim->calculator()->SetTrace([&](const std::string& line) {
-        const std::lock_guard<std::mutex> hold(lock);
-        trace += line + '\n';
-    });
-    auto traced = [&](const std::string& text) {
-        const std::lock_guard<std::mutex> hold(lock);
-        return trace.find(text) != std::string::npos;
-    };
+    sim->calculator()->SetTrace([&](const std::string& line) { trace += line + '\n'; });
+    auto traced = [&](const std::string& text) { return trace.find(text) != std::string::npos; };
     auto tail = [&] {
-        const std::lock_guard<std::mutex> hold(lock);
         std::string out;
         for (std::size_t at = trace.find("\"30\""), end; at < trace.size(); at = end + 1) {
             end = trace.find('\n', at);
@@ -441,21 +515,22 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
     const QImage before = sim->screenImage();
     // The right arrow held: the runner walks, the camera follows, the coins go one by one.
     QTest::keyPress(sim, Qt::Key_Right);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return traced("DrawStr 1 1 \"10\" 4"); }, 20000))
-        << tail();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return traced("DrawStr 1 1 \"10\" 4"); }, 20000)) << tail();
     EXPECT_NE(sim->screenImage(), before) << "the runner moved";
-    Picture(sim, "tutorial-play.png");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return traced("DrawStr 1 1 \"30\" 4"); }, 20000))
-        << tail();
+    // A short stop after the second coin, for the picture of the page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return traced("DrawStr 1 1 \"20\" 4"); }, 20000)) << tail();
+    QTest::keyRelease(sim, Qt::Key_Right);
+    QTest::qWait(300);
+    Picture(sim->screenImage(), "tutorial-play.png");
+    QTest::keyPress(sim, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return traced("DrawStr 1 1 \"30\" 4"); }, 20000)) << tail();
     QTest::keyRelease(sim, Qt::Key_Right);
     // The game is over: the high-score table asks a name.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return traced("Please enter your name"); }, 10000))
-        << tail();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return traced("Please enter your name"); }, 10000)) << tail();
     QTest::keyClicks(sim, QStringLiteral("Bo"));
     QTest::keyClick(sim, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return traced("DrawStr 2 16 \"Bo\" 1"); }, 10000))
-        << tail();
-    Picture(sim, "tutorial-table.png");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traced("DrawStr 2 16 \"Bo\" 1"); }, 10000)) << tail();
+    Picture(sim->screenImage(), "tutorial-table.png");
 }
 
 }  // namespace
