@@ -191,7 +191,8 @@ protected:
             for (const QString& tile : actions[a].second) {
                 ASSERT_NE(slotNamed([w](int i) { return w->projectSlot(i); }, 8, tile), nullptr)
                     << tile.toStdString() << " is not in the project strip";
-                dragTo(w->actionSlot(k++), TileMime, tile, w->actionSlot(0)->rect().center());
+                ThumbnailSlot* slot = w->actionSlot(k++);
+                dragTo(slot, TileMime, tile, slot->rect().center());
             }
         }
         saveAs(name);
@@ -244,7 +245,8 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
     o.ProjectsFolder = dir.path().toStdString();
     main->setOptions(o);
     main->setNewProjectAsker([] {
-        NewProjectDialog dlg(QStringLiteral("/projects"));
+        // The folder shown is the default one; the project goes below the options' folder.
+        NewProjectDialog dlg(QStringLiteral("~/QOR Projects"));
         dlg.show();
         QTest::keyClicks(dlg.nameEdit(), QStringLiteral("coins"));
         Picture(&dlg, "tutorial-new-project.png");
@@ -338,7 +340,18 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
         ASSERT_EQ(hero.actionCount, 2);
         EXPECT_EQ(hero.actionNames[0].Trimmed(), "Stand");
         EXPECT_EQ(hero.actionNames[1].Trimmed(), "Walk");
+        std::string frames;
+        for (const SpriteFrame& f : hero.frames)
+            if (f.action != 0)
+                frames += std::to_string(f.action) + ":" + f.tileName.Trimmed() + " ";
+        EXPECT_EQ(frames, "1:HeroStand 2:HeroWalk1 2:HeroWalk2 ");
     }
+    // Play shows the walk.
+    const QString firstFrame = heroEditor->frameLabel()->text();
+    QTest::mouseClick(heroEditor->playButton(), Qt::LeftButton);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return heroEditor->frameLabel()->text() != firstFrame; }, 3000));
+    QTest::mouseClick(heroEditor->playButton(), Qt::LeftButton);
     newSprite("Coin", {{"Spin", {"Coin1", "Coin2"}}});
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("coins/Coin.spr")));
 
