@@ -24,12 +24,10 @@ for f in $files; do
 done
 [ ${#sources[@]} -eq 0 ] && exit 0
 if [ "$mode" = --check ]; then
-    bad=()
-    for f in "${sources[@]}"; do
-        clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-    done
-    if [ ${#bad[@]} -gt 0 ]; then
-        printf 'not formatted (run scripts/format.sh): %s\n' "${bad[@]}" >&2
+    # One process for all files: the warnings name each unformatted file.
+    if ! report=$(clang-format --dry-run --Werror "${sources[@]}" 2>&1); then
+        echo "not formatted (run scripts/format.sh):" >&2
+        printf '%s\n' "$report" | grep -o '^[^:]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u >&2
         exit 1
     fi
     echo "format.sh: ${#sources[@]} files formatted"
