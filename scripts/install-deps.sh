@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev libqscintilla2-qt6-dev libgl-dev
     libunicorn-dev libcapstone-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    binutils-m68k-linux-gnu libtifiles-dev
+    binutils-m68k-linux-gnu libtifiles-dev libticalcs-dev libticables-dev
     xvfb xauth
 )
 sudo_cmd=()

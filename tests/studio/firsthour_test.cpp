@@ -179,7 +179,7 @@ TEST_F(StudioFixture, MenusAndToolBarComeFromTheTableAndEditorsAddTheirOwn) {
         tools.join(' ').simplified(),
         QStringLiteral(
             "mnuFileOpen mnuFileSaveProject | mnuEditCut mnuEditCopy mnuEditPaste mnuEditUndo "
-            "mnuEditRedo mnuEditFind | mnuRunCompile mnuRunStart"));
+            "mnuEditRedo mnuEditFind | mnuRunCompile mnuRunStart mnuToolsSend"));
 
     int runs = 0;
     QAction* next = main->addCommand("mnuSpriteNext", QStringLiteral("&Sprite/&Frames"),

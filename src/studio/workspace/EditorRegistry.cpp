@@ -7,6 +7,7 @@
 #include "studio/editors/SpriteEditor.h"
 #include "studio/editors/TileEditor.h"
 #include "studio/preview/TiBitmapEditor.h"
+#include "studio/send/SendCommand.h"
 #include "studio/wizards/RegisterWizards.h"
 
 namespace qor::studio {
@@ -35,6 +36,7 @@ void RegisterEditors(MainWindow& main) {
     RegisterScreenEditor(main);
     RegisterSpriteEditor(main);
     RegisterMapEditor(main);
+    RegisterSend(main);
 }
 
 }  // namespace qor::studio

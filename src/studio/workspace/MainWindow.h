@@ -53,6 +53,7 @@ public:
     // Tests script the message boxes through their own UserInterface.
     void setUserInterface(UserInterface* ui);
     const StudioOptions& options() const { return options_; }
+    SettingsStore& settingsStore() { return *store_; }
     void setOptions(const StudioOptions& o) { options_ = o; }
     BuildRunner& buildRunner() { return runner_; }
     Workspace workspace();
