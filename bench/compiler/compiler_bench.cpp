@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/compiler/Build.h"
+#include "core/compiler/Compiler.h"
 #include "core/project/Project.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "cli/Command.h"
 #include "cli/ProjectLoad.h"
-#include "core/compiler/Build.h"
+#include "core/compiler/Compiler.h"
 #include "core/project/FileIO.h"
 #include "core/project/ProjectIO.h"
 

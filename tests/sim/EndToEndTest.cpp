@@ -693,5 +693,44 @@ TEST_F(EndToEnd, RefusedArrayBlockEndsTheProgram) {
     EXPECT_TRUE(o.Has("DrawStr 0 0 \"d1\" 1")) << o.All();
 }
 
+// A comparison whose left side opens with a parenthesis is a comparison, not a parenthesised
+// condition, wherever it stands in the condition (with Not, And, Or, in Do While).
+TEST_F(EndToEnd, ComparisonWhoseLeftSideOpensWithAParenthesis) {
+    const Outcome o = Run(Lines({
+        "Procedure MAIN",
+        "Local a as Integer",
+        "Local b as Integer",
+        "Local c as Integer",
+        "Local l as Long",
+        "a = 2",
+        "b = 3",
+        "c = 4",
+        "l = 99999",
+        "If (a+b) > c Then",
+        "Locate 0, 0, \"gt\", 1",
+        "EndIf",
+        "If (a+b)*2 = 10 And Not (a+b) > 9 Then",
+        "Locate 0, 8, \"eq\", 1",
+        "EndIf",
+        "If (a > b) Or (b+c) < a Then",
+        "Locate 0, 16, \"no\", 1",
+        "Else",
+        "Locate 0, 16, \"else\", 1",
+        "EndIf",
+        "If (l+1) >= 100000 Then",
+        "Locate 0, 24, \"long\", 1",
+        "EndIf",
+        "Do While (a+1) < c",
+        "a = a + 1",
+        "Loop",
+        "Locate 0, 32, \"a\" & a, 1",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    for (const char* line :
+         {"DrawStr 0 0 \"gt\" 1", "DrawStr 0 8 \"eq\" 1", "DrawStr 0 16 \"else\" 1",
+          "DrawStr 0 24 \"long\" 1", "DrawStr 0 32 \"a3\" 1"})
+        EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+}
+
 }  // namespace
 }  // namespace qor::sim::test

@@ -1,6 +1,6 @@
 // One program both ways: the reference interpreter, and compile + assemble + simulate.
 #include "core/build/BuildProject.h"
-#include "core/compiler/Build.h"
+#include "core/compiler/Compiler.h"
 #include "core/interp/Interpreter.h"
 #include "core/project/Project.h"
 #include "sim/Calculator.h"

@@ -6,7 +6,7 @@
 
 #include "core/assembler/Assembler.h"
 #include "core/calc/VariableFile.h"
-#include "core/compiler/Build.h"
+#include "core/compiler/Compiler.h"
 #include "core/project/Project.h"
 
 namespace qor {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/compiler/AsmDump.h"
 #include "core/compiler/Scanning.h"
 #include "core/library/Library.h"
 
@@ -189,7 +190,7 @@ CompileResult Build::Run() {
         ProgramText += "_sysdummy:\r\n\trte\r\n\r\n\r\n;END of program\r\n";
         if (arrayChecks_) {
             const bool gray = ProgramText.find("\tbsr\tGrayOn\r\n") != std::string::npos;
-            ProgramText += LabelLine("_sysnoarray");
+            ProgramText += Emitter::Label("_sysnoarray");
             ProgramText += library::EndProgramText("_sysnoarraymsg", gray);
             const std::size_t at = DataText.find(kFormatsEnd);
             DataText.insert(at + kFormatsEnd.size() - std::string_view("\teven\r\n").size(),
@@ -225,6 +226,48 @@ std::string Build::LineMark(const SourceLine& line) {
     SetLocation(line);
     marks_.push_back(where_);
     return kMarkStart + NumberText(static_cast<long long>(marks_.size() - 1)) + kMarkEnd;
+}
+
+// ---- What the library asks of the build ----
+
+int Build::NewLabels(LabelFamily family, int count) {
+    switch (family) {
+        case LabelFamily::Loop:
+            return Labels.loop += count;
+        case LabelFamily::BuiltIn:
+            return Labels.builtIn += count;
+        case LabelFamily::Etq:
+            return Labels.etq += count;
+        case LabelFamily::Do:
+            return Labels.do_ += count;
+    }
+    return 0;
+}
+
+// The words go first in the data section, whose start is even (all code is whole words), so the
+// long accesses to them are aligned whatever data follows.
+void Build::DeclareSystemLong(const std::string& name) {
+    if (Publics.Find(name) != Publics.Top()) return;
+    DataText.insert(0, name + "\tds\t4\r\n");
+    VarEntry entry;
+    entry.name = name;
+    entry.size = 4;
+    entry.typeName = "Long";
+    Publics.Add(entry);
+}
+
+void Build::NeedSpriteRoutine(int k) {
+    if (k >= 1 && k <= 6) SpriteRoutineNeeded[static_cast<std::size_t>(k)] = true;
+}
+
+void Build::DeclareBuiltIn(std::string_view header, bool isFunction) {
+    RoutineTable& table = isFunction ? FunctionTable : ProcedureTable;
+    const int before = table.Count();
+    if (isFunction)
+        DeclareFunction(header);
+    else
+        DeclareProcedure(header);
+    if (table.Count() > before) table[table.Count()].builtIn = true;
 }
 
 CompileResult Build::InternalError() {
@@ -278,8 +321,11 @@ void ReportInternalError(BuildOutput& output, const std::string& supportAddress)
 
 CompileResult CompileProject(const qor::Project& project, BuildOutput& output,
                              const CompileOptions& options) {
-    Build build(project, output, options);
-    return build.Run();
+    AsmDump dump(project, output, options.TrackLines);
+    Build build(project, dump.Output(), options);
+    CompileResult result = build.Run();
+    dump.Write(result);
+    return result;
 }
 
 }  // namespace qor::compiler

@@ -1,14 +1,13 @@
 // One build of a project: the compiler's tables, counters and texts, and its compile operations.
+// Internal to the compiler and its tests; front ends include Compiler.h.
 //
 // Nothing here is global: every build is one Build object, so a front end can compile off its
 // user-interface thread and tests can compile in parallel. The built-in generators of the
-// library (core/library/Library.h, namespace qor::library) are free functions taking a Build&:
-// RegisterBuiltIns, BuiltInCode, PutTileText, DrawBitmapText, SpriteRoutineText, MacroCode.
-// They use the members below (Locals, Labels, DataText, MapNamesText, SpriteRoutineNeeded,
-// TheProject()) and the compile operations (CompileNumber, CompileStatement, DeclareProcedure,
-// ...). Errors are reported with Report/Fail, which carry the current module and line. Register a5
-// holds the 49-character limit of the string being built (Strings.cpp): code that runs inside a
-// string expression (String functions, built-in or not) keeps a5 unchanged.
+// library (core/library/Library.h) reach the build only through LibraryHost. Errors are reported
+// with Report/Fail, which carry the current module and line. Lines that move a7 are written by
+// the emitter, which keeps Locals in step. Register a5 holds the 49-character limit of the
+// string being built (Strings.cpp): code that runs inside a string expression (String
+// functions, built-in or not) keeps a5 unchanged.
 #pragma once
 
 #include <array>
@@ -20,13 +19,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/compiler/Compiler.h"
+#include "core/compiler/Emitter.h"
+#include "core/compiler/LibraryHost.h"
 #include "core/project/Project.h"
 #include "core/project/UserInterface.h"
 
 namespace qor::compiler {
 
 // Capacities of the compiler's tables; reaching one is a compile error naming the limit.
-constexpr int MaxLocals = 3000;
 constexpr int MaxPublics = 3000;
 constexpr int MaxTypeFields = 1500;
 constexpr int MaxParameters = 50;
@@ -34,54 +35,6 @@ constexpr int MaxRoutines = 3000;  // per table: built-ins plus the user's routi
 // Nested parentheses, calls, indices, conditions and blocks the compiler follows; deeper text is
 // a compile error, well before the host's stack (also under the sanitizers) runs out.
 constexpr int MaxNesting = 100;
-
-// Emitted text: an instruction line is TAB, mnemonic, TAB, operands, CR LF (TAB, mnemonic, CR LF
-// without operands).
-inline constexpr std::string_view CrLf = "\r\n";
-std::string Instr(std::string_view mnemonic, std::string_view operands);
-// A label line: the label, ":" and CR LF.
-std::string LabelLine(std::string_view label);
-// Decimal text of a number without a leading blank (labels and offsets).
-std::string NumberText(long long n);
-
-// An entry of the local and public tables.
-struct VarEntry {
-    std::string name;       // record fields are "rec.field"; "" for anonymous temporaries
-    int size = 0;           // bytes on the stack or in the data section; 0 for a record marker
-    std::string typeName;   // Integer, Long, String, Boolean, a user type, system, bsr, @res
-    bool owned = false;     // removed by the routine's exit code
-    bool indirect = false;  // the slot holds the address of the value
-    bool isArray = false;
-    int dims = 0;
-};
-
-// The exact model of the run-time stack. Entries are numbered from 1 (deepest); Top() is
-// LocalTop, the number of the next free entry. The address of entry i is a7 + StackOffset(i).
-class LocalStack {
-public:
-    int Top() const { return static_cast<int>(entries_.size()) + 1; }
-    bool Empty() const { return entries_.empty(); }
-    VarEntry& operator[](int i) { return entries_[static_cast<std::size_t>(i - 1)]; }
-    const VarEntry& operator[](int i) const { return entries_[static_cast<std::size_t>(i - 1)]; }
-
-    // Adds an entry on top. Throws TableFull past MaxLocals.
-    void Push(VarEntry entry);
-    // A temporary: typeName "system", not owned, not indirect.
-    void PushTemp(int size, std::string_view name = {});
-    // Removes the k top entries.
-    void PopTemp(int k = 1);
-    // Sum of the sizes of the entries above i.
-    int StackOffset(int i) const;
-    // First entry from 1 upwards whose name equals name ignoring case; Top() when none.
-    int Find(std::string_view name) const;
-    // Like Find, but searching from the top down.
-    int FindFromTop(std::string_view name) const;
-    void Clear();
-
-private:
-    std::vector<VarEntry> entries_;
-    std::vector<int> below_;  // below_[k]: total size of entries 1..k+1
-};
 
 // Public variables and array dimension words. Lookups are hashed; the first entry of a name wins.
 class PublicTable {
@@ -158,34 +111,6 @@ struct LabelCounters {
     int for_ = 0, next = 0, copy = 0;
 };
 
-// A table reached its capacity: reported as a compile error naming the limit, then the build stops.
-struct TableFull {
-    std::string message;
-};
-
-struct CompileOptions {
-    // Support address shown by the internal-error lines.
-    std::string SupportAddress = "support@qorstudio.org";
-    // Also return where each source line's code starts in the text (CompileResult::Lines).
-    bool TrackLines = false;
-};
-
-// The code of a source line starts at offset of the assembly text.
-struct TextLine {
-    std::size_t offset = 0;
-    SourceRef where;
-};
-
-struct CompileResult {
-    std::string Text;     // the complete assembly text (empty when the build failed)
-    bool Failed = false;  // compile errors, or an internal error
-    bool InternalError = false;
-    std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
-    // The user's functions by label: "Integer", "Long", "String" or a record type.
-    std::vector<std::pair<std::string, std::string>> Functions;
-    std::vector<TextLine> Lines;  // with TrackLines: in text order
-};
-
 // One source line of a routine body with where it comes from.
 struct SourceLine {
     std::string text;  // the statement: leading blanks and the comment removed
@@ -193,14 +118,15 @@ struct SourceLine {
     int line = 0;      // 1-based
 };
 
-class Build {
+class Build : public LibraryHost {
 public:
     Build(const qor::Project& project, BuildOutput& output, CompileOptions options = {});
 
     // The whole driver: frame, modules, drawing routines, data section, messages.
     CompileResult Run();
 
-    const qor::Project& TheProject() const { return project_; }
+    const qor::Project& TheProject() const override { return project_; }
+    Emitter& Emit() override { return emitter_; }
     BuildOutput& Output() { return output_; }
 
     // ---- Texts and flags of the build ----
@@ -209,9 +135,6 @@ public:
     std::string MapNamesText;
     std::array<bool, 7> SpriteRoutineNeeded{};  // 1..6 used
     bool CompileFailed = false;
-    // SaveScreen keeps main's stack pointer, from which the program can end at any depth (the
-    // program declares local arrays, whose blocks may be refused).
-    bool KeepsMainStack = false;
 
     // ---- Tables and counters ----
     LocalStack Locals;
@@ -230,7 +153,7 @@ public:
     // Lists text with kind at the current source line; no failure.
     void Report(std::string_view text, int kind);
     // Lists text with kind and sets CompileFailed.
-    void Fail(std::string_view text, int kind = KindError);
+    void Fail(std::string_view text, int kind = KindError) override;
     // Where messages are reported from now on (the line being compiled).
     void SetLocation(const SourceLine& line);
     // With TrackLines, an invisible mark to put before the code of line (removed by Run, which
@@ -248,6 +171,7 @@ public:
     // FindLocal: Locals.Top() when none; FindPublic: Publics.Top() when none.
     int FindLocal(std::string_view name) const { return Locals.Find(name); }
     int FindPublic(std::string_view name) const { return Publics.Find(name); }
+    // Enters a parameter (a record: its fields, then its marker) whose slots the caller pushed.
     void DeclareLocal(std::string_view name, std::string_view type, int size, bool indirect);
     // Exit code of the current routine; with keepTable false the local table is emptied.
     // keepResult: d0 holds a function's result and survives the release of array blocks.
@@ -259,7 +183,7 @@ public:
     std::string CompileDeclaration(std::string_view line);
 
     // ---- Expressions ----
-    std::string CompileNumber(std::string_view expr, std::string_view typeName, int size);
+    std::string CompileNumber(std::string_view expr, std::string_view typeName, int size) override;
     // "trm:" + operand, or code leaving the value in d0; "" after an error.
     std::string CompileFactor(std::string_view text, std::string_view typeName, int size);
     std::string ExpressionType(std::string_view expr);
@@ -274,7 +198,17 @@ public:
     std::string CompileBlock(std::string_view text);
     std::string CompileCondition(std::string_view cond, std::string trueLabel,
                                  std::string falseLabel, int mode, bool negate);
-    std::string CompileStatement(std::string_view line);
+    std::string CompileStatement(std::string_view line) override;
+
+    // ---- The rest of what the library asks (LibraryHost) ----
+    int NewLabels(LabelFamily family, int count = 1) override;
+    void DeclareSystemLong(const std::string& name) override;
+    void AddMapNames(std::string_view lines) override { MapNamesText += lines; }
+    void NeedSpriteRoutine(int k) override;
+    // SaveScreen keeps main's stack pointer, from which the program can end at any depth (the
+    // program declares local arrays, whose blocks may be refused).
+    bool KeepsMainStack() const override { return keepsMainStack_; }
+    void DeclareBuiltIn(std::string_view header, bool isFunction) override;
 
     // ---- Routines ----
     void DeclareProcedure(std::string_view rest);
@@ -307,7 +241,9 @@ private:
     std::string IntegerDivide(const std::string& operand, const std::string& r);
     std::string LongMultiply(const std::string& operand, const std::string& r);
     std::string LongDivide(const std::string& operand, const std::string& r);
-    std::string FactorType(const std::string& factor, const std::string& previous);
+    std::string FactorType(std::string_view factor, const std::string& previous);
+    // ExpressionType of a text without blanks.
+    std::string StrippedExpressionType(std::string_view expr);
 
     std::size_t ParseParameters(const std::string& text, std::size_t open, RoutineEntry& entry);
     std::string ResultAddressToA6();
@@ -336,6 +272,12 @@ private:
 
     // Strings (Strings.cpp)
     std::string StringPiece(const std::string& piece);
+    std::string LiteralPiece(const std::string& piece);
+    std::string StringVariablePiece(const VarEntry& entry, int local, const std::string& name,
+                                    const std::string* indexText);
+    bool ElementOffsetIntoD1(const VarEntry& array, const std::string& name,
+                             const std::string& indexText, std::string& code);
+    std::string NumericPiece(const std::string& piece);
     std::string LimitedCopy();
     std::string NumberToText(const std::string& piece, bool isLong);
     // Appends the word compiler's code for an element offset (into d1); false when the number
@@ -352,9 +294,30 @@ private:
     std::string CompileIf(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
     std::string CompileDo(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
     std::string CompileFor(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
-    std::string CompilePart(const std::string& part, bool lastPart, bool lastTerm, int mode,
-                            const std::string& t, const std::string& f, const std::string& next,
-                            bool& stop);
+    // Where a part of a condition goes when it holds and when it fails ("" = falls through).
+    struct PartTargets {
+        std::string hold;
+        std::string fail;
+        std::string Branch(const std::string& cc) const;
+    };
+    // Where a part stands in its condition: last of its And-term, in the last Or-term; the
+    // condition's mode and labels, and the label of the next Or-term.
+    struct PartPlace {
+        bool lastPart = false;
+        bool lastTerm = false;
+        int mode = 0;
+        std::string t, f, next;
+        PartTargets Targets() const;
+    };
+    std::string CompilePart(const std::string& part, const PartPlace& at, bool& stop);
+    std::string NestedCondition(const std::string& inner, bool negated, const PartPlace& at);
+    bool IsKeyPart(const std::string& left, bool noOperator) const;
+    std::string ComparisonType(const std::string& left, const std::string& right);
+    std::string CompareNumbers(const std::string& left, const std::string& right, bool isLong);
+    std::string CompareStrings(const std::string& left, const std::string& right,
+                               bool holdsWhenEqual, const PartTargets& to);
+    std::string RecordComparison(const std::string& left, const std::string& right,
+                                 const std::string& type, bool equal) const;
 
     bool arrayChecks_ = false;  // an allocation jumps to the out-of-memory end
 
@@ -403,6 +366,8 @@ private:
     std::vector<SourceRef> marks_;  // LineMark n refers to marks_[n]
     bool tracking_ = false;
 
+    bool keepsMainStack_ = false;
+    Emitter emitter_{Locals};
     const qor::Project& project_;
     BuildOutput& output_;
     CompileOptions options_;
@@ -411,13 +376,5 @@ private:
 
     friend struct BuildAccess;  // private helpers in the compiler's .cpp files
 };
-
-// The lines that end a build whose compiler or back end failed unexpectedly.
-void ReportInternalError(BuildOutput& output, const std::string& supportAddress);
-
-// The compiler's entry point, used by the build driver (core/build) and the compiler tests.
-// The front end stores open editors' texts into the project first and keeps its own "busy" flag.
-CompileResult CompileProject(const qor::Project& project, BuildOutput& output,
-                             const CompileOptions& options = {});
 
 }  // namespace qor::compiler

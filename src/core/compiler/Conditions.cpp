@@ -150,7 +150,7 @@ std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& 
                 return "";
             }
             code += CompileBlock(body);
-            code += LabelLine(e);
+            code += Emitter::Label(e);
             break;
         }
         std::string rest;
@@ -167,10 +167,10 @@ std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& 
                                                   : e;
         code += LineMark(head);
         code += CompileCondition(condition, th, x, 1, false);
-        code += LabelLine(th);
+        code += Emitter::Label(th);
         code += CompileBlock(body);
-        if (stop < endIf) code += Instr("bra", e);
-        code += LabelLine(x);
+        if (stop < endIf) code += Emitter::Ins("bra", e);
+        code += Emitter::Label(x);
         at = stop;
     }
     i = endIf;
@@ -210,19 +210,19 @@ std::string Build::CompileDo(const std::vector<SourceLine>& lines, std::size_t& 
     std::string code;
     if (whileOnDo) {
         const std::string s = "_sysetq" + NumberText(++Labels.etq);
-        code += LabelLine(d);
+        code += Emitter::Label(d);
         code += CompileCondition(RestAfterFirstWord(doRest), s, l, 1, false);
-        code += LabelLine(s);
+        code += Emitter::Label(s);
         code += CompileBlock(body);
-        code += Instr("bra", d);
-        code += LabelLine(l);
+        code += Emitter::Ins("bra", d);
+        code += Emitter::Label(l);
     } else {
-        code += LabelLine(d);
+        code += Emitter::Label(d);
         code += CompileBlock(body);
         SetLocation(lines[loopLine]);
         code += LineMark(lines[loopLine]);
         code += CompileCondition(RestAfterFirstWord(loopRest), d, l, 2, false);
-        code += LabelLine(l);
+        code += Emitter::Label(l);
     }
     i = loopLine;
     return code;
@@ -274,18 +274,18 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
     const std::string l1 = "_sysloop" + NumberText(Labels.loop - 1);
 
     std::string code = CompileStatement(start);
-    code += LabelLine(f);
+    code += Emitter::Label(f);
     if (step.empty()) {
         code += CompileCondition(v + "=<" + end, s, n, 1, false);
     } else {
         code += CompileCondition(step + ">0", l0, l1, 1, false);
-        code += LabelLine(l0);
+        code += Emitter::Label(l0);
         code += CompileCondition(v + "=<" + end, s, n, 1, false);
-        code += Instr("bra", s);
-        code += LabelLine(l1);
+        code += Emitter::Ins("bra", s);
+        code += Emitter::Label(l1);
         code += CompileCondition(v + ">=" + end, s, n, 1, false);
     }
-    code += LabelLine(s);
+    code += Emitter::Label(s);
     const std::vector<SourceLine> body(lines.begin() + static_cast<long>(i + 1),
                                        lines.begin() + static_cast<long>(nextLine));
     code += CompileBlock(body);
@@ -299,11 +299,30 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
     else
         increment = v + " = " + v + "+" + step;
     code += CompileStatement(increment);
-    code += Instr("bra", f);
-    code += LabelLine(n);
+    code += Emitter::Ins("bra", f);
+    code += Emitter::Label(n);
     i = nextLine;
     return code;
 }
+
+namespace {
+
+// Splits text at the top-level separators that next finds (each width characters long) and
+// trims the pieces.
+std::vector<std::string> SplitCondition(const std::string& text,
+                                        std::size_t (*next)(std::string_view, std::size_t),
+                                        std::size_t width) {
+    std::vector<std::string> pieces;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = next(text, from);
+        pieces.push_back(Trim(text.substr(from, at - from)));
+        if (at >= text.size()) break;
+        from = at + width;
+    }
+    return pieces;
+}
+
+}  // namespace
 
 std::string Build::CompileCondition(std::string_view condView, std::string t, std::string f,
                                     int mode, bool negate) {
@@ -313,65 +332,51 @@ std::string Build::CompileCondition(std::string_view condView, std::string t, st
         std::swap(t, f);
         mode = 3 - mode;
     }
-    const std::string cond = Trim(condView);
-    // Or-terms.
-    std::vector<std::string> terms;
-    for (std::size_t from = 0;;) {
-        const std::size_t at = NextOr(cond, from);
-        terms.push_back(Trim(cond.substr(from, at - from)));
-        if (at >= cond.size()) break;
-        from = at + 2;
-    }
+    const std::vector<std::string> terms = SplitCondition(Trim(condView), NextOr, 2);
     std::string code;
     for (std::size_t k = 0; k < terms.size(); ++k) {
-        const bool lastTerm = k + 1 == terms.size();
-        const std::string n = lastTerm ? "" : "etq" + NumberText(++Labels.etq);
-        const std::string next = lastTerm ? f : n;
-        std::vector<std::string> parts;
-        for (std::size_t from = 0;;) {
-            const std::size_t at = NextAnd(terms[k], from);
-            parts.push_back(Trim(terms[k].substr(from, at - from)));
-            if (at >= terms[k].size()) break;
-            from = at + 3;
-        }
+        PartPlace at;
+        at.lastTerm = k + 1 == terms.size();
+        at.mode = mode;
+        at.t = t;
+        at.f = f;
+        const std::string n = at.lastTerm ? "" : "etq" + NumberText(++Labels.etq);
+        at.next = at.lastTerm ? f : n;
+        const std::vector<std::string> parts = SplitCondition(terms[k], NextAnd, 3);
         for (std::size_t p = 0; p < parts.size(); ++p) {
+            at.lastPart = p + 1 == parts.size();
             bool stop = false;
-            code += CompilePart(parts[p], p + 1 == parts.size(), lastTerm, mode, t, f, next, stop);
+            code += CompilePart(parts[p], at, stop);
             if (stop) return "";
         }
-        if (!lastTerm) code += LabelLine(n);
+        if (!at.lastTerm) code += Emitter::Label(n);
     }
     return code;
 }
 
+// Where the part goes when it holds and when it fails ("" = falls through).
+Build::PartTargets Build::PartPlace::Targets() const {
+    PartTargets to;
+    if (lastPart && lastTerm)
+        (mode == 1 ? to.fail : to.hold) = mode == 1 ? f : t;
+    else if (lastPart)
+        to.hold = t;
+    else
+        to.fail = next;
+    return to;
+}
+
+// The branch taken when the condition code cc holds.
+std::string Build::PartTargets::Branch(const std::string& cc) const {
+    if (!hold.empty()) return Emitter::Ins("b" + cc, hold);
+    return Emitter::Ins("b" + Inverse(cc), fail);
+}
+
 // One part of an Or-term: a parenthesised condition, a key test or a comparison, followed by
 // the branch that its position in the condition asks for.
-std::string Build::CompilePart(const std::string& partText, bool lastPart, bool lastTerm, int mode,
-                               const std::string& t, const std::string& f, const std::string& next,
-                               bool& stop) {
+std::string Build::CompilePart(const std::string& partText, const PartPlace& at, bool& stop) {
     std::string part = partText;
     const bool neg = StripNot(part);
-    // Where the part goes when it holds and when it fails ("" = falls through).
-    std::string holdTarget;
-    std::string failTarget;
-    if (lastPart && lastTerm)
-        (mode == 1 ? failTarget : holdTarget) = mode == 1 ? f : t;
-    else if (lastPart)
-        holdTarget = t;
-    else
-        failTarget = next;
-    auto branch = [&](const std::string& cc) {
-        if (!holdTarget.empty()) return Instr("b" + cc, holdTarget);
-        return Instr("b" + Inverse(cc), failTarget);
-    };
-    // A parenthesised condition, or a comparison built from record fields, compiled in place.
-    auto nested = [&](const std::string& inner, bool negated) {
-        if (lastPart && !lastTerm) return CompileCondition(inner, t, next, 2, negated);
-        if (lastPart) return CompileCondition(inner, t, f, mode, negated);
-        const std::string p = "parenEtq" + NumberText(++Labels.etq);
-        return CompileCondition(inner, p, next, 1, negated) + LabelLine(p);
-    };
-
     if (!part.empty() && part[0] == '(') {
         const std::size_t close = ClosingParen(part, 1);
         if (close >= part.size()) {
@@ -379,26 +384,66 @@ std::string Build::CompilePart(const std::string& partText, bool lastPart, bool 
             stop = true;
             return "";
         }
-        return nested(part.substr(1, close - 1), neg);
+        // "(a + b) > c" is a comparison whose left side opens with a parenthesis.
+        if (Trim(std::string_view(part).substr(close + 1)).empty())
+            return NestedCondition(part.substr(1, close - 1), neg, at);
     }
     const Operator op = FindOperator(part);
     const std::string left = Trim(part.substr(0, op.at == std::string::npos ? part.size() : op.at));
-    // Key names are upper case; a key name written otherwise is still reported as a key.
-    const bool upperKey = left.rfind("KEY", 0) == 0 && left.size() > 2;
-    const bool otherKey = !upperKey && op.at == std::string::npos && left.size() > 2 &&
-                          EqualsIgnoreCase(left.substr(0, 3), "KEY") &&
-                          FindLocal(StripBlanks(left)) >= Locals.Top() &&
-                          FindPublic(StripBlanks(left)) >= Publics.Top();
-    if (upperKey || otherKey) {
+    if (IsKeyPart(left, op.at == std::string::npos)) {
         const std::string test = KeyTestText(StripBlanks(left));
         if (test.empty()) return "";
-        return test + branch(neg ? "ne" : "eq");
+        return test + at.Targets().Branch(neg ? "ne" : "eq");
     }
     if (op.at == std::string::npos) {
         Fail("Can't resolve symbol:" + part);
         return "";
     }
     const std::string right = Trim(part.substr(op.at + op.text.size()));
+    const std::string type = ComparisonType(left, right);
+    if (type.empty()) return "";
+    if (type == "Integer" || type == "Long")
+        return CompareNumbers(left, right, type == "Long") +
+               at.Targets().Branch(neg ? Inverse(op.code) : op.code);
+    if (op.text != "=" && op.text != "<>") {
+        if (type == "String")
+            Fail("Unacceptable comparator:" + op.text);
+        else if (!TypeExists(type))
+            Fail("Can't resolve symbol:" + part);
+        else
+            Fail("ERROR: Unable to compare variables declared as user-defined types");
+        return "";
+    }
+    // Equal: the condition holds for "=" and fails for "<>" (and the other way with Not).
+    const bool holdsWhenEqual = (op.text == "=") != neg;
+    if (type == "String") return CompareStrings(left, right, holdsWhenEqual, at.Targets());
+    if (!TypeExists(type)) {
+        Fail("Can't resolve symbol:" + part);
+        return "";
+    }
+    return NestedCondition(RecordComparison(left, right, type, op.text == "="), neg, at);
+}
+
+// A parenthesised condition, or a comparison built from record fields, compiled in place.
+std::string Build::NestedCondition(const std::string& inner, bool negated, const PartPlace& at) {
+    if (at.lastPart && !at.lastTerm) return CompileCondition(inner, at.t, at.next, 2, negated);
+    if (at.lastPart) return CompileCondition(inner, at.t, at.f, at.mode, negated);
+    const std::string p = "parenEtq" + NumberText(++Labels.etq);
+    return CompileCondition(inner, p, at.next, 1, negated) + Emitter::Label(p);
+}
+
+// Key names are upper case; a key name written otherwise (and naming no variable) is still
+// reported as a key.
+bool Build::IsKeyPart(const std::string& left, bool noOperator) const {
+    if (left.rfind("KEY", 0) == 0 && left.size() > 2) return true;
+    return noOperator && left.size() > 2 && EqualsIgnoreCase(left.substr(0, 3), "KEY") &&
+           FindLocal(StripBlanks(left)) >= Locals.Top() &&
+           FindPublic(StripBlanks(left)) >= Publics.Top();
+}
+
+// The type both sides of a comparison share (a literal takes the other side's number type), or
+// "" after an error.
+std::string Build::ComparisonType(const std::string& left, const std::string& right) {
     const int before = errorCount_;
     std::string lt = ExpressionType(left);
     std::string rt = ExpressionType(right);
@@ -414,85 +459,72 @@ std::string Build::CompilePart(const std::string& partText, bool lastPart, bool 
         Fail("Type mismatch: can't compare: " + left + " and " + right);
         return "";
     }
-    if (lt == "Integer" || lt == "Long") {
-        const bool isLong = lt == "Long";
-        const int size = isLong ? 4 : 2;
-        const std::string mv = isLong ? "move.l" : "move.w";
-        std::string code = CompileNumber(left, lt, size);
-        code += Instr(mv, "d1,d5");
-        // A function called on the right may compare values of its own in d5.
-        bool callsOnRight = false;
-        for (std::size_t k = 1; k < right.size(); ++k)
-            callsOnRight = callsOnRight || (right[k] == '(' && IsIdentChar(right[k - 1]));
-        if (callsOnRight) {
-            code += Instr("move.l", "d5,-(a7)");
-            Locals.PushTemp(4, "_sys");
-        }
-        code += CompileNumber(right, lt, size);
-        if (callsOnRight) {
-            code += Instr("move.l", "(a7)+,d5");
-            Locals.PopTemp(1);
-        }
-        code += Instr(isLong ? "cmp.l" : "cmp.w", "d1,d5");
-        return code + branch(neg ? Inverse(op.code) : op.code);
-    }
-    if (lt == "String") {
-        if (op.text != "=" && op.text != "<>") {
-            Fail("Unacceptable comparator:" + op.text);
-            return "";
-        }
-        std::string code = Instr("sub.l", "#100,a7");
-        Locals.PushTemp(100, "_sys");
-        code += Instr("move.l", "a7,a0");
-        code += Instr("move.l", "a0,a6");
-        code += CompileString(left, true);
-        code += Instr("move.l", "a7,a0");
-        code += Instr("add.l", "#50,a0");
-        code += Instr("move.l", "a0,a6");
-        code += CompileString(right, true);
-        code += Instr("move.l", "a7,a0");
-        code += Instr("move.l", "a7,a4");
-        code += Instr("add.l", "#50,a4");
-        Labels.loop += 3;
-        const std::string head = "_sysloop" + NumberText(Labels.loop - 2);
-        const std::string differ = "_sysloop" + NumberText(Labels.loop - 1);
-        const std::string end = "_sysloop" + NumberText(Labels.loop);
-        code += LabelLine(head);
-        code += Instr("move.b", "(a0)+,d1");
-        code += Instr("move.b", "(a4)+,d2");
-        code += Instr("cmp.b", "d1,d2");
-        code += Instr("bne", differ);
-        code += Instr("tst.b", "d1");
-        code += Instr("bne", head);
-        // Equal: the condition holds for "=" and fails for "<>" (and the other way with Not).
-        const bool holdsWhenEqual = (op.text == "=") != neg;
-        const std::string& equalTarget = holdsWhenEqual ? holdTarget : failTarget;
-        const std::string& differTarget = holdsWhenEqual ? failTarget : holdTarget;
-        code += Instr("add.l", "#100,a7");
-        code += Instr("bra", equalTarget.empty() ? end : equalTarget);
-        code += LabelLine(differ);
-        code += Instr("add.l", "#100,a7");
-        if (!differTarget.empty()) code += Instr("bra", differTarget);
-        code += LabelLine(end);
-        Locals.PopTemp(1);
-        return code;
-    }
-    if (!TypeExists(lt)) {
-        Fail("Can't resolve symbol:" + part);
-        return "";
-    }
-    if (op.text != "=" && op.text != "<>") {
-        Fail("ERROR: Unable to compare variables declared as user-defined types");
-        return "";
-    }
+    return lt;
+}
+
+// Sets the flags for left compared with right: left waits in d5.
+std::string Build::CompareNumbers(const std::string& left, const std::string& right, bool isLong) {
+    const int size = isLong ? 4 : 2;
+    const std::string type = isLong ? "Long" : "Integer";
+    std::string code = CompileNumber(left, type, size);
+    code += Emitter::Ins(isLong ? "move.l" : "move.w", "d1,d5");
+    // A function called on the right may compare values of its own in d5.
+    bool callsOnRight = false;
+    for (std::size_t k = 1; k < right.size(); ++k)
+        callsOnRight = callsOnRight || (right[k] == '(' && IsIdentChar(right[k - 1]));
+    if (callsOnRight) code += emitter_.PushLong("d5", "_sys");
+    code += CompileNumber(right, type, size);
+    if (callsOnRight) code += emitter_.PopLong("d5");
+    code += Emitter::Ins(isLong ? "cmp.l" : "cmp.w", "d1,d5");
+    return code;
+}
+
+// Both strings are built into two 50-byte buffers on the stack and compared byte by byte; each
+// way out frees the buffers before its branch.
+std::string Build::CompareStrings(const std::string& left, const std::string& right,
+                                  bool holdsWhenEqual, const PartTargets& to) {
+    std::string code = emitter_.Reserve(100, "_sys");
+    code += Emitter::Ins("move.l", "a7,a0");
+    code += Emitter::Ins("move.l", "a0,a6");
+    code += CompileString(left, true);
+    code += Emitter::Ins("move.l", "a7,a0");
+    code += Emitter::Ins("add.l", "#50,a0");
+    code += Emitter::Ins("move.l", "a0,a6");
+    code += CompileString(right, true);
+    code += Emitter::Ins("move.l", "a7,a0");
+    code += Emitter::Ins("move.l", "a7,a4");
+    code += Emitter::Ins("add.l", "#50,a4");
+    Labels.loop += 3;
+    const std::string head = "_sysloop" + NumberText(Labels.loop - 2);
+    const std::string differ = "_sysloop" + NumberText(Labels.loop - 1);
+    const std::string end = "_sysloop" + NumberText(Labels.loop);
+    code += Emitter::Label(head);
+    code += Emitter::Ins("move.b", "(a0)+,d1");
+    code += Emitter::Ins("move.b", "(a4)+,d2");
+    code += Emitter::Ins("cmp.b", "d1,d2");
+    code += Emitter::Ins("bne", differ);
+    code += Emitter::Ins("tst.b", "d1");
+    code += Emitter::Ins("bne", head);
+    const std::string& equalTarget = holdsWhenEqual ? to.hold : to.fail;
+    const std::string& differTarget = holdsWhenEqual ? to.fail : to.hold;
+    code += Emitter::ReleaseOnPath(100);
+    code += Emitter::Ins("bra", equalTarget.empty() ? end : equalTarget);
+    code += Emitter::Label(differ);
+    code += emitter_.Release(100);
+    if (!differTarget.empty()) code += Emitter::Ins("bra", differTarget);
+    code += Emitter::Label(end);
+    return code;
+}
+
+// Records compare field by field: "a.x=b.x And a.y=b.y", or "(a.x<>b.x Or a.y<>b.y)".
+std::string Build::RecordComparison(const std::string& left, const std::string& right,
+                                    const std::string& type, bool equal) const {
     std::string built;
-    const bool equal = op.text == "=";
-    for (const TypeField* fld : TypeFields.Fields(lt)) {
+    for (const TypeField* fld : TypeFields.Fields(type)) {
         if (!built.empty()) built += equal ? " And " : " Or ";
         built += left + "." + fld->fieldName + (equal ? "=" : "<>") + right + "." + fld->fieldName;
     }
-    if (!equal) built = "(" + built + ")";
-    return nested(built, neg);
+    return equal ? built : "(" + built + ")";
 }
 
 }  // namespace qor::compiler

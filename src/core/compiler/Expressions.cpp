@@ -9,13 +9,13 @@ namespace qor::compiler {
 namespace {
 
 struct Piece {
-    char op = 0;  // 0 for the first piece, else the operator in front of it
-    std::string text;
+    char op = 0;            // 0 for the first piece, else the operator in front of it
+    std::string_view text;  // a view of the split text
 };
 
 // Splits text at the operators that next() finds; each piece after the first carries its operator.
 template <typename Next>
-std::vector<Piece> SplitAt(const std::string& text, Next next) {
+std::vector<Piece> SplitAt(std::string_view text, Next next) {
     std::vector<Piece> pieces;
     std::size_t from = 0;
     char op = 0;
@@ -54,7 +54,7 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
     const bool isLong = size == 4;
     const std::string type = isLong ? "Long" : "Integer";
     const std::string sfx = isLong ? ".l" : ".w";
-    auto mv = [&](const std::string& ops) { return Instr("move" + sfx, ops); };
+    auto mv = [&](const std::string& ops) { return Emitter::Ins("move" + sfx, ops); };
 
     const std::vector<Piece> terms = SplitAt(expr, NextAddSub);
     const bool single = terms.size() == 1;
@@ -65,36 +65,32 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
         const std::string r = single ? "d1" : "d2";
         std::string operand;
         for (const Piece& factor : factors) {
-            const std::string& f = factor.text;
+            const std::string f(factor.text);
             if (!f.empty() && f[0] == '(') {
                 const std::size_t close = ClosingParen(f, 1);
                 const std::string inner = f.substr(1, close - 1);
                 const bool saveBoth = !(single || singleFactor);
-                code += mv("d1,-(a7)");
-                if (saveBoth) code += mv("d2,-(a7)");
-                Locals.PushTemp((saveBoth ? 2 : 1) * size);
+                code += emitter_.Push(size, "d1");
+                if (saveBoth) code += emitter_.Push(size, "d2");
                 const int before = errorCount_;
                 const std::string innerCode = CompileNumber(inner, type, size);
                 if (errorCount_ != before) return "";
                 code += innerCode;
                 code += mv("d1,d3");
-                if (saveBoth) code += mv("(a7)+,d2");
-                code += mv("(a7)+,d1");
-                Locals.PopTemp(1);
+                if (saveBoth) code += emitter_.Pop(size, "d2");
+                code += emitter_.Pop(size, "d1");
                 operand = "d3";
             } else if (IsNumericLiteral(f)) {
                 operand = "#" + f;
             } else {
                 // An array element's offset code uses d2: keep the term accumulated there.
                 const bool keepD2 = !single && !singleFactor && IsArrayFactor(f);
-                if (keepD2) {
-                    code += mv("d2,-(a7)");
-                    Locals.PushTemp(size, "_sys");
-                }
+                const int top = Locals.Top();
+                if (keepD2) code += emitter_.Push(size, "d2", "_sys");
                 const int before = errorCount_;
                 const std::string result = CompileFactor(f, type, size);
                 if (result.empty() || errorCount_ != before) {
-                    if (keepD2) Locals.PopTemp(1);
+                    emitter_.Discard(top);
                     return "";
                 }
                 if (result.rfind("trm:", 0) == 0) {
@@ -103,16 +99,14 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
                     code += result;
                     operand = "d0";
                 }
-                if (keepD2) {
-                    code += mv("(a7)+,d2");
-                    Locals.PopTemp(1);
-                }
+                if (keepD2) code += emitter_.Pop(size, "d2");
             }
             if (!single && singleFactor) continue;
             if (factor.op == 0)
                 code += mv(operand + "," + r);
             else if (factor.op == '*')
-                code += isLong ? LongMultiply(operand, r) : Instr("muls.w", operand + "," + r);
+                code +=
+                    isLong ? LongMultiply(operand, r) : Emitter::Ins("muls.w", operand + "," + r);
             else if (isLong)
                 code += LongDivide(operand, r);
             else
@@ -123,9 +117,9 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
         if (term.op == 0)
             code += mv(src + ",d1");
         else if (term.op == '+')
-            code += Instr("add" + sfx, src + ",d1");
+            code += Emitter::Ins("add" + sfx, src + ",d1");
         else
-            code += Instr("sub" + sfx, src + ",d1");
+            code += Emitter::Ins("sub" + sfx, src + ",d1");
     }
     return code;
 }
@@ -133,26 +127,26 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
 // r := r / operand in 16 bits; a zero divisor gives 0 as the Long division does, instead of the
 // processor's trap. divs.w divides all 32 bits: the high word must carry the sign of the low one.
 std::string Build::IntegerDivide(const std::string& operand, const std::string& r) {
-    std::string c = Instr("ext.l", r);
+    std::string c = Emitter::Ins("ext.l", r);
     if (IsNumericLiteral(operand.substr(1)) && operand[0] == '#') {
-        if (operand != "#0") return c + Instr("divs.w", operand + "," + r);
-        return c + Instr("move.l", "#0," + r);
+        if (operand != "#0") return c + Emitter::Ins("divs.w", operand + "," + r);
+        return c + Emitter::Ins("move.l", "#0," + r);
     }
     std::string divisor = operand;
     if (operand != "d0" && operand != "d3") {
-        c += Instr("move.w", operand + ",d0");
+        c += Emitter::Ins("move.w", operand + ",d0");
         divisor = "d0";
     }
     const int e = ++Labels.etq;
     const std::string divide = "_sysdiv" + NumberText(e);
     const std::string done = "_sysdivend" + NumberText(e);
-    c += Instr("tst.w", divisor);
-    c += Instr("bne", divide);
-    c += Instr("move.l", "#0," + r);
-    c += Instr("bra", done);
-    c += LabelLine(divide);
-    c += Instr("divs.w", divisor + "," + r);
-    c += LabelLine(done);
+    c += Emitter::Ins("tst.w", divisor);
+    c += Emitter::Ins("bne", divide);
+    c += Emitter::Ins("move.l", "#0," + r);
+    c += Emitter::Ins("bra", done);
+    c += Emitter::Label(divide);
+    c += Emitter::Ins("divs.w", divisor + "," + r);
+    c += Emitter::Label(done);
     return c;
 }
 
@@ -165,25 +159,25 @@ std::string Build::LongMultiply(const std::string& operand, const std::string& r
     const std::string step = "_sysMultEtq" + NumberText(e - 2);
     const std::string next = "_sysMultEtq" + NumberText(e - 1);
     std::string c;
-    c += Instr("move.l", operand + ",-(a7)");  // read before a7 moves: it may address the stack
-    c += Instr("move.l", "d3,-(a7)");
-    c += Instr("move.l", "d4,-(a7)");
-    c += Instr("move.l", "d5,-(a7)");
-    c += Instr("move.l", "12(a7),d3");
-    c += Instr("move.l", r + ",d4");
-    c += Instr("move.l", "#0," + r);
-    c += Instr("move.l", "#31,d5");
-    c += LabelLine(step);
-    c += Instr("add.l", r + "," + r);
-    c += Instr("add.l", "d3,d3");
-    c += Instr("bcc", next);
-    c += Instr("add.l", "d4," + r);
-    c += LabelLine(next);
-    c += Instr("dbf", "d5," + step);
-    c += Instr("move.l", "(a7)+,d5");
-    c += Instr("move.l", "(a7)+,d4");
-    c += Instr("move.l", "(a7)+,d3");
-    c += Instr("add.l", "#4,a7");
+    c += emitter_.PushLong(operand);  // read before a7 moves: it may address the stack
+    c += emitter_.PushLong("d3");
+    c += emitter_.PushLong("d4");
+    c += emitter_.PushLong("d5");
+    c += Emitter::Ins("move.l", "12(a7),d3");
+    c += Emitter::Ins("move.l", r + ",d4");
+    c += Emitter::Ins("move.l", "#0," + r);
+    c += Emitter::Ins("move.l", "#31,d5");
+    c += Emitter::Label(step);
+    c += Emitter::Ins("add.l", r + "," + r);
+    c += Emitter::Ins("add.l", "d3,d3");
+    c += Emitter::Ins("bcc", next);
+    c += Emitter::Ins("add.l", "d4," + r);
+    c += Emitter::Label(next);
+    c += Emitter::Ins("dbf", "d5," + step);
+    c += emitter_.PopLong("d5");
+    c += emitter_.PopLong("d4");
+    c += emitter_.PopLong("d3");
+    c += emitter_.Release(4);
     return c;
 }
 
@@ -196,55 +190,55 @@ std::string Build::LongDivide(const std::string& operand, const std::string& r) 
     std::string l[7];
     for (int k = 1; k <= 6; ++k) l[k] = "_syslabel" + NumberText(e - 6 + k);
     std::string c;
-    c += Instr("move.l", operand + ",-(a7)");
-    c += Instr("move.l", r + ",-(a7)");
-    c += Instr("move.l", "d3,-(a7)");
-    c += Instr("move.l", "d4,-(a7)");
-    c += Instr("move.l", "d5,-(a7)");
-    c += Instr("move.l", "#0,d5");
+    c += emitter_.PushLong(operand);
+    c += emitter_.PushLong(r);
+    c += emitter_.PushLong("d3");
+    c += emitter_.PushLong("d4");
+    c += emitter_.PushLong("d5");
+    c += Emitter::Ins("move.l", "#0,d5");
     const char* slots[2] = {"16(a7)", "12(a7)"};  // divisor, dividend
     for (int k = 0; k < 2; ++k) {
-        c += Instr("tst.l", slots[k]);
-        c += Instr("bge", l[k + 1]);
-        c += Instr("add.b", "#1,d5");
-        c += Instr("move.l", "#0,d3");
-        c += Instr("sub.l", std::string(slots[k]) + ",d3");
-        c += Instr("move.l", "d3," + std::string(slots[k]));
-        c += LabelLine(l[k + 1]);
+        c += Emitter::Ins("tst.l", slots[k]);
+        c += Emitter::Ins("bge", l[k + 1]);
+        c += Emitter::Ins("add.b", "#1,d5");
+        c += Emitter::Ins("move.l", "#0,d3");
+        c += Emitter::Ins("sub.l", std::string(slots[k]) + ",d3");
+        c += Emitter::Ins("move.l", "d3," + std::string(slots[k]));
+        c += Emitter::Label(l[k + 1]);
     }
-    c += Instr("move.l", "#0," + r);
-    c += Instr("tst.l", "16(a7)");
-    c += Instr("beq", l[6]);
-    c += Instr("move.l", "12(a7),d3");  // dividend bits, shifted out from the top
-    c += Instr("move.l", "d5,12(a7)");  // the sign count waits in the dividend's slot
-    c += Instr("move.l", "#0,d4");      // remainder
-    c += Instr("move.l", "#31,d5");
-    c += LabelLine(l[3]);
-    c += Instr("add.l", r + "," + r);
-    c += Instr("add.l", "d4,d4");
-    c += Instr("add.l", "d3,d3");
-    c += Instr("bcc", l[4]);
-    c += Instr("add.l", "#1,d4");
-    c += LabelLine(l[4]);
-    c += Instr("add.l", "#1," + r);
-    c += Instr("sub.l", "16(a7),d4");
-    c += Instr("bcc", l[5]);
-    c += Instr("add.l", "16(a7),d4");  // the divisor did not fit: undo
-    c += Instr("sub.l", "#1," + r);
-    c += LabelLine(l[5]);
-    c += Instr("dbf", "d5," + l[3]);
-    c += Instr("move.l", "12(a7),d5");
-    c += Instr("and.b", "#1,d5");
-    c += Instr("tst.b", "d5");
-    c += Instr("beq", l[6]);
-    c += Instr("move.l", "#0,d3");
-    c += Instr("sub.l", r + ",d3");
-    c += Instr("move.l", "d3," + r);
-    c += LabelLine(l[6]);
-    c += Instr("move.l", "(a7)+,d5");
-    c += Instr("move.l", "(a7)+,d4");
-    c += Instr("move.l", "(a7)+,d3");
-    c += Instr("add.l", "#8,a7");
+    c += Emitter::Ins("move.l", "#0," + r);
+    c += Emitter::Ins("tst.l", "16(a7)");
+    c += Emitter::Ins("beq", l[6]);
+    c += Emitter::Ins("move.l", "12(a7),d3");  // dividend bits, shifted out from the top
+    c += Emitter::Ins("move.l", "d5,12(a7)");  // the sign count waits in the dividend's slot
+    c += Emitter::Ins("move.l", "#0,d4");      // remainder
+    c += Emitter::Ins("move.l", "#31,d5");
+    c += Emitter::Label(l[3]);
+    c += Emitter::Ins("add.l", r + "," + r);
+    c += Emitter::Ins("add.l", "d4,d4");
+    c += Emitter::Ins("add.l", "d3,d3");
+    c += Emitter::Ins("bcc", l[4]);
+    c += Emitter::Ins("add.l", "#1,d4");
+    c += Emitter::Label(l[4]);
+    c += Emitter::Ins("add.l", "#1," + r);
+    c += Emitter::Ins("sub.l", "16(a7),d4");
+    c += Emitter::Ins("bcc", l[5]);
+    c += Emitter::Ins("add.l", "16(a7),d4");  // the divisor did not fit: undo
+    c += Emitter::Ins("sub.l", "#1," + r);
+    c += Emitter::Label(l[5]);
+    c += Emitter::Ins("dbf", "d5," + l[3]);
+    c += Emitter::Ins("move.l", "12(a7),d5");
+    c += Emitter::Ins("and.b", "#1,d5");
+    c += Emitter::Ins("tst.b", "d5");
+    c += Emitter::Ins("beq", l[6]);
+    c += Emitter::Ins("move.l", "#0,d3");
+    c += Emitter::Ins("sub.l", r + ",d3");
+    c += Emitter::Ins("move.l", "d3," + r);
+    c += Emitter::Label(l[6]);
+    c += emitter_.PopLong("d5");
+    c += emitter_.PopLong("d4");
+    c += emitter_.PopLong("d3");
+    c += emitter_.Release(8);
     return c;
 }
 
@@ -347,35 +341,37 @@ std::string Build::CompileArrayElement(std::string_view textView, std::string_vi
     }
     std::string code;
     if (isLocal) {
-        code += Instr("move.l", "a7,a0");
+        code += Emitter::Ins("move.l", "a7,a0");
         const int off = Locals.StackOffset(local);
-        if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
-        code += Instr("move.l", "(a0),a0");
+        if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
+        code += Emitter::Ins("move.l", "(a0),a0");
     } else {
-        code += Instr("lea.l", array.name + "(pc),a0");
+        code += Emitter::Ins("lea.l", array.name + "(pc),a0");
     }
-    code += Instr("move.l", "d1,-(a7)");
-    code += Instr("move.l", "a0,-(a7)");
-    Locals.PushTemp(4, "_sys");
-    Locals.PushTemp(4, "_sysadr");
-    code += Instr("move.l", "#0,d1");
+    const int top = Locals.Top();
+    code += emitter_.PushLong("d1", "_sys");
+    code += emitter_.PushLong("a0", "_sysadr");
+    code += Emitter::Ins("move.l", "#0,d1");
     const int before = errorCount_;
     code += CompileNumber(ArrayOffsetExpression(array.name, indices, StorageSize(array.typeName)),
                           "Integer", 2);
-    Locals.PopTemp(2);
-    if (errorCount_ != before) return "";
-    code += Instr("move.l", "(a7)+,a0");
-    code += Instr("add.l", "d1,a0");
-    code += Instr("move.l", "(a7)+,d1");
-    if (fieldOffset != 0) code += Instr("add.l", "#" + NumberText(fieldOffset) + ",a0");
-    code += Instr(size == 2 ? "move.w" : "move.l", "(a0),d0");
+    if (errorCount_ != before) {
+        emitter_.Discard(top);
+        return "";
+    }
+    code += emitter_.PopLong("a0");
+    code += Emitter::Ins("add.l", "d1,a0");
+    code += emitter_.PopLong("d1");
+    if (fieldOffset != 0) code += Emitter::Ins("add.l", "#" + NumberText(fieldOffset) + ",a0");
+    code += Emitter::Ins(size == 2 ? "move.w" : "move.l", "(a0),d0");
     return code;
 }
 
-std::string Build::FactorType(const std::string& f, const std::string& previous) {
+std::string Build::FactorType(std::string_view f, const std::string& previous) {
     if (f.empty()) return previous;
-    if (f[0] == '(') return ExpressionType(f.substr(1, ClosingParen(f, 1) - 1));
-    if (IsNumericLiteral(f)) return (f.size() > 5 || std::stol(f) > 32768) ? "Long" : "LI";
+    if (f[0] == '(') return StrippedExpressionType(f.substr(1, ClosingParen(f, 1) - 1));
+    if (IsNumericLiteral(f))
+        return (f.size() > 5 || std::stol(std::string(f)) > 32768) ? "Long" : "LI";
     if (f[0] == '"') return "String";
     const int local = FindLocal(f);
     if (local < Locals.Top()) return Locals[local].typeName;
@@ -389,7 +385,7 @@ std::string Build::FactorType(const std::string& f, const std::string& previous)
         return previous;
     }
     if (bracket != std::string::npos) {
-        const std::string name = f.substr(0, bracket);
+        const std::string_view name = f.substr(0, bracket);
         int i = FindLocal(name);
         const VarEntry* array = nullptr;
         if (i < Locals.Top())
@@ -408,20 +404,25 @@ std::string Build::FactorType(const std::string& f, const std::string& previous)
     return previous;
 }
 
+// Blanks go once, here; the nested parts are then read as views of this one text, so a deep
+// expression is never copied level by level.
 std::string Build::ExpressionType(std::string_view exprView) {
+    return StrippedExpressionType(StripBlanks(exprView));
+}
+
+std::string Build::StrippedExpressionType(std::string_view expr) {
     const Nesting nesting(*this);
     if (!nesting.Ok()) return "";
-    std::string expr = StripBlanks(exprView);
-    if (!expr.empty() && (expr[0] == '+' || expr[0] == '-')) expr.erase(0, 1);
+    if (!expr.empty() && (expr[0] == '+' || expr[0] == '-')) expr.remove_prefix(1);
     std::string acc;
     std::string previous;
     bool first = true;
     for (const Piece& term : SplitAt(expr, NextAddSub)) {
-        const std::string& t = term.text;
+        const std::string_view t = term.text;
         std::size_t p = 0;
         while (p <= t.size()) {
             std::size_t end = StringTermEnd(t, p);
-            std::string factor;
+            std::string_view factor;
             if (p < t.size() && t[p] == '"') {
                 factor = t.substr(p, end - p + 1);
                 ++end;  // past the closing quote, onto the operator

@@ -31,13 +31,13 @@ constexpr std::array<KeyRow, 21> kKeys = {{
 std::string Build::KeyTestText(std::string_view name) {
     for (const KeyRow& key : kKeys) {
         if (key.name != name) continue;
-        std::string code = Instr("move.w", "#65534,d0");
-        if (key.row != 0) code += Instr("rol.w", "#" + NumberText(key.row) + ",d0");
-        code += Instr("move.w", "d0,($600018)");
-        for (int k = 0; k < 7; ++k) code += Instr("nop", "");
-        code += Instr("move.b", "($60001B),d0");
-        code += Instr("and.b", "#" + NumberText(key.mask) + ",d0");
-        code += Instr("tst.b", "d0");
+        std::string code = Emitter::Ins("move.w", "#65534,d0");
+        if (key.row != 0) code += Emitter::Ins("rol.w", "#" + NumberText(key.row) + ",d0");
+        code += Emitter::Ins("move.w", "d0,($600018)");
+        for (int k = 0; k < 7; ++k) code += Emitter::Ins("nop", "");
+        code += Emitter::Ins("move.b", "($60001B),d0");
+        code += Emitter::Ins("and.b", "#" + NumberText(key.mask) + ",d0");
+        code += Emitter::Ins("tst.b", "d0");
         return code;
     }
     Fail("Can't find system's boolean: " + std::string(name), KindExpressionError);

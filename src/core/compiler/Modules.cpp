@@ -68,10 +68,10 @@ void Build::PrepareAndCompileModules() {
         program.push_back({"END_OF_MODULE", module, last + 1});
     }
 
-    KeepsMainStack = false;
+    keepsMainStack_ = false;
     for (const SourceLine& l : program)
-        KeepsMainStack = KeepsMainStack ||
-                         (FirstWord(l.text) == "Local" && l.text.find('[') != std::string::npos);
+        keepsMainStack_ = keepsMainStack_ ||
+                          (FirstWord(l.text) == "Local" && l.text.find('[') != std::string::npos);
     TypeFields.Clear();
     ProcedureTable.Clear();
     FunctionTable.Clear();
@@ -162,7 +162,7 @@ void Build::SecondPass(const std::vector<SourceLine>& program) {
                 mainCode += CompileStatement("RestoreScreen");
             } else {
                 otherCode += r;
-                otherCode += Instr("rts", "");
+                otherCode += Emitter::Ins("rts", "");
             }
             i = j;
             continue;
@@ -396,9 +396,8 @@ bool Build::DeclareDimensions(const std::string& name, const std::vector<std::st
             Publics.Add(std::move(e));
         } else {
             code += CompileNumber(dim, "Integer", 2);
-            code += Instr("move.w", "d1,-(a7)");
             e.owned = true;
-            Locals.Push(std::move(e));
+            code += emitter_.DeclarePushed(std::move(e), "d1");
         }
     }
     VarEntry countEntry;
@@ -409,9 +408,8 @@ bool Build::DeclareDimensions(const std::string& name, const std::vector<std::st
         DataText += name + ".dim\tdc.w\t$" + Hex4(count) + std::string(CrLf);
         Publics.Add(std::move(countEntry));
     } else {
-        code += Instr("move.w", "#" + NumberText(count) + ",-(a7)");
         countEntry.owned = true;
-        Locals.Push(std::move(countEntry));
+        code += emitter_.DeclarePushed(std::move(countEntry), "#" + NumberText(count));
     }
     return true;
 }
@@ -454,21 +452,20 @@ std::string Build::DeclareArrayStorage(const std::string& name,
     for (std::size_t k = 1; k <= dims.size(); ++k)
         sizeExpr += name + ".dim" + NumberText(static_cast<long long>(k)) + "*";
     sizeExpr += NumberText(elementSize);
-    std::string code = Instr("move.l", "#0,d1");
+    std::string code = Emitter::Ins("move.l", "#0,d1");
     code += CompileNumber(sizeExpr, "Integer", 2);
-    code += Instr("move.l", "d1,-(a7)");
-    code += Instr("ROM_CALL", "HeapAllocPtr");
-    code += Instr("add.l", "#4,a7");
-    code += Instr("move.l", "a0,-(a7)");
+    code += emitter_.PushLong("d1");
+    code += Emitter::RomCall("HeapAllocPtr");
+    code += emitter_.Release(4);
+    e.owned = true;
+    code += emitter_.DeclarePushed(std::move(e), "a0");
     // A refused block ends the program with a message instead of writing through address 0.
     // The map macros' planes ("@" names) are checked by the macros, with the map's message.
     if (name.empty() || name[0] != '@') {
-        code += Instr("tst.l", "(a7)");
-        code += Instr("beq", "_sysnoarray");
+        code += Emitter::Ins("tst.l", "(a7)");
+        code += Emitter::Ins("beq", "_sysnoarray");
         arrayChecks_ = true;
     }
-    e.owned = true;
-    Locals.Push(std::move(e));
     return code;
 }
 
@@ -486,7 +483,7 @@ std::string Build::DeclareRecord(const std::string& keyword, const std::string& 
         Publics.Add(std::move(marker));
     } else {
         marker.owned = true;
-        Locals.Push(std::move(marker));
+        emitter_.Enter(std::move(marker));
     }
     return code;
 }
@@ -511,8 +508,7 @@ std::string Build::DeclareScalar(const std::string& name, const std::string& typ
         return "";
     }
     e.owned = true;
-    Locals.Push(std::move(e));
-    return Instr("sub.l", "#" + NumberText(size) + ",a7");
+    return emitter_.DeclareReserved(std::move(e));
 }
 
 }  // namespace qor::compiler

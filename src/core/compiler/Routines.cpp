@@ -155,7 +155,7 @@ std::string Build::CompileRoutineHeader(std::string_view lineView) {
         return "";
     }
     const RoutineEntry routine = table[index];
-    std::string code = LabelLine(routine.name.substr(0, routine.name.size() - 1));
+    std::string code = Emitter::Label(routine.name.substr(0, routine.name.size() - 1));
     if (isFunction) {
         CurrentFunction = index;
         InMain = false;
@@ -164,7 +164,7 @@ std::string Build::CompileRoutineHeader(std::string_view lineView) {
             res.size = 4;
             res.typeName = "@res";
             res.indirect = true;
-            Locals.Push(std::move(res));
+            emitter_.Enter(std::move(res));
         }
         InFunction = true;
         InProcedure = false;
@@ -188,21 +188,21 @@ std::string Build::CompileRoutineHeader(std::string_view lineView) {
     VarEntry ret;
     ret.size = 4;
     ret.typeName = "bsr";
-    Locals.Push(std::move(ret));
+    emitter_.Enter(std::move(ret));
     return code;
 }
 
 // The address of the function's result area into a6.
 std::string Build::ResultAddressToA6() {
-    std::string code = Instr("move.l", "a7,a6");
+    std::string code = Emitter::Ins("move.l", "a7,a6");
     for (int i = Locals.Top() - 1; i >= 1; --i) {
         if (Locals[i].typeName == "@res") {
             const int off = Locals.StackOffset(i);
-            if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a6");
+            if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a6");
             break;
         }
     }
-    code += Instr("move.l", "(a6),a6");
+    code += Emitter::Ins("move.l", "(a6),a6");
     return code;
 }
 
@@ -219,19 +219,19 @@ std::string Build::CompileReturn(std::string_view lineView) {
             return "";
         }
         std::string code = UnwindCode(true);
-        code += InMain ? CompileStatement("RestoreScreen") : Instr("rts", "");
+        code += InMain ? CompileStatement("RestoreScreen") : Emitter::Ins("rts", "");
         return code;
     }
-    if (Trim(expr).empty()) return UnwindCode(true) + Instr("rts", "");
+    if (Trim(expr).empty()) return UnwindCode(true) + Emitter::Ins("rts", "");
     const RoutineEntry& fn = FunctionTable[CurrentFunction];
     const std::string type = fn.result.typeName;
     std::string code;
     if (type == "Integer" || type == "Long") {
         const int size = type == "Integer" ? 2 : 4;
         code += CompileNumber(expr, type, size);
-        code += Instr(size == 2 ? "move.w" : "move.l", "d1,d0");
+        code += Emitter::Ins(size == 2 ? "move.w" : "move.l", "d1,d0");
         code += UnwindCode(true, true);
-        return code + Instr("rts", "");
+        return code + Emitter::Ins("rts", "");
     } else if (type == "String") {
         code += ResultAddressToA6();
         code += CompileString(expr, false);
@@ -244,9 +244,9 @@ std::string Build::CompileReturn(std::string_view lineView) {
         const std::string name = StripBlanks(expr);
         const int local = Locals.FindFromTop(name);
         if (local < Locals.Top()) {
-            code += Instr("move.l", "a7,a0");
+            code += Emitter::Ins("move.l", "a7,a0");
             const int off = Locals.StackOffset(local);
-            if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
+            if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
             code += CopyBytes(StorageSize(type));
         } else if (FindPublic(name) < Publics.Top()) {
             // A public record lies in field order, while the result area has the layout of a
@@ -254,7 +254,7 @@ std::string Build::CompileReturn(std::string_view lineView) {
             std::vector<std::pair<std::string, int>> leaves;
             CollectLeaves(ToLower(name), type, leaves);
             for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
-                code += Instr("lea.l", it->first + "(pc),a0");
+                code += Emitter::Ins("lea.l", it->first + "(pc),a0");
                 code += CopyBytes(it->second);
             }
         } else {
@@ -263,18 +263,18 @@ std::string Build::CompileReturn(std::string_view lineView) {
         }
     }
     code += UnwindCode(true);
-    code += Instr("rts", "");
+    code += Emitter::Ins("rts", "");
     return code;
 }
 
 // Copies size bytes from a0 to a6 (both advance).
 std::string Build::CopyBytes(int size) {
     const std::string label = "_syscopy" + NumberText(++Labels.loop);
-    std::string code = Instr("move.l", "#" + NumberText(size - 1) + ",d1");
-    code += LabelLine(label);
-    code += Instr("move.b", "(a0)+,d0");
-    code += Instr("move.b", "d0,(a6)+");
-    code += Instr("dbra", "d1," + label);
+    std::string code = Emitter::Ins("move.l", "#" + NumberText(size - 1) + ",d1");
+    code += Emitter::Label(label);
+    code += Emitter::Ins("move.b", "(a0)+,d0");
+    code += Emitter::Ins("move.b", "d0,(a6)+");
+    code += Emitter::Ins("dbra", "d1," + label);
     return code;
 }
 
@@ -296,16 +296,14 @@ void Build::CollectLeaves(const std::string& name, const std::string& type,
 std::string Build::ReserveStringBuffers(int count) {
     std::string code;
     for (int k = 1; k <= count; ++k) {
-        code += Instr("sub.l", "#50,a7");
-        Locals.PushTemp(50, "_sysLocalString" + NumberText(k));
+        code += emitter_.Reserve(50, "_sysLocalString" + NumberText(k));
     }
     return code;
 }
 
 std::string Build::ReleaseStringBuffers(int count) {
     if (count == 0) return "";
-    Locals.PopTemp(count);
-    return Instr("add.l", "#" + NumberText(50LL * count) + ",a7");
+    return emitter_.Release(50 * count);
 }
 
 // Pushes the arguments (last first) matched with the parameters; returns false after an error.
@@ -318,18 +316,16 @@ bool Build::PushArguments(const RoutineEntry& routine, const std::vector<std::st
         const int before = errorCount_;
         if (p.typeName == "Integer" || p.typeName == "Long") {
             code += CompileNumber(arg, p.typeName, p.size);
-            code += Instr(p.size == 2 ? "move.w" : "move.l", "d1,-(a7)");
-            Locals.PushTemp(p.size);
+            code += emitter_.Push(p.size, "d1");
         } else if (p.typeName == "String") {
             ++stringNumber;
             const int buffer = Locals.FindFromTop("_sysLocalString" + NumberText(stringNumber));
-            code += Instr("move.l", "a7,a0");
+            code += Emitter::Ins("move.l", "a7,a0");
             const int off = Locals.StackOffset(buffer);
-            if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
-            code += Instr("move.l", "a0,a6");
+            if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
+            code += Emitter::Ins("move.l", "a0,a6");
             code += CompileString(arg, true);
-            code += Instr("move.l", "a0,-(a7)");
-            Locals.PushTemp(4, "_sysadr");
+            code += emitter_.PushLong("a0", "_sysadr");
         } else {
             if (checkRecordTypes && !EqualsIgnoreCase(ExpressionType(arg), p.typeName)) {
                 Fail("ERROR: Type mismatch:" + arg, KindExpressionError);
@@ -345,7 +341,7 @@ bool Build::PushArguments(const RoutineEntry& routine, const std::vector<std::st
 
 std::string Build::CallCode(const RoutineEntry& routine) {
     if (routine.builtIn) return library::BuiltInCode(*this, routine.name);
-    return Instr("bsr", routine.name.substr(0, routine.name.size() - 1));
+    return Emitter::Ins("bsr", routine.name.substr(0, routine.name.size() - 1));
 }
 
 std::string Build::CompileProcedureCall(int procedure, std::string_view argumentText) {
@@ -357,18 +353,15 @@ std::string Build::CompileProcedureCall(int procedure, std::string_view argument
     }
     const int top = Locals.Top();
     std::string code = ReserveStringBuffers(routine.stringParamCount);
-    const int argTop = Locals.Top();
     int bytes = 0;
     if (!PushArguments(routine, args, false, code, bytes)) {
-        Locals.PopTemp(Locals.Top() - top);
+        emitter_.Discard(top);
         return "";
     }
     // Only the argument entries go: a built-in without parameters (the map initialisation)
     // declares locals that later statements of the routine use.
-    const int argEntries = Locals.Top() - argTop;
     code += CallCode(routine);
-    if (bytes != 0) code += Instr("add.l", "#" + NumberText(bytes) + ",a7");
-    Locals.PopTemp(argEntries);
+    code += emitter_.Release(bytes);
     code += ReleaseStringBuffers(routine.stringParamCount);
     return code;
 }
@@ -403,31 +396,25 @@ std::string Build::CompileFunctionCall(std::string_view textView, std::string_vi
     }
     const int top = Locals.Top();
     std::string code = ReserveStringBuffers(routine.stringParamCount);
-    const std::string mv = size == 4 ? "move.l" : "move.w";
     const bool saves = size == 2 || size == 4;
     if (saves) {
-        code += Instr(mv, "d1,-(a7)");
-        code += Instr(mv, "d2,-(a7)");
-        Locals.PushTemp(2 * size, "_sys");
+        code += emitter_.Push(size, "d1", "_sys");
+        code += emitter_.Push(size, "d2", "_sys");
     }
-    const int argTop = Locals.Top();
     int bytes = 0;
     if (!numeric) {
-        code += Instr("move.l", "a6,-(a7)");
-        Locals.PushTemp(4, "_sys");
+        code += emitter_.PushLong("a6", "_sys");
         bytes += 4;
     }
     if (!PushArguments(routine, args, true, code, bytes)) {
-        Locals.PopTemp(Locals.Top() - top);
+        emitter_.Discard(top);
         return "";
     }
     code += CallCode(routine);
-    if (bytes != 0) code += Instr("add.l", "#" + NumberText(bytes) + ",a7");
-    Locals.PopTemp(Locals.Top() - argTop);
+    code += emitter_.Release(bytes);
     if (saves) {
-        code += Instr(mv, "(a7)+,d2");
-        code += Instr(mv, "(a7)+,d1");
-        Locals.PopTemp(1);
+        code += emitter_.Pop(size, "d2");
+        code += emitter_.Pop(size, "d1");
     }
     code += ReleaseStringBuffers(routine.stringParamCount);
     return code;
@@ -439,34 +426,29 @@ std::string Build::CompileStringFunctionCall(int function, std::string_view text
     const std::size_t open = text.find('(');
     const int top = Locals.Top();
     std::string code = ReserveStringBuffers(routine.stringParamCount);
-    code += Instr("move.l", "a0,-(a7)");
-    Locals.PushTemp(4, "_sys");
+    code += emitter_.PushLong("a0", "_sys");
     const std::size_t close = ClosingParen(text, open + 1);
     if (close >= text.size()) {
         Fail("Missing: \")\"", KindExpressionError);
-        Locals.PopTemp(Locals.Top() - top);
+        emitter_.Discard(top);
         return "";
     }
     const std::vector<std::string> args =
         ArgumentsLastFirst(StripBlanks(text.substr(open + 1, close - open - 1)));
     if (static_cast<int>(args.size()) != routine.ParamCount()) {
         Fail("Wrong number of arguments", KindExpressionError);
-        Locals.PopTemp(Locals.Top() - top);
+        emitter_.Discard(top);
         return "";
     }
-    const int argTop = Locals.Top();
-    code += Instr("move.l", "a6,-(a7)");
-    Locals.PushTemp(4, "_sys");
+    code += emitter_.PushLong("a6", "_sys");
     int bytes = 0;
     if (!PushArguments(routine, args, true, code, bytes)) {
-        Locals.PopTemp(Locals.Top() - top);
+        emitter_.Discard(top);
         return "";
     }
     code += CallCode(routine);
-    code += Instr("add.l", "#" + NumberText(4 + bytes) + ",a7");
-    Locals.PopTemp(Locals.Top() - argTop);
-    code += Instr("move.l", "(a7)+,a0");
-    Locals.PopTemp(1);
+    code += emitter_.Release(4 + bytes);
+    code += emitter_.PopLong("a0");
     code += ReleaseStringBuffers(routine.stringParamCount);
     return code;
 }
@@ -481,25 +463,23 @@ std::string Build::PushArgument(std::string_view argView, std::string_view typeV
         if (f.fieldType == "Integer" || f.fieldType == "Long") {
             const int size = f.fieldType == "Integer" ? 2 : 4;
             code += CompileNumber(argField, f.fieldType, size);
-            code += Instr(size == 2 ? "move.w" : "move.l", "d1,-(a7)");
-            Locals.PushTemp(size);
+            code += emitter_.Push(size, "d1");
         } else if (f.fieldType == "String") {
             const int local = FindLocal(argField);
             if (local < Locals.Top()) {
-                code += Instr("move.l", "a7,a0");
+                code += Emitter::Ins("move.l", "a7,a0");
                 const int off = Locals.StackOffset(local);
-                if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a0");
+                if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
                 // A field of a record parameter holds the text's address: pass that on.
-                if (Locals[local].indirect) code += Instr("move.l", "(a0),a0");
+                if (Locals[local].indirect) code += Emitter::Ins("move.l", "(a0),a0");
             } else if (FindPublic(argField) < Publics.Top()) {
                 // A String field of a public record: its own label is its address.
-                code += Instr("lea.l", ToLower(argField) + "(pc),a0");
+                code += Emitter::Ins("lea.l", ToLower(argField) + "(pc),a0");
             } else {
                 Fail("Undeclared:" + argField, KindExpressionError);
                 return code;
             }
-            code += Instr("move.l", "a0,-(a7)");
-            Locals.PushTemp(4, "_sysadr");
+            code += emitter_.PushLong("a0", "_sysadr");
         } else {
             code += PushArgument(argField, f.fieldType);
         }

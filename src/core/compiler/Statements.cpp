@@ -139,16 +139,16 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
         const std::size_t close = word.rfind(']');
         const std::string indexText = word.substr(open + 1, close - open - 1);
         auto address = [&, entry](std::string& out) {
-            out += Instr("move.l", "#0,d1");
+            out += Emitter::Ins("move.l", "#0,d1");
             if (!ElementOffsetCode(e, indexText, out)) {
                 Fail("ERROR:Dimension :" + word);
                 return false;
             }
-            out += Instr("move.l", "a7,a0");
+            out += Emitter::Ins("move.l", "a7,a0");
             const int off = Locals.StackOffset(entry);
-            if (off != 0) out += Instr("add.l", "#" + NumberText(off) + ",a0");
-            out += Instr("move.l", "(a0),a0");
-            out += Instr("add.l", "d1,a0");
+            if (off != 0) out += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
+            out += Emitter::Ins("move.l", "(a0),a0");
+            out += Emitter::Ins("add.l", "d1,a0");
             return true;
         };
         if (type == "String") return StoreString(address, rhs, MentionsName(rhs, e.name));
@@ -157,16 +157,16 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
     }
     if (IsNumeric(type)) {
         code += CompileNumber(rhs, type, e.size);
-        code += Instr(e.size == 2 ? "move.w" : "move.l",
-                      "d1," + NumberText(Locals.StackOffset(entry)) + "(a7)");
+        code += Emitter::Ins(e.size == 2 ? "move.w" : "move.l",
+                             "d1," + NumberText(Locals.StackOffset(entry)) + "(a7)");
         return code;
     }
     if (type == "String") {
         auto address = [&, entry](std::string& out) {
-            out += Instr("move.l", "a7,a0");
+            out += Emitter::Ins("move.l", "a7,a0");
             const int off = Locals.StackOffset(entry);
-            if (off != 0) out += Instr("add.l", "#" + NumberText(off) + ",a0");
-            if (e.indirect) out += Instr("move.l", "(a0),a0");
+            if (off != 0) out += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
+            if (e.indirect) out += Emitter::Ins("move.l", "(a0),a0");
             return true;
         };
         return StoreString(address, rhs, MentionsName(rhs, e.name) || MayAlias(e, rhs));
@@ -184,14 +184,14 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
         code += DeclareRecord("Local", temp, type, false);
         code += AssignLocal(FindLocal(temp), line, temp, false, rhs);
         code += AssignFields(e.name, type, temp);
-        code += Instr("add.l", "#" + NumberText(StorageSize(type)) + ",a7");
-        Locals.PopTemp(Locals.Top() - top);
+        code += emitter_.Release(StorageSize(type));
+        if (Locals.Top() != top) throw StackDrift{"a temporary record"};
         return code;
     }
     if (paren != std::string::npos && (bracket == std::string::npos || paren < bracket)) {
-        code += Instr("move.l", "a7,a6");
+        code += Emitter::Ins("move.l", "a7,a6");
         const int off = Locals.StackOffset(entry);
-        if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a6");
+        if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a6");
         return code + CompileFunctionCall(StripBlanks(rhs), type, StorageSize(type));
     }
     const std::string source = StripBlanks(rhs);
@@ -225,10 +225,10 @@ std::string Build::StoreElement(const std::string& elementType, const std::strin
             Fail("Expression cannot be evaluated: " + rhs);
             return "";
         }
-        if (fieldOffset != 0) code += Instr("add.l", "#" + NumberText(fieldOffset) + ",a0");
+        if (fieldOffset != 0) code += Emitter::Ins("add.l", "#" + NumberText(fieldOffset) + ",a0");
     }
     if (type == "String") {
-        code += Instr("move.l", "a0,a6");
+        code += Emitter::Ins("move.l", "a0,a6");
         return code + CompileString(rhs, true);
     }
     if (!IsNumeric(type)) {
@@ -236,12 +236,10 @@ std::string Build::StoreElement(const std::string& elementType, const std::strin
         return "";
     }
     const int size = StorageSize(type);
-    code += Instr("move.l", "a0,-(a7)");
-    Locals.PushTemp(4, "_system");
+    code += emitter_.PushLong("a0", "_system");
     code += CompileNumber(rhs, type, size);
-    code += Instr("move.l", "(a7)+,a0");
-    Locals.PopTemp(1);
-    code += Instr(size == 2 ? "move.w" : "move.l", "d1,(a0)");
+    code += emitter_.PopLong("a0");
+    code += Emitter::Ins(size == 2 ? "move.w" : "move.l", "d1,(a0)");
     return code;
 }
 
@@ -266,25 +264,26 @@ std::string Build::StoreString(const std::function<bool(std::string&)>& address,
     std::string code;
     if (!readsTarget) {
         if (!address(code)) return "";
-        code += Instr("move.l", "a0,a6");
+        code += Emitter::Ins("move.l", "a0,a6");
         return code + CompileString(rhs, true);
     }
-    code += Instr("sub.l", "#50,a7");
-    Locals.PushTemp(50, "_sys");
-    code += Instr("move.l", "a7,a6");
+    const int top = Locals.Top();
+    code += emitter_.Reserve(50, "_sys");
+    code += Emitter::Ins("move.l", "a7,a6");
     const int before = errorCount_;
     code += CompileString(rhs, true);
-    const bool ok = errorCount_ == before && address(code);
-    Locals.PopTemp(1);
-    if (!ok) return "";
+    if (errorCount_ != before || !address(code)) {
+        emitter_.Discard(top);
+        return "";
+    }
     const std::string loop = "sys_strcpy" + NumberText(++Labels.copy);
-    code += Instr("move.l", "a0,a6");
-    code += Instr("move.l", "a7,a4");
-    code += LabelLine(loop);
-    code += Instr("move.b", "(a4)+,d1");
-    code += Instr("move.b", "d1,(a6)+");
-    code += Instr("bne", loop);
-    code += Instr("add.l", "#50,a7");
+    code += Emitter::Ins("move.l", "a0,a6");
+    code += Emitter::Ins("move.l", "a7,a4");
+    code += Emitter::Label(loop);
+    code += Emitter::Ins("move.b", "(a4)+,d1");
+    code += Emitter::Ins("move.b", "d1,(a6)+");
+    code += Emitter::Ins("bne", loop);
+    code += emitter_.Release(50);
     return code;
 }
 
@@ -306,32 +305,31 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
     // The element's address into a0, d1 kept. The array's address is taken after the index,
     // whose code may call routines that change a0.
     auto elementAddress = [&](std::string& code) {
-        code += Instr("move.l", "d1,-(a7)");
-        Locals.PushTemp(4, "_sys");
-        code += Instr("move.l", "#0,d1");
-        const bool ok = ElementOffsetCode(p, indexText, code);
-        Locals.PopTemp(1);
-        if (!ok) {
+        const int top = Locals.Top();
+        code += emitter_.PushLong("d1", "_sys");
+        code += Emitter::Ins("move.l", "#0,d1");
+        if (!ElementOffsetCode(p, indexText, code)) {
+            emitter_.Discard(top);
             Fail("ERROR:Dimension :" + word);
             return false;
         }
-        code += Instr("lea.l", p.name + "(pc),a0");
-        code += Instr("add.l", "d1,a0");
-        code += Instr("move.l", "(a7)+,d1");
+        code += Emitter::Ins("lea.l", p.name + "(pc),a0");
+        code += Emitter::Ins("add.l", "d1,a0");
+        code += emitter_.PopLong("d1");
         return true;
     };
     std::string code;
     if (IsNumeric(type)) {
         code += CompileNumber(rhs, type, p.size);
-        if (!indexed) return code + Instr(p.size == 2 ? "move.w" : "move.l", "d1," + p.name);
+        if (!indexed) return code + Emitter::Ins(p.size == 2 ? "move.w" : "move.l", "d1," + p.name);
         if (!elementAddress(code)) return "";
-        return code + Instr(p.size == 2 ? "move.w" : "move.l", "d1,(a0)");
+        return code + Emitter::Ins(p.size == 2 ? "move.w" : "move.l", "d1,(a0)");
     }
     if (type == "String") {
         // A routine called by the expression may change the public variable as well.
         auto address = [&](std::string& out) {
             if (indexed) return elementAddress(out);
-            out += Instr("lea.l", p.name + "(pc),a0");
+            out += Emitter::Ins("lea.l", p.name + "(pc),a0");
             return true;
         };
         return StoreString(address, rhs,
@@ -404,7 +402,7 @@ std::string Build::CompileGraphics(const std::string& word, const std::string& r
 
 std::string Build::ModuleEnd() {
     std::string code = UnwindCode(false);
-    code += InMain ? CompileStatement("RestoreScreen") : Instr("rts", "");
+    code += InMain ? CompileStatement("RestoreScreen") : Emitter::Ins("rts", "");
     InProcedure = InFunction = InMain = false;
     return code;
 }

@@ -45,9 +45,8 @@ std::string Build::CompileString(std::string_view expr, bool terminate) {
     const int before = errorCount_;
     std::string code;
     if (setLimit) {
-        code += Instr("move.l", "a5,-(a7)");
-        Locals.PushTemp(4, "_sys");
-        code += Instr("lea.l", NumberText(MaxStringLength) + "(a6),a5");
+        code += emitter_.PushLong("a5", "_sys");
+        code += Emitter::Ins("lea.l", NumberText(MaxStringLength) + "(a6),a5");
     }
     for (const auto& piece : pieces) {
         if (piece.empty()) continue;
@@ -56,13 +55,12 @@ std::string Build::CompileString(std::string_view expr, bool terminate) {
     }
     literalPosition_ = savedPosition;
     if (errorCount_ != before) {
-        Locals.PopTemp(Locals.Top() - top);
+        emitter_.Discard(top);
         return "";
     }
-    if (terminate) code += Instr("move.b", "#0,(a6)+");
+    if (terminate) code += Emitter::Ins("move.b", "#0,(a6)+");
     if (setLimit) {
-        code += Instr("move.l", "(a7)+,a5");
-        Locals.PopTemp(1);
+        code += emitter_.PopLong("a5");
     }
     return code;
 }
@@ -73,15 +71,15 @@ std::string Build::LimitedCopy() {
     const std::string n = NumberText(++Labels.copy);
     const std::string loop = "sys_strcpy" + n;
     const std::string end = "sys_strend" + n;
-    std::string code = LabelLine(loop);
-    code += Instr("tst.b", "(a4)");
-    code += Instr("beq", end);
-    code += Instr("cmpa.l", "a5,a6");
-    code += Instr("bcc", end);
-    code += Instr("move.b", "(a4)+,d1");
-    code += Instr("move.b", "d1,(a6)+");
-    code += Instr("bra", loop);
-    code += LabelLine(end);
+    std::string code = Emitter::Label(loop);
+    code += Emitter::Ins("tst.b", "(a4)");
+    code += Emitter::Ins("beq", end);
+    code += Emitter::Ins("cmpa.l", "a5,a6");
+    code += Emitter::Ins("bcc", end);
+    code += Emitter::Ins("move.b", "(a4)+,d1");
+    code += Emitter::Ins("move.b", "d1,(a6)+");
+    code += Emitter::Ins("bra", loop);
+    code += Emitter::Label(end);
     literalPosition_ = -1;
     return code;
 }
@@ -89,8 +87,7 @@ std::string Build::LimitedCopy() {
 // A number as decimal text: sprintf into a 12-byte scratch on the stack, then a limited copy.
 // valueCode leaves the value in d1; a0 is kept.
 std::string Build::NumberToText(const std::string& piece, bool isLong) {
-    std::string code = Instr("move.l", "a0,-(a7)");
-    Locals.PushTemp(4, "_sys");
+    std::string code = emitter_.PushLong("a0", "_sys");
     const int local = FindLocal(piece);
     const bool plainVariable = local < Locals.Top() || FindPublic(piece) < Publics.Top();
     const std::string type = isLong ? "Long" : "Integer";
@@ -99,25 +96,21 @@ std::string Build::NumberToText(const std::string& piece, bool isLong) {
         code += CompileNumber(piece, type, isLong ? 4 : 2);
     } else {
         // A computation may call functions that build strings and move a6.
-        code += Instr("move.l", "a6,-(a7)");
-        Locals.PushTemp(4, "_sys");
+        code += emitter_.PushLong("a6", "_sys");
         code += CompileNumber(piece, type, isLong ? 4 : 2);
-        code += Instr("move.l", "(a7)+,a6");
-        Locals.PopTemp(1);
+        code += emitter_.PopLong("a6");
     }
     if (errorCount_ != before) return "";
-    code += Instr("sub.l", "#12,a7");
-    Locals.PushTemp(12, "_sys");
-    code += Instr(isLong ? "move.l" : "move.w", "d1,-(a7)");
-    code += Instr("pea.l", isLong ? "_syslformat(pc)" : "_sysiformat(pc)");
-    code += Instr("pea.l", isLong ? "8(a7)" : "6(a7)");
-    code += Instr("ROM_CALL", "sprintf");
-    code += Instr("add.l", isLong ? "#12,a7" : "#10,a7");
-    code += Instr("move.l", "a7,a4");
+    code += emitter_.Reserve(12, "_sys");
+    code += isLong ? emitter_.PushLong("d1") : emitter_.PushWord("d1");
+    code += emitter_.PushAddress(isLong ? "_syslformat(pc)" : "_sysiformat(pc)");
+    code += emitter_.PushAddress(isLong ? "8(a7)" : "6(a7)");
+    code += Emitter::RomCall("sprintf");
+    code += emitter_.Release(isLong ? 12 : 10);
+    code += Emitter::Ins("move.l", "a7,a4");
     code += LimitedCopy();
-    code += Instr("add.l", "#12,a7");
-    code += Instr("move.l", "(a7)+,a0");
-    Locals.PopTemp(2);
+    code += emitter_.Release(12);
+    code += emitter_.PopLong("a0");
     return code;
 }
 
@@ -130,35 +123,10 @@ bool Build::ElementOffsetCode(const VarEntry& array, const std::string& indexTex
     return true;
 }
 
+// One piece of a string expression: a literal, a String variable or element, a numeric
+// variable, a String function call, or any other numeric expression, written as text.
 std::string Build::StringPiece(const std::string& piece) {
-    if (IsLiteral(piece)) {
-        const std::string body = LiteralBody(piece);
-        const int length = static_cast<int>(body.size());
-        if (length == 0) return "";
-        if (length > MaxStringLength ||
-            (literalPosition_ >= 0 && literalPosition_ + length > MaxStringLength)) {
-            Fail("ERROR: String too long (more than " + NumberText(MaxStringLength) +
-                     " characters): " + piece,
-                 KindExpressionError);
-            return "";
-        }
-        std::string code;
-        const bool guarded = literalPosition_ < 0;
-        const std::string end = guarded ? "sys_strend" + NumberText(++Labels.copy) : "";
-        for (const char c : body) {
-            if (guarded) {
-                code += Instr("cmpa.l", "a5,a6");
-                code += Instr("bcc", end);
-            }
-            code += Instr("move.b", "#" + NumberText(static_cast<unsigned char>(c)) + ",(a6)+");
-        }
-        if (guarded)
-            code += LabelLine(end);
-        else
-            literalPosition_ += length;
-        return code;
-    }
-
+    if (IsLiteral(piece)) return LiteralPiece(piece);
     // Name and index list of an element of a String array.
     std::string name = piece;
     std::string indexText;
@@ -173,50 +141,16 @@ std::string Build::StringPiece(const std::string& piece) {
                         : piece.substr(open + 1, close - open - 1);
         indexed = close != std::string::npos && close + 1 == piece.size();
     }
-    int local = FindLocal(name);
-    int pub = local < Locals.Top() ? Publics.Top() : FindPublic(name);
+    const int local = FindLocal(name);
+    const int pub = local < Locals.Top() ? Publics.Top() : FindPublic(name);
     const VarEntry* entry = local < Locals.Top()  ? &Locals[local]
                             : pub < Publics.Top() ? &Publics[pub]
                                                   : nullptr;
     const bool stringEntry = entry != nullptr && entry->typeName == "String" &&
                              (indexed ? entry->isArray : !entry->isArray && name == piece);
-    if (stringEntry) {
-        const VarEntry array = *entry;
-        const bool isLocal = local < Locals.Top();
-        std::string code;
-        if (indexed) {
-            // The offset first, into d1 (the copy loop's byte register, free here): an index that
-            // calls a routine may change a0, a4 and a6, so a0 and a6 wait on the stack and the
-            // array's address is taken after it.
-            const bool calls = HasCall(indexText);
-            if (calls) {
-                code += Instr("move.l", "a0,-(a7)");
-                code += Instr("move.l", "a6,-(a7)");
-                Locals.PushTemp(8, "_sys");
-            }
-            code += Instr("move.l", "#0,d1");
-            const bool ok = ElementOffsetCode(array, indexText, code);
-            if (calls) Locals.PopTemp(1);
-            if (!ok) {
-                Fail("ERROR:Dimension :" + name, KindExpressionError);
-                return "";
-            }
-            if (calls) {
-                code += Instr("move.l", "(a7)+,a6");
-                code += Instr("move.l", "(a7)+,a0");
-            }
-        }
-        if (isLocal) {
-            code += Instr("move.l", "a7,a4");
-            const int off = Locals.StackOffset(local);
-            if (off != 0) code += Instr("add.l", "#" + NumberText(off) + ",a4");
-            if (array.indirect) code += Instr("move.l", "(a4),a4");
-        } else {
-            code += Instr("lea.l", array.name + "(pc),a4");
-        }
-        if (indexed) code += Instr("add.l", "d1,a4");
-        return code + LimitedCopy();
-    }
+    if (stringEntry)
+        return StringVariablePiece(*entry, local < Locals.Top() ? local : 0, name,
+                                   indexed ? &indexText : nullptr);
 
     // Plain numeric variables.
     if (name == piece && entry != nullptr) {
@@ -234,8 +168,83 @@ std::string Build::StringPiece(const std::string& piece) {
             return CompileStringFunctionCall(fn, piece);
         }
     }
+    return NumericPiece(piece);
+}
 
-    // Any other numeric expression.
+// A literal's bytes, each stored after a check of the limit unless the position is known.
+std::string Build::LiteralPiece(const std::string& piece) {
+    const std::string body = LiteralBody(piece);
+    const int length = static_cast<int>(body.size());
+    if (length == 0) return "";
+    if (length > MaxStringLength ||
+        (literalPosition_ >= 0 && literalPosition_ + length > MaxStringLength)) {
+        Fail("ERROR: String too long (more than " + NumberText(MaxStringLength) +
+                 " characters): " + piece,
+             KindExpressionError);
+        return "";
+    }
+    std::string code;
+    const bool guarded = literalPosition_ < 0;
+    const std::string end = guarded ? "sys_strend" + NumberText(++Labels.copy) : "";
+    for (const char c : body) {
+        if (guarded) {
+            code += Emitter::Ins("cmpa.l", "a5,a6");
+            code += Emitter::Ins("bcc", end);
+        }
+        code += Emitter::Ins("move.b", "#" + NumberText(static_cast<unsigned char>(c)) + ",(a6)+");
+    }
+    if (guarded)
+        code += Emitter::Label(end);
+    else
+        literalPosition_ += length;
+    return code;
+}
+
+// A copy of a String variable (local entry number local, or 0 for a public) or, with
+// indexText, of an element of a String array; name as written, for the messages.
+std::string Build::StringVariablePiece(const VarEntry& entry, int local, const std::string& name,
+                                       const std::string* indexText) {
+    const VarEntry array = entry;
+    std::string code;
+    if (indexText != nullptr && !ElementOffsetIntoD1(array, name, *indexText, code)) return "";
+    if (local != 0) {
+        code += Emitter::Ins("move.l", "a7,a4");
+        const int off = Locals.StackOffset(local);
+        if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a4");
+        if (array.indirect) code += Emitter::Ins("move.l", "(a4),a4");
+    } else {
+        code += Emitter::Ins("lea.l", array.name + "(pc),a4");
+    }
+    if (indexText != nullptr) code += Emitter::Ins("add.l", "d1,a4");
+    return code + LimitedCopy();
+}
+
+// The offset first, into d1 (the copy loop's byte register, free here): an index that calls a
+// routine may change a0, a4 and a6, so a0 and a6 wait on the stack and the array's address is
+// taken after it.
+bool Build::ElementOffsetIntoD1(const VarEntry& array, const std::string& name,
+                                const std::string& indexText, std::string& code) {
+    const bool calls = HasCall(indexText);
+    const int top = Locals.Top();
+    if (calls) {
+        code += emitter_.PushLong("a0", "_sys");
+        code += emitter_.PushLong("a6", "_sys");
+    }
+    code += Emitter::Ins("move.l", "#0,d1");
+    if (!ElementOffsetCode(array, indexText, code)) {
+        emitter_.Discard(top);
+        Fail("ERROR:Dimension :" + name, KindExpressionError);
+        return false;
+    }
+    if (calls) {
+        code += emitter_.PopLong("a6");
+        code += emitter_.PopLong("a0");
+    }
+    return true;
+}
+
+// Any other numeric expression, written as decimal text.
+std::string Build::NumericPiece(const std::string& piece) {
     const int before = errorCount_;
     std::string type = ExpressionType(piece);
     if (errorCount_ != before) return "";

@@ -1,82 +1,10 @@
-// The compiler's tables: the stack model, publics, routines, type fields; the size rules.
+// The compiler's tables: publics, routines, type fields; the size rules; the locals' exit code.
 #include <string>
 
 #include "core/compiler/Build.h"
 #include "core/compiler/Scanning.h"
 
 namespace qor::compiler {
-
-std::string Instr(std::string_view mnemonic, std::string_view operands) {
-    std::string s;
-    s.reserve(mnemonic.size() + operands.size() + 4);
-    s += '\t';
-    s += mnemonic;
-    if (!operands.empty()) {
-        s += '\t';
-        s += operands;
-    }
-    s += CrLf;
-    return s;
-}
-
-std::string LabelLine(std::string_view label) {
-    std::string s(label);
-    s += ':';
-    s += CrLf;
-    return s;
-}
-
-std::string NumberText(long long n) { return std::to_string(n); }
-
-// ---- LocalStack ----
-
-void LocalStack::Push(VarEntry entry) {
-    if (static_cast<int>(entries_.size()) >= MaxLocals)
-        throw TableFull{"Too many local variables and temporaries in one routine (limit " +
-                        std::to_string(MaxLocals) + ")"};
-    const int total = below_.empty() ? 0 : below_.back();
-    below_.push_back(total + entry.size);
-    entries_.push_back(std::move(entry));
-}
-
-void LocalStack::PushTemp(int size, std::string_view name) {
-    VarEntry e;
-    e.name = std::string(name);
-    e.size = size;
-    e.typeName = "system";
-    Push(std::move(e));
-}
-
-void LocalStack::PopTemp(int k) {
-    for (int i = 0; i < k && !entries_.empty(); ++i) {
-        entries_.pop_back();
-        below_.pop_back();
-    }
-}
-
-int LocalStack::StackOffset(int i) const {
-    if (entries_.empty() || i < 1 || i > static_cast<int>(entries_.size())) return 0;
-    return below_.back() - below_[static_cast<std::size_t>(i - 1)];
-}
-
-int LocalStack::Find(std::string_view name) const {
-    if (name.empty()) return Top();  // anonymous temporaries and frame entries are never found
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (EqualsIgnoreCase(entries_[i].name, name)) return static_cast<int>(i) + 1;
-    return Top();
-}
-
-int LocalStack::FindFromTop(std::string_view name) const {
-    if (name.empty()) return Top();
-    for (std::size_t i = entries_.size(); i > 0; --i)
-        if (EqualsIgnoreCase(entries_[i - 1].name, name)) return static_cast<int>(i);
-    return Top();
-}
-
-void LocalStack::Clear() {
-    entries_.clear();
-    below_.clear();
-}
 
 // ---- PublicTable ----
 
@@ -233,7 +161,7 @@ void Build::DeclareLocal(std::string_view name, std::string_view type, int size,
         VarEntry marker;
         marker.name = std::string(name);
         marker.typeName = std::string(type);
-        Locals.Push(std::move(marker));
+        emitter_.Enter(std::move(marker));
         return;
     }
     VarEntry e;
@@ -241,7 +169,7 @@ void Build::DeclareLocal(std::string_view name, std::string_view type, int size,
     e.size = size;
     e.typeName = std::string(type);
     e.indirect = indirect;
-    Locals.Push(std::move(e));
+    emitter_.Enter(std::move(e));
 }
 
 std::string Build::UnwindCode(bool keepTable, bool keepResult) {
@@ -253,23 +181,23 @@ std::string Build::UnwindCode(bool keepTable, bool keepResult) {
             releases || (Locals[i].isArray && !EqualsIgnoreCase(Locals[i].name, "mapsprites"));
     const bool saveResult = keepResult && releases;
     std::string code;
-    if (saveResult) code += Instr("move.l", "d0,-(a7)");
+    if (saveResult) code += Emitter::Ins("move.l", "d0,-(a7)");
     int acc = 0;
     const int base = saveResult ? 4 : 0;
     for (int i = Locals.Top() - 1; i >= 1; --i) {
         const VarEntry& e = Locals[i];
         if (e.isArray && !EqualsIgnoreCase(e.name, "mapsprites")) {
-            code += Instr("move.l", "a7,a4");
-            if (acc + base > 0) code += Instr("add.l", "#" + NumberText(acc + base) + ",a4");
-            code += Instr("move.l", "(a4),a4");
-            code += Instr("move.l", "a4,-(a7)");
-            code += Instr("ROM_CALL", "HeapFreePtr");
-            code += Instr("add.l", "#4,a7");
+            code += Emitter::Ins("move.l", "a7,a4");
+            if (acc + base > 0) code += Emitter::Ins("add.l", "#" + NumberText(acc + base) + ",a4");
+            code += Emitter::Ins("move.l", "(a4),a4");
+            code += Emitter::Ins("move.l", "a4,-(a7)");
+            code += Emitter::Ins("ROM_CALL", "HeapFreePtr");
+            code += Emitter::Ins("add.l", "#4,a7");
         }
         if (e.owned) acc += e.size;
     }
-    if (saveResult) code += Instr("move.l", "(a7)+,d0");
-    if (acc > 0) code += Instr("add.l", "#" + NumberText(acc) + ",a7");
+    if (saveResult) code += Emitter::Ins("move.l", "(a7)+,d0");
+    code += Emitter::ReleaseOnPath(acc);
     if (!keepTable) Locals.Clear();
     return code;
 }

@@ -969,7 +969,7 @@ private:
             c->parts.push_back(Part());
             return c;
         }
-        if (Accept("(")) {
+        if (!StartsComparison() && Accept("(")) {
             ConditionPtr inner = OrCondition();
             Want(")");
             return inner;
@@ -999,6 +999,26 @@ private:
         ResolveComparison(*c, std::move(left), right);
         c->right = std::move(right);
         return c;
+    }
+
+    // "(a + b) > c": a part that opens with a parenthesis is a comparison when something other
+    // than the end of the part follows the matching ")".
+    bool StartsComparison() const {
+        if (!(Peek().kind == Token::Kind::Punct && Peek().text == "(")) return false;
+        int depth = 0;
+        for (std::size_t i = pos_; i < tokens_.size(); ++i) {
+            const Token& t = tokens_[i];
+            if (t.kind == Token::Kind::End) return false;
+            if (t.kind != Token::Kind::Punct) continue;
+            if (t.text == "(") ++depth;
+            if (t.text == ")" && --depth == 0) {
+                const Token& next = tokens_[i + 1 < tokens_.size() ? i + 1 : i];
+                return next.kind != Token::Kind::End && next.text != ")" &&
+                       !(next.kind == Token::Kind::Name &&
+                         (next.text == "And" || next.text == "Or"));
+            }
+        }
+        return false;
     }
 
     void ResolveComparison(Condition& c, ExprPtr left, const ExprPtr& right) {

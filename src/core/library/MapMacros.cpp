@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/compiler/Build.h"
-#include "core/library/AsmText.h"
+#include "core/compiler/LibraryHost.h"
 #include "core/library/Library.h"
 #include "core/library/MapDescription.h"
 #include "core/library/SystemData.h"
@@ -14,12 +13,9 @@
 namespace qor::library {
 namespace {
 
-using asmtext::Ins;
-using asmtext::InsSpace;
-using asmtext::Label;
-using asmtext::Name;
-using asmtext::RomCall;
-using compiler::Build;
+using compiler::Emitter;
+using compiler::LabelFamily;
+using compiler::LibraryHost;
 
 // Off-screen planes: 192 rows of 38 bytes; row 32 starts at 1216, the window at byte 4 of it.
 constexpr int Row32 = 1216;
@@ -29,20 +25,21 @@ std::string Num(long n) { return std::to_string(n); }
 
 // "offset(a7)" of the topmost local named name, as the stack stands now. The display macro needs
 // the locals of the initialisation macro: without them the build fails.
-std::string Slot(Build& b, std::string_view name, int extra = 0) {
-    const int i = b.Locals.FindFromTop(name);
-    if (i >= b.Locals.Top()) {
+std::string Slot(LibraryHost& b, std::string_view name, int extra = 0) {
+    const compiler::LocalStack& locals = b.Emit().Stack();
+    const int i = locals.FindFromTop(name);
+    if (i >= locals.Top()) {
         b.Fail("Undeclared:" + std::string(name) + " (call the map initialisation macro first)",
                KindError);
         return "0(a7)";
     }
-    return Num(b.Locals.StackOffset(i) + extra) + "(a7)";
+    return Num(locals.StackOffset(i) + extra) + "(a7)";
 }
 
 // Adds a positive or negative constant to an address register with the forms the assembler takes.
 std::string AddToAddress(long value, const char* reg) {
-    if (value > 0) return Ins("add.l", "#" + Num(value) + "," + reg);
-    if (value < 0) return Ins("sub.l", "#" + Num(-value) + "," + reg);
+    if (value > 0) return Emitter::Ins("add.l", "#" + Num(value) + "," + reg);
+    if (value < 0) return Emitter::Ins("sub.l", "#" + Num(-value) + "," + reg);
     return {};
 }
 
@@ -53,20 +50,26 @@ std::string AddToAddress(long value, const char* reg) {
 // here are numbered g, which no other initialisation takes (numbers below g - 4 may be 0 or
 // negative on the first one).
 std::string LookUpSubroutines(int g) {
-    const std::string generate = Name("FILE_GenerateTIOSName", g - 4),
-                      tiosName = Name("_GetSymByName_hsym_TIOSName", g),
-                      getHSym = Name("_GetSymByName_GetHSym", g),
-                      folderNull = Name("_GetSymByName_HFolder_NULL", g);
-    return Label(generate) + Ins("clr.b", "(a2)+") + Ins("pea.l", "(a0)") + Ins("pea.l", "(a2)") +
-           RomCall("strcpy") + Ins("add.l", "#4,a7") + RomCall("strlen") + Ins("add.l", "#4,a7") +
-           Ins("add.l", "d0,a2") + Ins("rts") + Label(tiosName) + Ins("move.l", "a0,a2") +
-           Ins("bra", getHSym) + Label(Name("FILE_GetSymByName", g - 1)) + Ins("link", "a6,#-20") +
-           Ins("tst.b", "(a0)") + Ins("beq", tiosName) + Ins("lea.l", "-18(a6),a2") +
-           Ins("bsr", generate) + Label(getHSym) + Ins("pea.l", "(a2)") + RomCall("SymFind") +
-           Ins("add.l", "#4,a7") + Ins("move.l", "#0,a0") + Ins("move.l", "d0,d1") +
-           Ins("swap", "d0") + Ins("tst.w", "d0") + Ins("beq", folderNull) +
-           Ins("move.l", "d1,-(a7)") + RomCall("DerefSym") + Ins("add.l", "#4,a7") +
-           Label(folderNull) + Ins("unlk", "a6") + Ins("rts");
+    const std::string generate = Emitter::Numbered("FILE_GenerateTIOSName", g - 4),
+                      tiosName = Emitter::Numbered("_GetSymByName_hsym_TIOSName", g),
+                      getHSym = Emitter::Numbered("_GetSymByName_GetHSym", g),
+                      folderNull = Emitter::Numbered("_GetSymByName_HFolder_NULL", g);
+    return Emitter::Label(generate) + Emitter::Ins("clr.b", "(a2)+") +
+           Emitter::Ins("pea.l", "(a0)") + Emitter::Ins("pea.l", "(a2)") +
+           Emitter::RomCall("strcpy") + Emitter::Ins("add.l", "#4,a7") +
+           Emitter::RomCall("strlen") + Emitter::Ins("add.l", "#4,a7") +
+           Emitter::Ins("add.l", "d0,a2") + Emitter::Ins("rts") + Emitter::Label(tiosName) +
+           Emitter::Ins("move.l", "a0,a2") + Emitter::Ins("bra", getHSym) +
+           Emitter::Label(Emitter::Numbered("FILE_GetSymByName", g - 1)) +
+           Emitter::Ins("link", "a6,#-20") + Emitter::Ins("tst.b", "(a0)") +
+           Emitter::Ins("beq", tiosName) + Emitter::Ins("lea.l", "-18(a6),a2") +
+           Emitter::Ins("bsr", generate) + Emitter::Label(getHSym) + Emitter::Ins("pea.l", "(a2)") +
+           Emitter::RomCall("SymFind") + Emitter::Ins("add.l", "#4,a7") +
+           Emitter::Ins("move.l", "#0,a0") + Emitter::Ins("move.l", "d0,d1") +
+           Emitter::Ins("swap", "d0") + Emitter::Ins("tst.w", "d0") +
+           Emitter::Ins("beq", folderNull) + Emitter::Ins("move.l", "d1,-(a7)") +
+           Emitter::RomCall("DerefSym") + Emitter::Ins("add.l", "#4,a7") +
+           Emitter::Label(folderNull) + Emitter::Ins("unlk", "a6") + Emitter::Ins("rts");
 }
 
 }  // namespace
@@ -75,13 +78,15 @@ std::string LookUpSubroutines(int g) {
 // restored from main's frame, and the message in the status line. Used when the map's data is
 // not on the calculator, or a block of memory cannot be had.
 std::string EndProgramText(std::string_view messageLabel, bool grayOff) {
-    return (grayOff ? Ins("bsr", "GrayOff") : std::string()) +
-           Ins("move.l", std::string(MainStackWord) + ",a7") + Ins("pea.l", "3840") +
-           Ins("move.l", "d4,-(a7)") + Ins("pea.l", "$4C00") + RomCall("memcpy") +
-           Ins("add.l", "#8,a7") + Ins("move.l", "d4,(a7)") + RomCall("HeapFreePtr") +
-           Ins("add.l", "#4,a7") + Ins("pea.l", std::string(messageLabel) + "(pc)") +
-           RomCall("ST_helpMsg") + Ins("add.l", "#4,a7") +
-           InsSpace("movem.l", "(a7)+,d3-d7/a2-a6") + Ins("rts");
+    return (grayOff ? Emitter::Ins("bsr", "GrayOff") : std::string()) +
+           Emitter::Ins("move.l", std::string(MainStackWord) + ",a7") +
+           Emitter::Ins("pea.l", "3840") + Emitter::Ins("move.l", "d4,-(a7)") +
+           Emitter::Ins("pea.l", "$4C00") + Emitter::RomCall("memcpy") +
+           Emitter::Ins("add.l", "#8,a7") + Emitter::Ins("move.l", "d4,(a7)") +
+           Emitter::RomCall("HeapFreePtr") + Emitter::Ins("add.l", "#4,a7") +
+           Emitter::Ins("pea.l", std::string(messageLabel) + "(pc)") +
+           Emitter::RomCall("ST_helpMsg") + Emitter::Ins("add.l", "#4,a7") +
+           Emitter::InsSpaced("movem.l", "(a7)+,d3-d7/a2-a6") + Emitter::Ins("rts");
 }
 
 namespace {
@@ -90,10 +95,11 @@ std::string EndProgram(const std::string& messageLabel) {
     return EndProgramText(messageLabel, true);
 }
 
-std::string Statement(Build& b, const std::string& text) { return b.CompileStatement(text); }
+std::string Statement(LibraryHost& b, const std::string& text) { return b.CompileStatement(text); }
 
-void PushEntry(Build& b, const std::string& name, int size, const std::string& type,
-               bool array = false) {
+// A variable of the initialisation macro, removed by the routine's exit code.
+compiler::VarEntry MacroLocal(const std::string& name, int size, const std::string& type,
+                              bool array = false) {
     compiler::VarEntry e;
     e.name = name;
     e.size = size;
@@ -104,61 +110,67 @@ void PushEntry(Build& b, const std::string& name, int size, const std::string& t
         e.isArray = true;
         e.dims = 1;
     }
-    b.Locals.Push(std::move(e));
+    return e;
 }
 
-std::string PlacementRecords(Build& b, const MapDescription& map) {
+std::string PlacementRecords(LibraryHost& b, const MapDescription& map) {
+    Emitter& e = b.Emit();
     std::string t;
     for (auto p = map.placements.rbegin(); p != map.placements.rend(); ++p) {
         const std::pair<const char*, int> fields[] = {
             {".lstAct", -1},        {".frNo", 1}, {".frCtr", 0}, {".visible", p->visible ? 1 : 0},
             {".action", p->action}, {".y", p->y}, {".x", p->x}};
-        for (const auto& [field, value] : fields) {
-            t += Ins("move.w", "#" + Num(value) + ",-(a7)");
-            PushEntry(b, p->name + field, 2, "Integer");
-        }
-        PushEntry(b, p->name, 0, b.TheProject().File(p->spriteEntry).Name);
+        for (const auto& [field, value] : fields)
+            t += e.DeclarePushed(MacroLocal(p->name + field, 2, "Integer"), "#" + Num(value));
+        e.Enter(MacroLocal(p->name, 0, b.TheProject().File(p->spriteEntry).Name));
     }
-    t += Ins("move.w", "#" + Num(static_cast<long>(map.placements.size())) + ",-(a7)");
-    PushEntry(b, "mapsprites.dim1", 2, "integer");
-    t += Ins("move.w", "#1,-(a7)");
-    PushEntry(b, "mapsprites.dim", 2, "integer");
-    t += Ins("move.l", "a7,a6") + Ins("add.l", "#4,a6") + Ins("move.l", "a6,-(a7)");
-    PushEntry(b, "mapsprites", 4, "sprite", true);
+    t += e.DeclarePushed(MacroLocal("mapsprites.dim1", 2, "integer"),
+                         "#" + Num(static_cast<long>(map.placements.size())));
+    t += e.DeclarePushed(MacroLocal("mapsprites.dim", 2, "integer"), "#1");
+    t += Emitter::Ins("move.l", "a7,a6") + Emitter::Ins("add.l", "#4,a6");
+    t += e.DeclarePushed(MacroLocal("mapsprites", 4, "sprite", true), "a6");
     return t;
 }
 
-std::string InitialisationCode(Build& b, const ProjectFile& mapEntry, const MapDescription& map) {
-    DeclareSystemLong(b, MainStackWord);
-    const int g = b.Labels.loop += 5;
+std::string InitialisationCode(LibraryHost& b, const ProjectFile& mapEntry,
+                               const MapDescription& map) {
+    b.DeclareSystemLong(MainStackWord);
+    const int g = b.NewLabels(LabelFamily::Loop, 5);
     const std::string variable = MapVariableName(mapEntry.Name);
-    const std::string missing = Name("_sysMapMissing", g), noMemory = Name("_sysMapNoMemory", g);
-    b.MapNamesText +=
-        Name("FileName", g) + "\tdc.b\t\"" + variable + "\",0" + std::string(asmtext::Eol);
-    b.MapNamesText +=
-        missing + "\tdc.b\t\"Map not found: " + variable + "\",0" + std::string(asmtext::Eol);
-    b.MapNamesText +=
-        noMemory + "\tdc.b\t\"Not enough memory for the map\",0" + std::string(asmtext::Eol);
+    const std::string missing = Emitter::Numbered("_sysMapMissing", g),
+                      noMemory = Emitter::Numbered("_sysMapNoMemory", g);
+    b.AddMapNames(Emitter::Numbered("FileName", g) + "\tdc.b\t\"" + variable + "\",0" +
+                  std::string(compiler::CrLf));
+    b.AddMapNames(missing + "\tdc.b\t\"Map not found: " + variable + "\",0" +
+                  std::string(compiler::CrLf));
+    b.AddMapNames(noMemory + "\tdc.b\t\"Not enough memory for the map\",0" +
+                  std::string(compiler::CrLf));
 
-    std::string t = Ins("lea.l", Name("FileName", g) + "(pc),a0") +
-                    Ins("bsr", Name("FILE_GetSymByName", g - 1));
+    std::string t = Emitter::Ins("lea.l", Emitter::Numbered("FileName", g) + "(pc),a0") +
+                    Emitter::Ins("bsr", Emitter::Numbered("FILE_GetSymByName", g - 1));
     // No such variable on the calculator: end the program rather than read through address 0.
-    t += Ins("move.l", "a0,d0") + Ins("tst.l", "d0") + Ins("bne", Name("_sysloop", g)) +
-         EndProgram(missing) + Label(Name("_sysloop", g));
-    t += Ins("move.w", "12(a0),-(a7)") + RomCall("HeapLock") + Ins("move.w", "d0,-(a7)") +
-         RomCall("HeapDeref") + Ins("add.l", "#4,a7") + Ins("add.l", "#2,a0");
-    t += Statement(b, "Local mapAdres as Long") + Ins("move.l", "a0,(a7)");
-    t += Ins("bra", Name("_sysdebdec", g - 3)) + LookUpSubroutines(g) +
-         Label(Name("_sysdebdec", g - 3));
+    t += Emitter::Ins("move.l", "a0,d0") + Emitter::Ins("tst.l", "d0") +
+         Emitter::Ins("bne", Emitter::Numbered("_sysloop", g)) + EndProgram(missing) +
+         Emitter::Label(Emitter::Numbered("_sysloop", g));
+    t += Emitter::Ins("move.w", "12(a0),-(a7)") + Emitter::RomCall("HeapLock") +
+         Emitter::Ins("move.w", "d0,-(a7)") + Emitter::RomCall("HeapDeref") +
+         Emitter::Ins("add.l", "#4,a7") + Emitter::Ins("add.l", "#2,a0");
+    t += Statement(b, "Local mapAdres as Long") + Emitter::Ins("move.l", "a0,(a7)");
+    t += Emitter::Ins("bra", Emitter::Numbered("_sysdebdec", g - 3)) + LookUpSubroutines(g) +
+         Emitter::Label(Emitter::Numbered("_sysdebdec", g - 3));
     t += Statement(b, "Local @dark[3648] as Integer");
     t += Statement(b, "Local @light[3648] as Integer");
     // Either block refused by the heap: end the program instead of drawing at address 0.
-    t += Ins("move.l", Slot(b, "@dark") + ",d0") + Ins("tst.l", "d0") +
-         Ins("beq", Name("_sysloop", g - 1)) + Ins("move.l", Slot(b, "@light") + ",d0") +
-         Ins("tst.l", "d0") + Ins("bne", Name("_sysloop", g - 2)) + Label(Name("_sysloop", g - 1)) +
-         EndProgram(noMemory) + Label(Name("_sysloop", g - 2));
-    t += Statement(b, "Local cam.x as Integer") + Ins("move.w", "#" + Num(map.initLeft) + ",(a7)");
-    t += Statement(b, "Local cam.y as Integer") + Ins("move.w", "#" + Num(map.initTop) + ",(a7)");
+    t += Emitter::Ins("move.l", Slot(b, "@dark") + ",d0") + Emitter::Ins("tst.l", "d0") +
+         Emitter::Ins("beq", Emitter::Numbered("_sysloop", g - 1)) +
+         Emitter::Ins("move.l", Slot(b, "@light") + ",d0") + Emitter::Ins("tst.l", "d0") +
+         Emitter::Ins("bne", Emitter::Numbered("_sysloop", g - 2)) +
+         Emitter::Label(Emitter::Numbered("_sysloop", g - 1)) + EndProgram(noMemory) +
+         Emitter::Label(Emitter::Numbered("_sysloop", g - 2));
+    t += Statement(b, "Local cam.x as Integer") +
+         Emitter::Ins("move.w", "#" + Num(map.initLeft) + ",(a7)");
+    t += Statement(b, "Local cam.y as Integer") +
+         Emitter::Ins("move.w", "#" + Num(map.initTop) + ",(a7)");
     return t + PlacementRecords(b, map);
 }
 
@@ -170,36 +182,43 @@ std::string InitialisationCode(Build& b, const ProjectFile& mapEntry, const MapD
 std::string ScrollRow(const char* source, const char* destination) {
     const std::string in = std::string("(") + source + ")+,";
     const std::string out = std::string(",(") + destination + ")+";
-    std::string t = Ins("move.l", in + "d5") + Ins("lsl.l", "d0,d5");
+    std::string t = Emitter::Ins("move.l", in + "d5") + Emitter::Ins("lsl.l", "d0,d5");
     const char* regs[2] = {"d3", "d5"};  // the next long word, the result being built
     for (int k = 2; k <= 8; ++k) {
         const std::string next = regs[k % 2 == 0 ? 0 : 1], result = regs[k % 2 == 0 ? 1 : 0];
-        t += Ins("move.l", in + next) + Ins("rol.l", "d0," + next) + Ins("move.w", next + ",d4") +
-             Ins("and.w", "d2,d4") + Ins("or.w", "d4," + result) + Ins("move.l", result + out) +
-             Ins("and.w", "d1," + next);
+        t += Emitter::Ins("move.l", in + next) + Emitter::Ins("rol.l", "d0," + next) +
+             Emitter::Ins("move.w", next + ",d4") + Emitter::Ins("and.w", "d2,d4") +
+             Emitter::Ins("or.w", "d4," + result) + Emitter::Ins("move.l", result + out) +
+             Emitter::Ins("and.w", "d1," + next);
     }
     // The eighth long word, in d3, gives the last word of the window row.
-    return t + Ins("swap", "d3") + Ins("move.w", "d3" + out);
+    return t + Emitter::Ins("swap", "d3") + Emitter::Ins("move.w", "d3" + out);
 }
 
-std::string ScrollCopy(Build& b, const MapDescription& map) {
+std::string ScrollCopy(LibraryHost& b, const MapDescription& map) {
     const long w = map.width, h = map.height;
-    const int n = b.Labels.loop += 2;
-    std::string t =
-        Ins("move.l", Slot(b, "@dark") + ",a2") + Ins("add.l", "#" + Num(WindowStart) + ",a2") +
-        Ins("move.l", Slot(b, "@light") + ",a3") + Ins("add.l", "#" + Num(WindowStart) + ",a3") +
-        Ins("move.l", "#0,d0") + Ins("move.l", "#0,d1") + Ins("move.w", Slot(b, "cam.x") + ",d0") +
-        Ins("move.w", Slot(b, "cam.y") + ",d1") + Ins("move.l", Slot(b, "mapAdres") + ",a1") +
-        Ins("move.l", "a1,a0") + AddToAddress(w * h * 3840, "a0");
-    t += Ins("muls.w", "#" + Num(w * 30) + ",d1") + Ins("move.l", "#15,d3") +
-         Ins("move.w", "d0,d2") + Ins("and.w", "d3,d0") + Ins("not.w", "d3") +
-         Ins("and.w", "d3,d2") + Ins("lsr.w", "#3,d2") + Ins("add.w", "d2,d1") +
-         Ins("add.w", "d1,a0") + Ins("add.w", "d1,a1") + Ins("move.l", "#127,d7") +
-         Ins("move.l", "#-1,d1") + Ins("lsl.w", "d0,d1") + Ins("move.w", "d1,d2") +
-         Ins("not.w", "d2");
-    t += Label(Name("_sysloop", n)) + ScrollRow("a0", "a2") + ScrollRow("a1", "a3") +
-         AddToAddress(w * 30 - 32, "a0") + AddToAddress(w * 30 - 32, "a1") + Ins("add.l", "#8,a2") +
-         Ins("add.l", "#8,a3") + Ins("dbra", "d7," + Name("_sysloop", n));
+    const int n = b.NewLabels(LabelFamily::Loop, 2);
+    std::string t = Emitter::Ins("move.l", Slot(b, "@dark") + ",a2") +
+                    Emitter::Ins("add.l", "#" + Num(WindowStart) + ",a2") +
+                    Emitter::Ins("move.l", Slot(b, "@light") + ",a3") +
+                    Emitter::Ins("add.l", "#" + Num(WindowStart) + ",a3") +
+                    Emitter::Ins("move.l", "#0,d0") + Emitter::Ins("move.l", "#0,d1") +
+                    Emitter::Ins("move.w", Slot(b, "cam.x") + ",d0") +
+                    Emitter::Ins("move.w", Slot(b, "cam.y") + ",d1") +
+                    Emitter::Ins("move.l", Slot(b, "mapAdres") + ",a1") +
+                    Emitter::Ins("move.l", "a1,a0") + AddToAddress(w * h * 3840, "a0");
+    t += Emitter::Ins("muls.w", "#" + Num(w * 30) + ",d1") + Emitter::Ins("move.l", "#15,d3") +
+         Emitter::Ins("move.w", "d0,d2") + Emitter::Ins("and.w", "d3,d0") +
+         Emitter::Ins("not.w", "d3") + Emitter::Ins("and.w", "d3,d2") +
+         Emitter::Ins("lsr.w", "#3,d2") + Emitter::Ins("add.w", "d2,d1") +
+         Emitter::Ins("add.w", "d1,a0") + Emitter::Ins("add.w", "d1,a1") +
+         Emitter::Ins("move.l", "#127,d7") + Emitter::Ins("move.l", "#-1,d1") +
+         Emitter::Ins("lsl.w", "d0,d1") + Emitter::Ins("move.w", "d1,d2") +
+         Emitter::Ins("not.w", "d2");
+    t += Emitter::Label(Emitter::Numbered("_sysloop", n)) + ScrollRow("a0", "a2") +
+         ScrollRow("a1", "a3") + AddToAddress(w * 30 - 32, "a0") + AddToAddress(w * 30 - 32, "a1") +
+         Emitter::Ins("add.l", "#8,a2") + Emitter::Ins("add.l", "#8,a3") +
+         Emitter::Ins("dbra", "d7," + Emitter::Numbered("_sysloop", n));
     return t;
 }
 
@@ -218,33 +237,41 @@ const ProjectFile* FrameTile(const Project& project, const SpriteFrame& frame) {
 }
 
 // Draws one frame's tile at the placement's screen position (d0, d1) in the off-screen planes.
-std::string DrawFrame(Build& b, const ProjectFile* tile) {
+std::string DrawFrame(LibraryHost& b, const ProjectFile* tile) {
     if (!tile) return {};
     const int size = tile->Tile.size;
     const std::string& n = tile->Name;
-    const std::string data = Ins("pea.l", n + "_mask(pc)") + Ins("pea.l", n + "_mask(pc)") +
-                             Ins("pea.l", n + "_dark(pc)") + Ins("pea.l", n + "_light(pc)");
+    Emitter& e = b.Emit();
+    // Each Slot is read in a statement of its own, after the pushes before it.
     if (size == 8 || size == 16) {
-        std::string t = Ins("move.l", Slot(b, "@dark") + ",a0") +
-                        Ins("add.l", "#" + Num(Row32) + ",a0") + Ins("move.l", "a0,-(a7)");
-        b.Locals.PushTemp(4, "_sys");
-        t += Ins("move.l", Slot(b, "@light") + ",a0") + Ins("add.l", "#" + Num(Row32) + ",a0") +
-             Ins("move.l", "a0,-(a7)");
-        b.Locals.PushTemp(4, "_sys");
+        std::string t = Emitter::Ins("move.l", Slot(b, "@dark") + ",a0");
+        t += Emitter::Ins("add.l", "#" + Num(Row32) + ",a0");
+        t += e.PushLong("a0", "_sys");
+        t += Emitter::Ins("move.l", Slot(b, "@light") + ",a0");
+        t += Emitter::Ins("add.l", "#" + Num(Row32) + ",a0");
+        t += e.PushLong("a0", "_sys");
         const int flag = size == 8 ? 4 : 5;
-        t += data + Ins("move.w", "#" + Num(size) + ",-(a7)") + Ins("add.w", "#32,d0") +
-             Ins("move.w", "d1,-(a7)") + Ins("move.w", "d0,-(a7)") +
-             Ins("bsr", SpriteRoutineLabel(flag)) + Ins("add.l", "#30,a7");
-        b.SpriteRoutineNeeded[flag] = true;
-        b.Locals.PopTemp(2);
+        t += PushTileData(e, n);
+        t += e.PushWord("#" + Num(size));
+        t += Emitter::Ins("add.w", "#32,d0");
+        t += e.PushWord("d1");
+        t += e.PushWord("d0");
+        t += Emitter::Ins("bsr", SpriteRoutineLabel(flag));
+        t += e.Release(30);
+        b.NeedSpriteRoutine(flag);
         return t;
     }
     if (size == 32) {
-        b.SpriteRoutineNeeded[6] = true;
-        return Ins("move.l", Slot(b, "@dark") + ",a1") + Ins("add.l", "#" + Num(Row32) + ",a1") +
-               Ins("move.l", Slot(b, "@light") + ",a0") + Ins("add.l", "#" + Num(Row32) + ",a0") +
-               data + Ins("add.w", "#32,d0") + Ins("move.w", "#32,d2") +
-               Ins("bsr", SpriteRoutineLabel(6)) + Ins("add.l", "#16,a7");
+        b.NeedSpriteRoutine(6);
+        std::string t = Emitter::Ins("move.l", Slot(b, "@dark") + ",a1");
+        t += Emitter::Ins("add.l", "#" + Num(Row32) + ",a1");
+        t += Emitter::Ins("move.l", Slot(b, "@light") + ",a0");
+        t += Emitter::Ins("add.l", "#" + Num(Row32) + ",a0");
+        t += PushTileData(e, n);
+        t += Emitter::Ins("add.w", "#32,d0") + Emitter::Ins("move.w", "#32,d2");
+        t += Emitter::Ins("bsr", SpriteRoutineLabel(6));
+        t += e.Release(16);
+        return t;
     }
     return {};
 }
@@ -270,65 +297,76 @@ FrameRange FramesOf(const SpriteData& s, int action) {
     return r;
 }
 
-std::string ActionBlock(Build& b, const SpritePlacement& p, const SpriteData& s, int action) {
+std::string ActionBlock(LibraryHost& b, const SpritePlacement& p, const SpriteData& s, int action) {
     const FrameRange range = FramesOf(s, action);
     if (range.count == 0) return {};
     const Project& project = b.TheProject();
     auto frame = [&](int l) -> const SpriteFrame& {
         return s.frames[static_cast<std::size_t>(range.first + l - 2)];
     };
-    const int m = b.Labels.etq += 3;
-    const std::string finish = Name("_sysFinActCompare", m),
-                      dontDisplay = Name("_sysDontDisplay", m - 1);
+    const int m = b.NewLabels(LabelFamily::Etq, 3);
+    const std::string finish = Emitter::Numbered("_sysFinActCompare", m),
+                      dontDisplay = Emitter::Numbered("_sysDontDisplay", m - 1);
     auto field = [&](int offset) { return Slot(b, p.name, offset); };
 
-    std::string t = Ins("cmp.w", "#" + Num(action) + "," + field(4)) + Ins("bne", finish);
+    std::string t =
+        Emitter::Ins("cmp.w", "#" + Num(action) + "," + field(4)) + Emitter::Ins("bne", finish);
     // A new action starts at its first frame.
-    t += Ins("move.w", field(12) + ",d0") + Ins("move.w", field(4) + ",d1") +
-         Ins("cmp.w", "d0,d1") + Ins("beq", Name("_sysActNotChanged", m - 2)) +
-         Ins("move.w", "#" + Num(frame(1).duration) + "," + field(8)) +
-         Ins("move.w", "#1," + field(10)) + Ins("move.w", "d1," + field(12)) +
-         Label(Name("_sysActNotChanged", m - 2));
+    t += Emitter::Ins("move.w", field(12) + ",d0") + Emitter::Ins("move.w", field(4) + ",d1") +
+         Emitter::Ins("cmp.w", "d0,d1") +
+         Emitter::Ins("beq", Emitter::Numbered("_sysActNotChanged", m - 2)) +
+         Emitter::Ins("move.w", "#" + Num(frame(1).duration) + "," + field(8)) +
+         Emitter::Ins("move.w", "#1," + field(10)) + Emitter::Ins("move.w", "d1," + field(12)) +
+         Emitter::Label(Emitter::Numbered("_sysActNotChanged", m - 2));
     // Position in the window; only sprites that reach into it are drawn.
-    t += Ins("move.w", Slot(b, "cam.x") + ",d2") + Ins("move.w", field(0) + ",d0") +
-         Ins("sub.w", "d2,d0") + Ins("move.w", Slot(b, "cam.y") + ",d2") +
-         Ins("move.w", field(2) + ",d1") + Ins("sub.w", "d2,d1") + Ins("move.w", field(6) + ",d3") +
-         Ins("tst.w", "d3") + Ins("beq", dontDisplay) + Ins("cmp.w", "#-32,d0") +
-         Ins("blt", dontDisplay) + Ins("cmp.w", "#240,d0") + Ins("bgt", dontDisplay) +
-         Ins("cmp.w", "#-32,d1") + Ins("blt", dontDisplay) + Ins("cmp.w", "#128,d1") +
-         Ins("bgt", dontDisplay);
+    t += Emitter::Ins("move.w", Slot(b, "cam.x") + ",d2") +
+         Emitter::Ins("move.w", field(0) + ",d0") + Emitter::Ins("sub.w", "d2,d0") +
+         Emitter::Ins("move.w", Slot(b, "cam.y") + ",d2") +
+         Emitter::Ins("move.w", field(2) + ",d1") + Emitter::Ins("sub.w", "d2,d1") +
+         Emitter::Ins("move.w", field(6) + ",d3") + Emitter::Ins("tst.w", "d3") +
+         Emitter::Ins("beq", dontDisplay) + Emitter::Ins("cmp.w", "#-32,d0") +
+         Emitter::Ins("blt", dontDisplay) + Emitter::Ins("cmp.w", "#240,d0") +
+         Emitter::Ins("bgt", dontDisplay) + Emitter::Ins("cmp.w", "#-32,d1") +
+         Emitter::Ins("blt", dontDisplay) + Emitter::Ins("cmp.w", "#128,d1") +
+         Emitter::Ins("bgt", dontDisplay);
     for (int l = 1; l <= range.count; ++l) {
-        const std::string next = Name("_sysFrmCompare", ++b.Labels.do_);
-        t += Ins("cmp.w", "#" + Num(l) + "," + field(10)) + Ins("bne", next) +
-             DrawFrame(b, FrameTile(project, frame(l))) + Ins("bra", dontDisplay) + Label(next);
+        const std::string next = Emitter::Numbered("_sysFrmCompare", b.NewLabels(LabelFamily::Do));
+        t += Emitter::Ins("cmp.w", "#" + Num(l) + "," + field(10)) + Emitter::Ins("bne", next) +
+             DrawFrame(b, FrameTile(project, frame(l))) + Emitter::Ins("bra", dontDisplay) +
+             Emitter::Label(next);
     }
     // Animation: frCtr counts the display calls left for the frame shown.
-    t += Label(dontDisplay) + Ins("sub.w", "#1," + field(8)) + Ins("tst.w", field(8)) +
-         Ins("bne", finish) + Ins("add.w", "#1," + field(10)) +
-         Ins("cmp.w", "#" + Num(range.count) + "," + field(10)) +
-         Ins("ble", Name("_sysFRM", m - 2)) + Ins("move.w", "#1," + field(10)) +
-         Label(Name("_sysFRM", m - 2));
+    t += Emitter::Label(dontDisplay) + Emitter::Ins("sub.w", "#1," + field(8)) +
+         Emitter::Ins("tst.w", field(8)) + Emitter::Ins("bne", finish) +
+         Emitter::Ins("add.w", "#1," + field(10)) +
+         Emitter::Ins("cmp.w", "#" + Num(range.count) + "," + field(10)) +
+         Emitter::Ins("ble", Emitter::Numbered("_sysFRM", m - 2)) +
+         Emitter::Ins("move.w", "#1," + field(10)) +
+         Emitter::Label(Emitter::Numbered("_sysFRM", m - 2));
     for (int l = 1; l <= range.count; ++l) {
-        const std::string next = Name("_sysFrmCompare", ++b.Labels.do_);
-        t += Ins("cmp.w", "#" + Num(l) + "," + field(10)) + Ins("bne", next) +
-             Ins("move.w", "#" + Num(frame(l).duration) + "," + field(8)) + Ins("bra", finish) +
-             Label(next);
+        const std::string next = Emitter::Numbered("_sysFrmCompare", b.NewLabels(LabelFamily::Do));
+        t += Emitter::Ins("cmp.w", "#" + Num(l) + "," + field(10)) + Emitter::Ins("bne", next) +
+             Emitter::Ins("move.w", "#" + Num(frame(l).duration) + "," + field(8)) +
+             Emitter::Ins("bra", finish) + Emitter::Label(next);
     }
-    return t + Label(finish);
+    return t + Emitter::Label(finish);
 }
 
-std::string CopyWindow(Build& b, const char* variable, const char* plane) {
-    const int n = b.Labels.loop += 2;
-    return Ins("move.l", Slot(b, variable) + ",a0") + Ins("add.l", "#" + Num(WindowStart) + ",a0") +
-           Ins("move.l", std::string(plane) + "(pc),a1") + Ins("move.l", "#127,d2") +
-           Label(Name("_sysloop", n)) + Ins("move.l", "#14,d1") + Label(Name("_sysloop", n - 1)) +
-           Ins("move.w", "(a0)+,(a1)+") + Ins("dbra", "d1," + Name("_sysloop", n - 1)) +
-           Ins("add.l", "#8,a0") + Ins("dbra", "d2," + Name("_sysloop", n));
+std::string CopyWindow(LibraryHost& b, const char* variable, const char* plane) {
+    const int n = b.NewLabels(LabelFamily::Loop, 2);
+    return Emitter::Ins("move.l", Slot(b, variable) + ",a0") +
+           Emitter::Ins("add.l", "#" + Num(WindowStart) + ",a0") +
+           Emitter::Ins("move.l", std::string(plane) + "(pc),a1") +
+           Emitter::Ins("move.l", "#127,d2") + Emitter::Label(Emitter::Numbered("_sysloop", n)) +
+           Emitter::Ins("move.l", "#14,d1") + Emitter::Label(Emitter::Numbered("_sysloop", n - 1)) +
+           Emitter::Ins("move.w", "(a0)+,(a1)+") +
+           Emitter::Ins("dbra", "d1," + Emitter::Numbered("_sysloop", n - 1)) +
+           Emitter::Ins("add.l", "#8,a0") +
+           Emitter::Ins("dbra", "d2," + Emitter::Numbered("_sysloop", n));
 }
 
-std::string DisplayCode(Build& b, const MapDescription& map) {
-    std::string t = Ins("move.l", "d4,-(a7)");
-    b.Locals.PushTemp(4);
+std::string DisplayCode(LibraryHost& b, const MapDescription& map) {
+    std::string t = b.Emit().PushLong("d4");
     t += ScrollCopy(b, map);
     const Project& project = b.TheProject();
     for (const SpritePlacement& p : map.placements) {
@@ -337,8 +375,7 @@ std::string DisplayCode(Build& b, const MapDescription& map) {
             t += ActionBlock(b, p, s, action);
     }
     t += CopyWindow(b, "@dark", "__D_plane") + CopyWindow(b, "@light", "__L_plane");
-    b.Locals.PopTemp(1);
-    return t + Ins("move.l", "(a7)+,d4");
+    return t + b.Emit().PopLong("d4");
 }
 
 bool IsAutomation(const ProjectFile& f) {
@@ -346,7 +383,7 @@ bool IsAutomation(const ProjectFile& f) {
 }
 
 // The map an automation entry is bound to, or nullptr with the build failed.
-const ProjectFile* LinkedMap(Build& b, const ProjectFile& entry) {
+const ProjectFile* LinkedMap(LibraryHost& b, const ProjectFile& entry) {
     if (entry.Link >= 1 && entry.Link <= MaxFiles) {
         const ProjectFile& map = b.TheProject().File(entry.Link);
         if (!map.IsFree() && map.Kind == kinds::Map) return &map;
@@ -357,7 +394,7 @@ const ProjectFile* LinkedMap(Build& b, const ProjectFile& entry) {
 
 }  // namespace
 
-std::string MacroCode(Build& build, std::string_view name) {
+std::string MacroCode(LibraryHost& build, std::string_view name) {
     const Project& project = build.TheProject();
     std::string code;
     for (int n = 1; n <= MaxFiles; ++n) {
