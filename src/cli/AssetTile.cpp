@@ -48,6 +48,7 @@ Status AddMemberLine(const Project& project, const std::string& name, const std:
 // The entry that takes the tile: a new one, or with replace the existing Tile of that name.
 Result<int> TargetEntry(const Project& project, const std::string& name, bool replace) {
     if (auto ok = CheckMemberFileName(name); !ok) return Error{ok.Message()};
+    if (auto ok = CheckLabelName(name, kinds::Tile); !ok) return Error{ok.Message()};
     if (const int n = project.FindByName(name); n != 0) {
         if (!replace)
             return Error{"There is another file named " + name + " in the current project"};

@@ -79,6 +79,9 @@ RenameCheck CheckRename(const Project& project, const std::string& oldName,
         check.message = "You can't assign the same name of the project";
     } else if (project.FindByName(newName) != 0) {
         check.message = "There is another file named " + newName;
+    } else if (const int n = project.FindByName(oldName); n != 0) {
+        if (const Status ok = CheckLabelName(newName, project.File(n).Kind); !ok)
+            check.message = ok.Message();
     }
     return check;
 }
