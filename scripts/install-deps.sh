@@ -7,7 +7,7 @@ packages=(
     libunicorn-dev libcapstone-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     binutils-m68k-linux-gnu libtifiles-dev libticalcs-dev libticables-dev
-    xvfb xauth
+    xvfb xauth xdotool libx11-dev
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -8,11 +8,12 @@
 
 namespace qor::cli {
 
-std::unique_ptr<Project> LoadProject(const std::string& path, std::string& error) {
+std::unique_ptr<Project> LoadProject(const std::string& path, std::string& error,
+                                     std::vector<std::string>* refused) {
     ScriptedUserInterface ui;  // no questions are asked while opening; messages are kept
     Workspace ws{ui};
     auto project = std::make_unique<Project>();
-    const Status opened = OpenProject(*project, ws, path, FileNamePart(path));
+    const Status opened = OpenProject(*project, ws, path, FileNamePart(path), refused);
     if (opened) {
         for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
         return project;

@@ -1,8 +1,9 @@
 // qor build PROJECT.qpr [--out DIR] [--asm FILE]: compiles the project, assembles and links it,
 // and writes the calculator program files and map files; prints the build output lines.
 // --asm also writes the assembly text handed to the assembler.
-// Exit status: 0 files written without an error line, 1 compilation failed or an error line was
-// listed, 2 bad arguments or a project file that cannot be read.
+// Exit status: 0 files written without an error line, 1 compilation failed, an error line was
+// listed or a member of the project was refused, 2 bad arguments or a project file that cannot be
+// read.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -55,7 +56,8 @@ int Build(const std::vector<std::string>& args) {
     if (path.empty()) return Usage();
 
     std::string error;
-    const auto project = LoadProject(path, error);
+    std::vector<std::string> refused;
+    const auto project = LoadProject(path, error, &refused);
     if (!project) {
         std::fprintf(stderr, "qor build: %s\n", error.c_str());
         return 2;
@@ -73,6 +75,11 @@ int Build(const std::vector<std::string>& args) {
     BuildOptions options;
     options.OutputFolder = out;  // errors are listed lines, no message box
     const BuildArtefacts build = BuildProject(*project, console, options);
+    // The build goes on without a refused member, so its other messages show too; but the program
+    // is not the project's: the build failed.
+    for (const std::string& name : refused)
+        std::fprintf(stderr, "qor build: %s was not loaded: the build is incomplete\n",
+                     name.c_str());
     if (!build.Compiled) return 1;
     if (!listing.empty()) {
         if (const auto failure = WriteFileAtomic(listing, build.Assembly)) {
@@ -82,7 +89,7 @@ int Build(const std::vector<std::string>& args) {
         }
     }
     // Warnings (the implicit declarations among them) do not fail a build that wrote its files.
-    return build.Ok() ? 0 : 1;
+    return build.Ok() && refused.empty() ? 0 : 1;
 }
 
 const CommandRegistrar kBuild("build", "build PROJECT.qpr [--out DIR] [--asm FILE]", Build);

@@ -104,4 +104,36 @@ TEST(QorRun, PlainPressNamesAndScaledScreenshots) {
     fs::remove_all(dir);
 }
 
+// A member refused while the project loads (here a tile whose name cannot be a label) fails the
+// build: the program written would not be the project's.
+TEST(QorBuild, ARefusedMemberFailsTheBuild) {
+    const fs::path dir = fs::temp_directory_path() / ("qor-cli-build-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "Main.qor", std::ios::binary) << "Procedure MAIN:\r\n\tWaitKey\r\n";
+    const fs::path tile = fs::path(QOR_SOURCE_DIR) / "examples" / "demo" / "Brick.til";
+    fs::copy_file(tile, dir / "Brick.til");
+    fs::copy_file(tile, dir / "Bad Brick.til");
+    auto write = [&](const std::string& tileName) {
+        std::ofstream(dir / "p.qpr", std::ios::binary)
+            << "QOR project file\r\nProject name:p\r\nQOR version: 1.0\r\nOnCalcName:p\r\n"
+               "ProjectComment:x\r\nCompFor89:1\r\nCompFor92:0\r\n\r\nMain\r\nMain.qor\r\n"
+            << tileName << "\r\n"
+            << tileName << ".til\r\n";
+    };
+    const std::string build = "build '" + (dir / "p.qpr").string() + "'";
+
+    write("Brick");
+    Outcome r = Qor(build);
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    write("Bad Brick");
+    r = Qor(build);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("\"Bad Brick\" can't be used for a tile: a blank"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("qor build: Bad Brick was not loaded"), std::string::npos) << r.out;
+    fs::remove_all(dir);
+}
+
 }  // namespace

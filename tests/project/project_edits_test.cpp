@@ -45,12 +45,58 @@ TEST(ProjectEdits, RenameChecks) {
         {"Rock", "There is another file named Rock", false},
         {"Grass", "", false},  // unchanged
         {"  ", "", false},     // blank would free the entry
+        // A tile's name becomes a label of the program's data.
+        {"Lawn 2",
+         "The name \"Lawn 2\" can't be used for a tile: a blank can't be part of a label in the "
+         "program; use letters, digits and _ only, not starting with a digit",
+         false},
+        {"Lawn\t", "", false},  // only the first refusal shows; its text is checked below
+        {"Lawn_2", "", true},
     };
     for (const Case& c : cases) {
         const RenameCheck check = CheckRename(f.p, "Grass", c.newName);
-        EXPECT_EQ(check.message, c.message) << c.newName;
+        if (*c.message || c.ok) {
+            EXPECT_EQ(check.message, c.message) << c.newName;
+        }
         EXPECT_EQ(check.Ok(), c.ok) << c.newName;
     }
+    EXPECT_NE(CheckRename(f.p, "Grass", "Lawn\t").message.find("a TAB"), std::string::npos);
+    // A sprite's or map's name is no label: blanks stay allowed there.
+    EXPECT_TRUE(CheckRename(f.p, "Hero", "Our Hero").Ok());
+}
+
+TEST(ProjectEdits, NamesThatCannotBeLabelsAreRefusedForTilesAndTiBitmapsOnly) {
+    struct Case {
+        const char* name;
+        std::string_view kind;
+        const char* says;  // empty: accepted
+    } cases[] = {
+        {"Brick_2", kinds::Tile, ""},
+        {"_x", kinds::TiBitmap, ""},
+        {"my tile", kinds::Tile, "a blank can't be part of a label"},
+        {"a\tb", kinds::TiBitmap, "a TAB can't be part of a label"},
+        {"x.y", kinds::Tile, "the character \".\" can't be part of a label"},
+        {"caf\xe9", kinds::Tile, "the character \"\xe9\""},
+        {"bell\x07", kinds::Tile, "the control character 7"},
+        {"2up", kinds::Tile, "can't start with a digit"},
+        {"", kinds::Tile, "it is empty"},
+        {"My Module", kinds::Module, ""},
+        {"Big Map", kinds::Map, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Status s = CheckLabelName(c.name, c.kind);
+        EXPECT_EQ(s.Ok(), *c.says == 0) << s.Message();
+        if (*c.says) {
+            EXPECT_NE(s.Message().find(c.says), std::string::npos) << s.Message();
+            EXPECT_NE(s.Message().find("\"" + std::string(c.name) + "\""), std::string::npos)
+                << "the message names the member";
+        }
+    }
+    // The program's name on the calculator starts with a letter.
+    EXPECT_TRUE(CheckProgramName("game_2").Ok());
+    EXPECT_NE(CheckProgramName("my game").Message().find("a blank"), std::string::npos);
+    EXPECT_NE(CheckProgramName("2game").Message().find("start with a letter"), std::string::npos);
 }
 
 TEST(ProjectEdits, RenamesAreCarriedIntoSpriteFramesAndMapPlacements) {

@@ -318,6 +318,51 @@ TEST(AddOneFile, RefusalsLeaveTheTableAsItWas) {
     EXPECT_EQ(f.hooks.calls, (std::vector<std::string>{"screen 2", "tiles"}));
 }
 
+// A tile or TI bitmap whose name cannot be a label is refused where it is loaded, saved under a
+// new name or opened with its project; the message names the member and the character.
+TEST(ProjectIO, NamesThatCannotBeLabelsAreRefusedOnLoadAndSave) {
+    Fixture f;
+    const std::string d = f.dir.Path().string() + "/";
+    TiBitmapData picture;
+    picture.width = 8;
+    picture.height = 8;
+    WriteBytes(d + "Good.til", WriteTile(TileData{}));
+    WriteBytes(d + "My Tile.til", WriteTile(TileData{}));
+    WriteBytes(d + "Pic\t1.tbp", WriteTiBitmap(picture));
+    WriteBytes(d + "My Module.qor", WriteModule("Procedure MAIN:"));
+    WriteBytes(d + "p.qpr",
+               "QOR project file\r\nProject name:P\r\nQOR version: 1\r\n\r\n"
+               "Good\r\nGood.til\r\nMy Tile\r\nMy Tile.til\r\nPic\t1\r\nPic\t1.tbp\r\n"
+               "My Module\r\nMy Module.qor\r\n");
+    std::vector<std::string> refused;
+    ASSERT_TRUE(OpenProject(*f.project, f.ws, d + "p.qpr", "p.qpr", &refused).Ok());
+    EXPECT_EQ(refused, (std::vector<std::string>{"My Tile", "Pic\t1"}));
+    EXPECT_NE(f.project->FindByName("Good"), 0);
+    EXPECT_NE(f.project->FindByName("My Module"), 0) << "a module's name is no label";
+    EXPECT_EQ(f.project->UsedCount(), 2);
+    const auto texts = f.Texts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], "Can't load My Tile from " + d +
+                            "My Tile.til: The name \"My Tile\" can't be used for a tile: a blank "
+                            "can't be part of a label in the program; use letters, digits and _ "
+                            "only, not starting with a digit");
+    EXPECT_NE(texts[1].find("for a TI bitmap: a TAB can't"), std::string::npos) << texts[1];
+    EXPECT_EQ(f.ui.messages[0].icon, MessageIcon::Error);
+
+    // Save File As names the member after the chosen file: the same rule holds there.
+    f.project->Settings.ProjectPath = d + "p.qpr";
+    const int good = f.project->FindByName("Good");
+    f.project->File(good).Saved = false;
+    f.project->File(good).FullPath.clear();
+    f.ui.messages.clear();
+    f.ui.savePaths = {d + "2nd.til"};
+    EXPECT_EQ(SaveOneFile(*f.project, f.ws, good), SaveOutcome::Failed);
+    ASSERT_EQ(f.ui.messages.size(), 1u);
+    EXPECT_NE(f.ui.messages[0].text.find("\"2nd\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(d + "2nd.til"));
+    EXPECT_EQ(f.project->File(good).Name, "Good");
+}
+
 TEST(AddOneFile, BareTileFileNameAddsATileNamedAfterIt) {
     Fixture f;
     const fs::path old = fs::current_path();

@@ -1,7 +1,9 @@
 // The project explorer: tree, renaming carried into sprites and maps, removal.
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include "StudioFixture.h"
+#include "studio/workspace/ProjectPropertiesDialog.h"
 
 namespace qor::studio::test {
 namespace {
@@ -107,6 +109,31 @@ TEST_F(ExplorerTest, RenameRefusalsPutTheLabelBack) {
             EXPECT_TRUE(ui.messages.empty());
         }
     }
+}
+
+// Tiles become labels of the program: a name the assembler would refuse is refused at once,
+// as is a program name the calculator cannot take.
+TEST_F(ExplorerTest, NamesThatCannotBeUsedInTheProgramAreRefusedWhereTheyAreGiven) {
+    QTreeWidgetItem* item = node("Grass");
+    ASSERT_NE(item, nullptr);
+    item->setText(0, "My\tLawn");
+    EXPECT_EQ(item->text(0), "Grass");
+    EXPECT_EQ(project().FindByName("Grass"), grass);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("\"My\tLawn\" can't be used for a tile: a TAB"),
+              std::string::npos)
+        << ui.messages[0].text;
+
+    ui.messages.clear();
+    ProjectPropertiesDialog dlg(project(), &ui, main.get());
+    dlg.fn_text()->setText("my game");
+    EXPECT_FALSE(dlg.ok());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("\"my game\" can't be used for the program on the "
+                                       "calculator: a blank"),
+              std::string::npos)
+        << ui.messages[0].text;
+    EXPECT_EQ(project().Settings.OnCalcName, "myprojct");
 }
 
 TEST_F(ExplorerTest, RenamingAnOpenModuleRenamesItsWindow) {

@@ -22,9 +22,9 @@ namespace {
 
 TEST_F(StudioFixture, NewWindowsOpenInsideTheVisibleAreaAndCascadeKeepsThemUsable) {
     main->resize(900, 650);
+    main->debugWindow();  // the output pane takes its room first
     QTest::qWait(50);
     for (int i = 0; i < 6; ++i) main->newModule();
-    main->debugWindow();
     const QRect area = main->mdiArea()->viewport()->rect();
     for (ChildWindow* w : main->childWindows()) {
         SCOPED_TRACE(w->caption().toStdString());

@@ -50,7 +50,7 @@ TEST_F(StudioFixture, NewNameCountersSkipUsedNamesAndStartAgainInANewProject) {
 
     main->action("mnuFileCloseProject")->trigger();
     EXPECT_EQ(project().UsedCount(), 0);
-    EXPECT_EQ(main->childWindows().size(), 1);  // only the explorer is left
+    EXPECT_TRUE(main->childWindows().isEmpty());  // only the explorer pane is left
     main->newModule();
     const int n = project().FindByName("Module1");
     ASSERT_NE(n, 0) << "a new project numbers from 1 again";

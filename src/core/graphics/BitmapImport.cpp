@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/graphics/TileImage.h"
+#include "core/project/ProjectIO.h"
 
 namespace qor::graphics {
 
@@ -44,6 +45,10 @@ TiBitmapData ConvertPicture(const RgbPicture& source, const ImportSettings& sett
 int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& name,
                       const TiBitmapData& picture, int model) {
     if (name.empty()) return 0;  // an entry without a name would count as free
+    if (const Status ok = CheckLabelName(name, kinds::TiBitmap); !ok) {
+        ui.MsgBox(ok.Message());
+        return 0;
+    }
     if (project.FindByName(name) != 0) {
         ui.MsgBox("There is another file named " + name +
                   " in the current project. Please change its name to add it in the project.");

@@ -50,7 +50,7 @@ TiBitmapData ConvertPicture(const RgbPicture& source, const ImportSettings& sett
                             const ImportProgress& progress = {});
 
 // Save TiBitmap: a new TiBitmap entry named `name` holding `picture` at the model's size.
-// Shows the duplicate-name or full-pool message and returns 0 when it cannot.
+// Shows the bad-name, duplicate-name or full-pool message and returns 0 when it cannot.
 int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& name,
                       const TiBitmapData& picture, int model);
 

@@ -16,8 +16,9 @@ struct RenameCheck {
     bool refusedSilently = false;
     bool Ok() const { return message.empty() && !refusedSilently; }
 };
-// "You can't assign the same name of the project" / "There is another file named T"; an empty
-// name is refused without a message (it would free the entry).
+// "You can't assign the same name of the project" / "There is another file named T" / a tile or
+// TI bitmap name that cannot be a label (CheckLabelName); an empty name is refused without a
+// message (it would free the entry).
 RenameCheck CheckRename(const Project& project, const std::string& oldName,
                         const std::string& newName);
 

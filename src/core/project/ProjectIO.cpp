@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -219,6 +220,51 @@ Status CheckMemberFileName(std::string_view name) {
     return Status::Success();
 }
 
+namespace {
+
+bool IsLabelCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// How a message names a character: blanks and TABs are invisible in a quoted name.
+std::string CharacterWord(char c) {
+    if (c == ' ') return "a blank";
+    if (c == '\t') return "a TAB";
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) return "the control character " + std::to_string(code);
+    return "the character \"" + std::string(1, c) + "\"";
+}
+
+}  // namespace
+
+Status CheckLabelName(std::string_view name, std::string_view kind) {
+    if (kind != kinds::Tile && kind != kinds::TiBitmap) return Status::Success();
+    const std::string what = "The name \"" + std::string(name) + "\" can't be used for a " +
+                             (kind == kinds::Tile ? "tile" : "TI bitmap") + ": ";
+    constexpr const char* rule = "; use letters, digits and _ only, not starting with a digit";
+    if (name.empty()) return Error{what + "it is empty" + rule};
+    if (const auto bad = std::find_if_not(name.begin(), name.end(), IsLabelCharacter);
+        bad != name.end())
+        return Error{what + CharacterWord(*bad) + " can't be part of a label in the program" +
+                     rule};
+    if (std::isdigit(static_cast<unsigned char>(name[0])))
+        return Error{what + "a label in the program can't start with a digit" + rule};
+    return Status::Success();
+}
+
+Status CheckProgramName(std::string_view name) {
+    const std::string what =
+        "The name \"" + std::string(name) + "\" can't be used for the program on the calculator: ";
+    constexpr const char* rule = "; use letters, digits and _ only, starting with a letter";
+    if (name.empty()) return Error{what + "it is empty" + rule};
+    if (const auto bad = std::find_if_not(name.begin(), name.end(), IsLabelCharacter);
+        bad != name.end())
+        return Error{what + CharacterWord(*bad) + " can't be part of it" + rule};
+    if (!std::isalpha(static_cast<unsigned char>(name[0])))
+        return Error{what + "it must start with a letter" + rule};
+    return Status::Success();
+}
+
 std::string FileNamePart(std::string_view path) {
     const auto pos = path.find_last_of("/\\");
     return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
@@ -276,6 +322,13 @@ int AddOneFile(Project& project, Workspace& ws, const std::string& path,
             ShowError(ws, "Can't load " + path + ": " + ok.Message());
             return 0;
         }
+        const std::string_view kind = ext == ".til"   ? kinds::Tile
+                                      : ext == ".tbp" ? kinds::TiBitmap
+                                                      : std::string_view();
+        if (auto ok = CheckLabelName(name, kind); !ok) {
+            ShowError(ws, "Can't load " + name + " from " + path + ": " + ok.Message());
+            return 0;
+        }
     }
     auto bytes = early ? std::move(*early) : ReadWholeFile(path);
     if (!bytes) {
@@ -322,7 +375,7 @@ void ApplySettings(Project& project, Workspace& ws, const ProjectFileContent& c)
 }  // namespace
 
 Status OpenProject(Project& project, Workspace& ws, const std::string& path,
-                   const std::string& displayName) {
+                   const std::string& displayName, std::vector<std::string>* refused) {
     ws.ui.Status(1, "Opening project: " + path);
     ws.ui.Status(2, "");
     auto bytes = ReadWholeFile(path);
@@ -354,16 +407,21 @@ Status OpenProject(Project& project, Workspace& ws, const std::string& path,
 
     // Tiles before sprites (frames name tiles); maps before automation files (they name a map).
     std::vector<const ProjectFileMember*> sprites, automations;
+    auto refuse = [&](const ProjectFileMember& m) {
+        if (refused) refused->push_back(m.name);
+    };
     auto add = [&](const ProjectFileMember& m) {
-        AddOneFile(project, ws, folder + m.fileName, m.name);
+        if (AddOneFile(project, ws, folder + m.fileName, m.name) == 0) refuse(m);
     };
     for (const auto& m : content->members) {
         if (!m.hasFileName || m.fileName.empty()) {
             ShowError(ws, "Can't load " + m.name + ": the project file gives no file name for it");
+            refuse(m);
             continue;
         }
         if (auto ok = CheckMemberFileName(m.fileName); !ok) {
             ShowError(ws, "Can't load " + m.name + ": " + ok.Message());
+            refuse(m);
             continue;
         }
         if (EndsWith(m.fileName, ".spr"))
@@ -472,6 +530,7 @@ std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, i
     // The first save fixes FileName; the name loses a known extension.
     if (e.FullPath.empty()) fileName = chosenName;
     const std::string name = StripExtension(chosenName, kSavedExtensions);
+    if (auto ok = CheckLabelName(name, e.Kind); !ok) return refuse(ok.Message());
     if (const int other = project.FindByName(name); other != 0 && other != fileNumber) {
         ws.ui.MsgBox("There is another file named " + name + " in the current project",
                      MessageIcon::Warning, "QOR");

@@ -81,6 +81,13 @@ std::string WriteProjectFile(const ProjectSettings& settings,
 // Refuses a member name or file name that could place a file outside the project folder:
 // empty, "." or "..", or holding '/', '\', ':' or a NUL byte.
 Status CheckMemberFileName(std::string_view name);
+// Tiles and TI bitmaps become labels of the program's data, so their names hold letters, digits
+// and '_' only and do not start with a digit. Refuses any other name of such a kind with a message
+// naming the member and the first character that cannot be used; other kinds pass.
+Status CheckLabelName(std::string_view name, std::string_view kind);
+// The program's name on the calculator (OnCalcName) names a calculator variable and the program
+// files: letters, digits and '_' only, starting with a letter.
+Status CheckProgramName(std::string_view name);
 // The text after the last '/' or '\' (the whole text when there is none).
 std::string FileNamePart(std::string_view path);
 // Up to and including the last '/' or '\' (empty when there is none).
@@ -93,9 +100,9 @@ std::string_view KindFilter(std::string_view kind);
 
 // Replaces the open project by the one at path. Fails, changing nothing, when the file cannot be
 // read or is not a project file (the message has been shown). Members that fail to load are
-// reported through ws.ui one by one and the load goes on.
+// reported through ws.ui one by one and the load goes on; refused, when given, gets their names.
 Status OpenProject(Project& project, Workspace& ws, const std::string& path,
-                   const std::string& displayName);
+                   const std::string& displayName, std::vector<std::string>* refused = nullptr);
 
 enum class SaveOutcome { Saved, Cancelled, Failed };
 

@@ -22,6 +22,7 @@ BuildOutputPane::BuildOutputPane(MainWindow* main) : ChildWindow(main) {
     setWindowTitle(QStringLiteral("Debug"));
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("WarningList"));
+    setFocusProxy(list_);
     list_->setColumnCount(2);
     list_->setHeaderLabels({tr("Message"), tr("Where")});
     list_->setRootIsDecorated(false);

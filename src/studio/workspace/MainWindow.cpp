@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -50,7 +51,9 @@ public:
         w->setFileNumber(fileNumber);
         w->Yukle(f.Text);
         w->rtb()->setCursorPosition(0, 0);
+        // The status bar named the window by its first caption: it follows the member's name.
         w->setCaption(ToQ(f.Name));
+        if (w == main_->activeChild()) w->activated();
     }
     void OpenScreenWindow(int fileNumber) override {
         // The entry counts as open once a window shows it.
@@ -91,8 +94,15 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
 
     RegisterEditors(*this);
     explorer_ = new ProjectExplorer(this);
-    QMdiSubWindow* sub = addChild(explorer_, QStringLiteral("Project Explorer"));
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    explorerDock_ = addPane(explorer_, "ExplorerDock", QStringLiteral("Project Explorer"),
+                            Qt::LeftDockWidgetArea);
+    debug_ = new BuildOutputPane(this);
+    outputDock_ = addPane(debug_, "OutputDock", QStringLiteral("Debug"), Qt::BottomDockWidgetArea);
+    outputDock_->hide();  // until the first build, unless the stored layout shows it
+    connect(debug_, &BuildOutputPane::sourceRequested, this,
+            [this](const QString& m, int l) { gotoSource(m, l); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     loadSettings();
     explorer_->Update();
     DisableEditButtons();
@@ -104,6 +114,11 @@ MainWindow::~MainWindow() {
     // The children go while this window is still whole: their signals may reach it on the way.
     disconnect(mdi_, nullptr, this, nullptr);
     active_ = nullptr;
+    // The panes first: an editor that goes afterwards must not reach a half-deleted one.
+    delete explorerDock_;
+    delete outputDock_;
+    explorer_ = nullptr;
+    debug_ = nullptr;
     delete mdi_;
 }
 
@@ -142,6 +157,8 @@ void MainWindow::loadSettings() {
                 static_cast<int>(p.Width / TwipsPerPixel),
                 static_cast<int>(p.Height / TwipsPerPixel));
     options_ = LoadStudioOptions(*store_);
+    if (const auto layout = store_->Get("Settings", "PaneLayout"))
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*layout)));
     if (project_.Settings.DefaultTileSize != options_.DefaultTileSize)
         project_.Settings.DefaultTileSize = static_cast<int16_t>(options_.DefaultTileSize);
 }
@@ -156,13 +173,14 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     runner_.wait();
     // Children first, so a module window closed now is the last closed one.
     for (ChildWindow* w : childWindows())
-        if (w != explorer_ && w->frame()) w->frame()->close();
+        if (w->frame()) w->frame()->close();
     if (!isMinimized()) {
         const QRect g = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
         StoreMainPlacement(
             *store_,
             MainPlacement{double(g.x()) * TwipsPerPixel, double(g.y()) * TwipsPerPixel,
                           double(g.width()) * TwipsPerPixel, double(g.height()) * TwipsPerPixel});
+        store_->Set("Settings", "PaneLayout", saveState().toBase64().toStdString());
         if (moduleSize_.isValid())
             StoreModuleEditorSize(*store_, moduleSize_.width() * TwipsPerPixel,
                                   moduleSize_.height() * TwipsPerPixel);
@@ -214,10 +232,37 @@ void MainWindow::keepInside(QMdiSubWindow* sub) const {
 }
 
 void MainWindow::activateChild(ChildWindow* child) {
+    if (QDockWidget* dock = paneDock(child)) {
+        dock->show();
+        dock->raise();
+        child->setFocus();
+        setActive(child);
+        return;
+    }
     if (QMdiSubWindow* f = child->frame()) {
         f->show();
         mdi_->setActiveSubWindow(f);
+        // The area may have this window active already while a pane had the commands.
+        setActive(child);
     }
+}
+
+QDockWidget* MainWindow::addPane(ChildWindow* pane, const char* name, const QString& title,
+                                 Qt::DockWidgetArea area) {
+    auto* dock = new QDockWidget(title, this);
+    dock->setObjectName(QString::fromLatin1(name));
+    pane->setCaption(title);
+    dock->setWidget(pane);
+    addDockWidget(area, dock);
+    return dock;
+}
+
+bool MainWindow::isPane(const ChildWindow* w) const { return paneDock(w) != nullptr; }
+
+QDockWidget* MainWindow::paneDock(const ChildWindow* w) const {
+    if (w && w == explorer_) return explorerDock_;
+    if (w && w == debug_) return outputDock_;
+    return nullptr;
 }
 
 QList<ChildWindow*> MainWindow::childWindows() const {
@@ -228,12 +273,35 @@ QList<ChildWindow*> MainWindow::childWindows() const {
 }
 
 ChildWindow* MainWindow::activeChild() const {
+    if (isPane(active_)) return active_;
     QMdiSubWindow* sub = mdi_->currentSubWindow();
-    return sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
+    return sub ? qobject_cast<ChildWindow*>(sub->widget()) : active_.data();
 }
 
 void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
-    ChildWindow* now = sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
+    // A pane that holds the focus keeps the commands while the area changes behind it.
+    if (isPane(active_) && active_->isAncestorOf(QApplication::focusWidget())) return;
+    setActive(sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr);
+}
+
+// A click into a pane or an editor makes it the window the commands go to.
+void MainWindow::onFocusChanged(QWidget* now) {
+    if (closing_ || !now) return;
+    // A floating pane is a window of its own.
+    for (ChildWindow* pane :
+         {static_cast<ChildWindow*>(explorer_), static_cast<ChildWindow*>(debug_)})
+        if (pane && pane->isAncestorOf(now)) return setActive(pane);
+    if (now->window() != this) return;
+    for (QWidget* w = now; w && w != this; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            // The area would activate it on its own, but only after this: commands ask it now.
+            if (mdi_->activeSubWindow() != sub) mdi_->setActiveSubWindow(sub);
+            if (auto* child = qobject_cast<ChildWindow*>(sub->widget())) setActive(child);
+            return;
+        }
+}
+
+void MainWindow::setActive(ChildWindow* now) {
     if (now == active_) return;
     if (active_) active_->deactivated();
     active_ = now;
@@ -242,17 +310,7 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
 }
 
 BuildOutputPane* MainWindow::debugWindow() {
-    if (!debug_) {
-        debug_ = new BuildOutputPane(this);
-        QMdiSubWindow* sub = addChild(debug_, QStringLiteral("Debug"));
-        connect(debug_, &BuildOutputPane::sourceRequested, this,
-                [this](const QString& m, int l) { gotoSource(m, l); });
-        const QSize area = mdi_->viewport()->size();
-        sub->move(std::max(0, (area.width() - sub->width()) / 2),
-                  std::max(0, (area.height() - sub->height()) / 3));
-    } else if (debug_->frame() && !debug_->frame()->isVisible()) {
-        debug_->frame()->show();
-    }
+    if (!outputDock_->isVisible() && !closing_) outputDock_->show();
     return debug_;
 }
 
@@ -300,7 +358,7 @@ void MainWindow::openEditor(int fileNumber) {
 
 void MainWindow::renameWindows(const QString& oldCaption, const QString& newCaption) {
     for (ChildWindow* w : childWindows())
-        if (w != explorer_ && w->caption() == oldCaption) {
+        if (w->caption() == oldCaption) {
             w->setCaption(newCaption);
             // The status bar names the active window: it follows the new name.
             if (w == activeChild()) w->activated();
@@ -312,8 +370,7 @@ void MainWindow::closeWindowsCaptioned(const QString& caption) {
     const QScopedValueRollback<bool> asked(skipAsking_, true);
     const auto list = childWindows();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (*it != explorer_ && (*it)->caption() == caption && (*it)->frame())
-            (*it)->frame()->close();
+        if ((*it)->caption() == caption && (*it)->frame()) (*it)->frame()->close();
 }
 
 void MainWindow::closeAllChildren() {

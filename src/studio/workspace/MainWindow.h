@@ -22,6 +22,7 @@
 #include "studio/workspace/HelpBrowser.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -67,10 +68,15 @@ public:
     QString statusText(int panel) const;
 
     // ---- Windows ----
+    // The editors live in the MDI area; the project explorer (left) and the build output
+    // (bottom) are dock panes, movable, their placement kept in the settings store.
     QMdiArea* mdiArea() const { return mdi_; }
     ProjectExplorer* explorer() const { return explorer_; }
-    BuildOutputPane* debugWindow();  // creates and shows it when needed
+    QDockWidget* explorerDock() const { return explorerDock_; }
+    QDockWidget* outputDock() const { return outputDock_; }
+    BuildOutputPane* debugWindow();  // shows its pane when it is hidden
     BuildOutputPane* existingDebugWindow() const { return debug_; }
+    // The window the edit commands go to: a pane while it has the focus, else the active editor.
     ChildWindow* activeChild() const;
     // Child windows in the order they were opened.
     QList<ChildWindow*> childWindows() const;
@@ -173,7 +179,14 @@ private:
     QAction* makeAction(const char* name, const QString& text, const QString& keys);
     // The menu at "&File/&New"-style path, made when missing.
     QMenu* menuAt(const QString& path);
+    QDockWidget* addPane(ChildWindow* pane, const char* name, const QString& title,
+                         Qt::DockWidgetArea area);
+    bool isPane(const ChildWindow* w) const;
+    QDockWidget* paneDock(const ChildWindow* w) const;
     void onSubWindowActivated(QMdiSubWindow* sub);
+    void onFocusChanged(QWidget* now);
+    // Makes now the window the commands go to: the old one deactivates, the new one activates.
+    void setActive(ChildWindow* now);
     void fillWindowMenu();
     void routeEdit(EditCommand command, bool thenRefresh);
     void startBuild(bool thenRun);
@@ -201,7 +214,9 @@ private:
 
     QMdiArea* mdi_;
     ProjectExplorer* explorer_ = nullptr;
-    QPointer<BuildOutputPane> debug_;
+    BuildOutputPane* debug_ = nullptr;
+    QDockWidget* explorerDock_ = nullptr;
+    QDockWidget* outputDock_ = nullptr;
     QPointer<HelpBrowser> browser_;
     QPointer<ChildWindow> active_;
     QLabel* panel1_;

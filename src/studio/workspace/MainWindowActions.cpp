@@ -97,10 +97,9 @@ const std::vector<CommandRow>& MainWindow::commandRows() {
         {"mnuViewToolbar", "&View", "&Toolbar", "", kNoIcon, "", false, 0, nullptr},
         {"mnuViewStatusBar", "&View", "Status &Bar", "", kNoIcon, "", false, 0, nullptr},
         {"mnuViewExplorer", "&View", "Project Explorer", "", kNoIcon, "", false, 0,
-         [](M m) {
-             m.explorer_->frame()->show();
-             m.activateChild(m.explorer_);
-         }},
+         [](M m) { m.activateChild(m.explorer_); }},
+        {"mnuViewOutput", "&View", "&Output", "", kNoIcon, "", false, 0,
+         [](M m) { m.activateChild(m.debug_); }},
         {"mnuViewRefresh", "&View", "&Refresh", "", kNoIcon, "", false, 0, [](M) {}},
 
         {"mnuToolsOptions", "&Tools", "&Options...", "", kNoIcon, "", false, 0,

@@ -2,10 +2,8 @@
 #include "studio/workspace/ProjectExplorer.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
 #include <QTreeWidget>
@@ -46,6 +44,7 @@ ProjectExplorer::ProjectExplorer(MainWindow* main) : ChildWindow(main) {
     setWindowTitle(QStringLiteral("Project Explorer"));
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("TreeView1"));
+    setFocusProxy(tree_);
     tree_->header()->hide();
     // Column 1 holds the '*' of a modified member, so the name itself stays editable.
     tree_->setColumnCount(2);
@@ -245,16 +244,6 @@ bool ProjectExplorer::eventFilter(QObject* o, QEvent* e) {
 void ProjectExplorer::resizeEvent(QResizeEvent* e) {
     ChildWindow::resizeEvent(e);
     tree_->setGeometry(rect());
-}
-
-void ProjectExplorer::closeEvent(QCloseEvent* e) {
-    // The explorer lives for the whole run; closing its frame only hides it.
-    if (mainWindow()->isClosing()) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    if (frame()) frame()->hide();
 }
 
 }  // namespace qor::studio

@@ -39,7 +39,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void onItemChanged(QTreeWidgetItem* item, int column);

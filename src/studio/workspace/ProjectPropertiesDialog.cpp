@@ -68,6 +68,10 @@ bool ProjectPropertiesDialog::ok() {
         ui_->MsgBox(s.Message(), MessageIcon::Information, "QOR");
         return false;
     }
+    if (const Status s = CheckProgramName(onCalc); !s.Ok()) {
+        ui_->MsgBox(s.Message(), MessageIcon::Information, "QOR");
+        return false;
+    }
     project_.Settings.ProjectName = FromQ(pn_->text());
     project_.Settings.ProjectComment = FromQ(pc_->text());
     project_.Settings.OnCalcName = onCalc;
