@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the pictures of the documentation from the example game and keeps them small in
-# docs/pictures: the simulator's screenshots (written uncompressed, packed again here) and the
-# studio's windows (qor_docs_shots, in sixteen greys).
+# docs/pictures: the simulator's screenshots (written uncompressed, packed again here), the
+# studio's windows (qor_docs_shots, in sixteen greys), and each step of "Your first game" from
+# the test that follows it in the studio (tutorial_tests, also in sixteen greys).
 # Usage: bash scripts/docs-pictures.sh [BUILD-FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,4 +37,6 @@ shot first-game-title --timeout 1
 shot first-game-play --keys "ENTER" --press KEY89_RIGHT@0.3+1.6 --press KEY89_UP@1.7+0.1 --timeout 2
 shot first-game-table --keys "ENTER ENTER Y O U ENTER" --press KEY89_RIGHT@0.3+9 --press KEY89_UP@0.3+9 --timeout 20
 QT_QPA_PLATFORM=offscreen "$build/tests/wizards_studio/qor_docs_shots" docs/pictures
+QT_QPA_PLATFORM=offscreen QOR_TUTORIAL_PICTURES="$PWD/docs/pictures" \
+    "$build/tests/tutorial/tutorial_tests" --gtest_brief=1
 ls -l docs/pictures/*.png

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/AssetFail.h"
 #include "cli/ProjectLoad.h"
 #include "core/graphics/BitmapImport.h"
 #include "core/project/ProjectIO.h"
@@ -16,13 +17,6 @@
 
 namespace qor::cli {
 namespace {
-
-enum Exit { kDone = 0, kRefused = 1, kBadUsage = 2 };
-
-int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "qor asset: %s\n", message.c_str());
-    return status;
-}
 
 bool ReadInt(const std::string& text, int low, int high, int& out) {
     const char* end = text.data() + text.size();
@@ -75,13 +69,13 @@ int ImportBitmapAsset(const std::string& projectPath, const std::string& file,
     graphics::ImportSettings settings;
     std::string name;
     if (const std::string bad = ReadOptions(options, settings, name); !bad.empty())
-        return Fail(bad + "\nusage: qor " + kBitmapImportUsage, kBadUsage);
+        return AssetFail(bad + "\nusage: qor " + kBitmapImportUsage, kBadUsage);
     std::string error;
     const auto project = LoadProject(projectPath, error);
-    if (!project) return Fail(error, kBadUsage);
-    if (const Status ok = CheckMemberFileName(name); !ok) return Fail(ok.Message(), kRefused);
+    if (!project) return AssetFail(error, kBadUsage);
+    if (const Status ok = CheckMemberFileName(name); !ok) return AssetFail(ok.Message(), kRefused);
     const QImage image(QString::fromLocal8Bit(file.c_str()));
-    if (image.isNull()) return Fail("cannot read the picture " + file, kRefused);
+    if (image.isNull()) return AssetFail("cannot read the picture " + file, kRefused);
 
     const TiBitmapData picture = graphics::ConvertPicture(ReadPicture(image), settings);
     ScriptedUserInterface ui;
@@ -92,7 +86,7 @@ int ImportBitmapAsset(const std::string& projectPath, const std::string& file,
     ui.savePaths.push_back(project->Settings.ProjectFolder() + name + ".tbp");
     if (SaveProject(*project, ws) != SaveOutcome::Saved) {
         for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
-        return Fail("the project was not saved", kRefused);
+        return AssetFail("the project was not saved", kRefused);
     }
     std::printf("%s: TiBitmap %d x %d\n", name.c_str(), graphics::ImportWidth(settings.model),
                 graphics::ImportHeight(settings.model));
@@ -102,10 +96,10 @@ int ImportBitmapAsset(const std::string& projectPath, const std::string& file,
 int ExportBitmapAsset(const Project& project, int fileNumber, const std::string& outPath) {
     const ProjectFile& f = project.File(fileNumber);
     if (f.Link < 1 || f.Link > MaxBitmaps || project.Bitmap(f.Link).IsFree())
-        return Fail(f.Name + " has no picture", kRefused);
+        return AssetFail(f.Name + " has no picture", kRefused);
     const TiBitmapData& b = project.Bitmap(f.Link);
     const Status written = sim::WriteGreyPng(outPath, graphics::BitmapGreys(b), b.width, b.height);
-    if (!written) return Fail(written.Message(), kRefused);
+    if (!written) return AssetFail(written.Message(), kRefused);
     return kDone;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/AssetFail.h"
 #include "cli/ProjectLoad.h"
 #include "core/graphics/TileImage.h"
 #include "core/project/FileIO.h"
@@ -16,13 +17,6 @@
 
 namespace qor::cli {
 namespace {
-
-enum Exit { kDone = 0, kRefused = 1, kBadUsage = 2 };
-
-int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "qor asset: %s\n", message.c_str());
-    return status;
-}
 
 graphics::RgbaPicture ReadRgba(const QImage& image) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
@@ -80,21 +74,22 @@ int ImportTileAsset(const std::string& projectPath, const std::string& file,
         else if (options[i] == "--replace")
             replace = true;
         else
-            return Fail("unknown option " + options[i] + "\nusage: qor " + kTileImportUsage,
-                        kBadUsage);
+            return AssetFail("unknown option " + options[i] + "\nusage: qor " + kTileImportUsage,
+                             kBadUsage);
     }
     if (name.empty())
-        return Fail(std::string("--tile needs a name\nusage: qor ") + kTileImportUsage, kBadUsage);
+        return AssetFail(std::string("--tile needs a name\nusage: qor ") + kTileImportUsage,
+                         kBadUsage);
     std::string error;
     const auto project = LoadProject(projectPath, error);
-    if (!project) return Fail(error, kBadUsage);
+    if (!project) return AssetFail(error, kBadUsage);
 
     const QImage image(QString::fromLocal8Bit(file.c_str()));
-    if (image.isNull()) return Fail("cannot read the picture " + file, kRefused);
+    if (image.isNull()) return AssetFail("cannot read the picture " + file, kRefused);
     const Result<TileData> tile = graphics::TileFromPicture(ReadRgba(image));
-    if (!tile) return Fail(file + ": " + tile.Message(), kRefused);
+    if (!tile) return AssetFail(file + ": " + tile.Message(), kRefused);
     const Result<int> target = TargetEntry(*project, name, replace);
-    if (!target) return Fail(target.Message(), kRefused);
+    if (!target) return AssetFail(target.Message(), kRefused);
 
     ProjectFile& entry = project->File(*target);
     const bool added = entry.IsFree();
@@ -106,10 +101,10 @@ int ImportTileAsset(const std::string& projectPath, const std::string& file,
     // Every member file lives in the project folder, as a save in the studio would put it.
     const std::string filePath = project->Settings.ProjectFolder() + entry.FileName;
     if (auto written = WriteFileAtomic(filePath, WriteTile(*tile)))
-        return Fail(filePath + ": " + written->description, kRefused);
+        return AssetFail(filePath + ": " + written->description, kRefused);
     if (added) {
         if (const Status s = AddMemberLine(*project, entry.Name, entry.FileName); !s)
-            return Fail(s.Message(), kRefused);
+            return AssetFail(s.Message(), kRefused);
     }
     std::printf("%s: Tile %d x %d%s\n", name.c_str(), tile->size, tile->size,
                 added ? "" : " (replaced)");
@@ -126,9 +121,9 @@ int ExportTileAsset(const Project& project, int fileNumber, const std::string& o
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return Fail("cannot encode " + outPath, kRefused);
+    if (!image.save(&buffer, "PNG")) return AssetFail("cannot encode " + outPath, kRefused);
     if (auto error = WriteFileAtomic(outPath, bytes.toStdString()))
-        return Fail(outPath + ": " + error->description, kRefused);
+        return AssetFail(outPath + ": " + error->description, kRefused);
     return kDone;
 }
 

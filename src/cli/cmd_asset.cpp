@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "cli/AssetBitmap.h"
+#include "cli/AssetFail.h"
 #include "cli/AssetTile.h"
 #include "cli/Command.h"
 #include "cli/ProjectLoad.h"
 
 namespace qor::cli {
 namespace {
-
-constexpr int kRefused = 1, kBadUsage = 2;
 
 struct Importer {
     std::string_view option;  // names the kind: --tile NAME
@@ -69,21 +68,15 @@ int Export(const std::vector<std::string>& args) {
     if (outPath.empty() || positional.size() != 2) return Usage();
     std::string error;
     const auto project = LoadProject(positional[0], error);
-    if (!project) {
-        std::fprintf(stderr, "qor asset: %s\n", error.c_str());
-        return kBadUsage;
-    }
+    if (!project) return AssetFail(error, kBadUsage);
     const std::string& name = positional[1];
     const int n = project->FindByName(name);
-    if (n == 0) {
-        std::fprintf(stderr, "qor asset: there is no file named %s in the project\n", name.c_str());
-        return kRefused;
-    }
+    if (n == 0) return AssetFail("there is no file named " + name + " in the project", kRefused);
     for (const Exporter& ex : kExporters)
         if (project->File(n).Kind == ex.kind) return ex.run(*project, n, outPath);
-    std::fprintf(stderr, "qor asset: %s is a %s; only tiles and TiBitmaps are pictures\n",
-                 name.c_str(), project->File(n).Kind.c_str());
-    return kRefused;
+    return AssetFail(
+        name + " is a " + project->File(n).Kind + "; only tiles and TiBitmaps are pictures",
+        kRefused);
 }
 
 int Asset(const std::vector<std::string>& args) {

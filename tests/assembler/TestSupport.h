@@ -1,33 +1,14 @@
-// Helpers shared by the assembler tests: a recording build output and single-line encoding.
+// Helpers shared by the assembler tests: line texts and byte dumps.
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "core/assembler/Assembler.h"
+#include "core/project/ScriptedUserInterface.h"
+#include "support/Output.h"
 
 namespace qor::test {
-
-struct RecordingOutput : BuildOutput {
-    std::vector<std::pair<std::string, int>> lines;
-    std::vector<std::pair<int, std::string>> status;
-    void Clear() override { lines.clear(); }
-    void Ekle(const std::string& text, int kind, const SourceRef&) override {
-        lines.emplace_back(text, kind);
-    }
-    void Status(int panel, const std::string& text) override { status.emplace_back(panel, text); }
-    int Count(const std::string& text) const {
-        int n = 0;
-        for (const auto& l : lines) n += l.first == text;
-        return n;
-    }
-    int Errors() const {
-        int n = 0;
-        for (const auto& l : lines) n += l.second == KindError;
-        return n;
-    }
-};
 
 // Lines joined with CR LF, as the compiler writes them.
 inline std::string Text(std::initializer_list<std::string_view> lines) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
+#include "support/Files.h"
 
 #ifdef QOR_HAVE_TIFILES
 #define restrict __restrict  // the C headers of libticonv use the C keyword
@@ -22,12 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using test::ReadFile;
 
 struct CommandRun {
     int status = -1;
@@ -38,19 +34,16 @@ CommandRun Qor(const std::string& args, const fs::path& dir) {
     const std::string cmd = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " > " +
                             (dir / "stdout.txt").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir / "stdout.txt")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "stdout.txt")};
 }
 
+// A copy of a project folder in a temporary folder of its own.
 struct Workdir {
-    fs::path path;
+    test::TempDir temp{"qor-build"};
+    fs::path path = temp.Path() / "project";
     explicit Workdir(const fs::path& copyFrom) {
-        static int n = 0;
-        path = fs::temp_directory_path() /
-               ("qor-build-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-        fs::remove_all(path);
         fs::copy(copyFrom, path, fs::copy_options::recursive);
     }
-    ~Workdir() { fs::remove_all(path); }
 };
 
 // The contents of the variable in a written file (after the length word, before the checksum).
@@ -87,20 +80,20 @@ TEST(BuildCommand, BuildsProjectsAndTheFilesReadBack) {
                                 w.path.string()),
                   std::string::npos)
             << r.output;
-        const ProgramImage image = AssembleProgram(Read(w.path / "out.s"));
+        const ProgramImage image = AssembleProgram(ReadFile(w.path / "out.s"));
         EXPECT_TRUE(image.ok);
         std::vector<std::pair<fs::path, std::string>> files = {
             {w.path / (std::string(c.program) + ".89z"), image.contents},
             {w.path / (std::string(c.program) + ".9xz"), image.contents}};
         if (c.map != nullptr) {
-            const std::string map = Contents(Read(w.path / (std::string(c.map) + ".89z")));
+            const std::string map = Contents(ReadFile(w.path / (std::string(c.map) + ".89z")));
             EXPECT_EQ(map.size(), 7687u);  // the demo map is one screen
             files.push_back({w.path / (std::string(c.map) + ".89z"), map});
             files.push_back({w.path / (std::string(c.map) + ".9xz"), map});
         }
         for (const auto& [path, contents] : files) {
             SCOPED_TRACE(path.string());
-            const std::string f = Read(path);
+            const std::string f = ReadFile(path);
             ASSERT_FALSE(f.empty());
             EXPECT_TRUE(Contents(f) == contents);
 #ifdef QOR_HAVE_TIFILES

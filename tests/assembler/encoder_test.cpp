@@ -209,15 +209,15 @@ TEST(Encoder, ReportsItsMessagesWithTheLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        test::RecordingOutput out;
+        RecordingOutput out;
         Assembly a;
         a.Run("", &out);  // attaches the output
         out.lines.clear();
         a.BeginLine(c.pass, 0);
         a.EncodeInstruction(c.line);
         ASSERT_EQ(out.lines.size(), 1u);
-        EXPECT_EQ(out.lines[0].first, c.message);
-        EXPECT_EQ(out.lines[0].second, KindError);
+        EXPECT_EQ(out.lines[0].text, c.message);
+        EXPECT_EQ(out.lines[0].kind, KindError);
     }
 }
 

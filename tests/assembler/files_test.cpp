@@ -10,6 +10,7 @@
 #include "core/build/BuildProject.h"
 #include "core/calc/VariableFile.h"
 #include "core/project/Project.h"
+#include "support/Files.h"
 
 #ifdef QOR_HAVE_TIFILES
 #define restrict __restrict  // the C headers of libticonv use the C keyword
@@ -32,27 +33,8 @@ using test::Hex;
 using test::Text;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        static int n = 0;
-        path = fs::temp_directory_path() /
-               ("qor-asm-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-};
+using test::ReadFile;
+using TempFolder = test::TempDir;
 
 LinkResult LinkText(const std::string& text) {
     Assembly a;
@@ -233,20 +215,20 @@ TEST(CalcFile, LibtifilesReadsEveryWrittenFile) {
     p.Settings.OnCalcName = "game";
     AddMap(p, "level1", 2, 2, 1);
     Paint(p, 6, 100, 100, ColorBlack);
-    test::RecordingOutput out;
+    RecordingOutput out;
     const std::string text = Text({"_main:", "\tbsr\tGrayOn", "\tbsr\trand", "\tmove.l\t#msg,d0",
                                    "\trts", "msg\tdc.b\t\"hi\",0"});
-    const BuildArtefacts r = Built(text, p, dir.path.string(), out);
+    const BuildArtefacts r = Built(text, p, dir.Path().string(), out);
     EXPECT_EQ(r.ErrorCount, 0);
     ASSERT_EQ(r.WrittenPaths.size(), 4u);
     Assembly a;
     a.Run(text);
     const std::string program = LinkProgram(a).contents;
     const std::string map = ConvertMap(p).contents;
-    CheckWithTifiles(dir.path / "game.89z", CALC_TI89, "game", 0x21, program);
-    CheckWithTifiles(dir.path / "game.9xz", CALC_TI92P, "game", 0x21, program);
-    CheckWithTifiles(dir.path / "level1.89z", CALC_TI89, "level1", 0x1C, map);
-    CheckWithTifiles(dir.path / "level1.9xz", CALC_TI92P, "level1", 0x1C, map);
+    CheckWithTifiles(dir.Path() / "game.89z", CALC_TI89, "game", 0x21, program);
+    CheckWithTifiles(dir.Path() / "game.9xz", CALC_TI92P, "game", 0x21, program);
+    CheckWithTifiles(dir.Path() / "level1.89z", CALC_TI89, "level1", 0x1C, map);
+    CheckWithTifiles(dir.Path() / "level1.9xz", CALC_TI92P, "level1", 0x1C, map);
     tifiles_library_exit();
 }
 #endif
@@ -255,22 +237,22 @@ TEST(Assemble, WritesTheFilesAndListsTheLines) {
     TempFolder dir;
     Project p;
     p.Settings.OnCalcName = "abc";
-    test::RecordingOutput out;
-    const BuildArtefacts r = Built(Text({"\tnop"}), p, dir.path.string(), out);
+    RecordingOutput out;
+    const BuildArtefacts r = Built(Text({"\tnop"}), p, dir.Path().string(), out);
     EXPECT_EQ(r.WrittenPaths.size(), 2u);
-    const std::string folder = dir.path.string();
+    const std::string folder = dir.Path().string();
     const std::vector<std::string> expected = {"Linked",
                                                "abc.89z was successfully created at " + folder,
                                                "abc.9xz was successfully created at " + folder};
     ASSERT_EQ(out.lines.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(out.lines[i].first, expected[i]);
-    EXPECT_EQ(out.status.back(), std::make_pair(2, std::string(" ")));
-    EXPECT_EQ(out.status[out.status.size() - 2],
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(out.lines[i].text, expected[i]);
+    EXPECT_EQ(out.statusLog.back(), std::make_pair(2, std::string(" ")));
+    EXPECT_EQ(out.statusLog[out.statusLog.size() - 2],
               std::make_pair(1, std::string("MAKE SUCCESSFUL!!")));
-    EXPECT_EQ(ReadFile(dir.path / "abc.89z").substr(0, 8), "**TI89**");
-    EXPECT_EQ(ReadFile(dir.path / "abc.9xz").substr(0, 8), "**TI92P*");
-    EXPECT_EQ(fs::directory_iterator(dir.path) == fs::directory_iterator(), false);
-    for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_EQ(ReadFile(dir.Path() / "abc.89z").substr(0, 8), "**TI89**");
+    EXPECT_EQ(ReadFile(dir.Path() / "abc.9xz").substr(0, 8), "**TI92P*");
+    EXPECT_EQ(fs::directory_iterator(dir.Path()) == fs::directory_iterator(), false);
+    for (const auto& e : fs::directory_iterator(dir.Path()))
         EXPECT_TRUE(e.path().extension() == ".89z" || e.path().extension() == ".9xz") << e.path();
 }
 
@@ -289,14 +271,14 @@ TEST(Assemble, TargetsAndMapLines) {
         p.Settings.CompFor89 = c.for89;
         p.Settings.CompFor92 = c.for92;
         AddMap(p, "lvl", 1, 1, 1);
-        test::RecordingOutput out;
-        const BuildArtefacts r = Built(Text({"\trts"}), p, dir.path.string(), out);
+        RecordingOutput out;
+        const BuildArtefacts r = Built(Text({"\trts"}), p, dir.Path().string(), out);
         EXPECT_EQ(r.WrittenPaths.size(), c.files.size());
-        for (const auto& f : c.files) EXPECT_TRUE(fs::exists(dir.path / f)) << f;
-        EXPECT_EQ(out.Count("Converting map..."), 1);
-        EXPECT_EQ(out.Count("Map conversion.."), 1);
-        EXPECT_EQ(out.Count("Converted"), 1);
-        EXPECT_EQ(out.status.back(), std::make_pair(2, std::string(" ")));
+        for (const auto& f : c.files) EXPECT_TRUE(fs::exists(dir.Path() / f)) << f;
+        EXPECT_EQ(test::Count(out, "Converting map..."), 1);
+        EXPECT_EQ(test::Count(out, "Map conversion.."), 1);
+        EXPECT_EQ(test::Count(out, "Converted"), 1);
+        EXPECT_EQ(out.statusLog.back(), std::make_pair(2, std::string(" ")));
     }
 }
 
@@ -306,10 +288,10 @@ TEST(Assemble, MapNamedLikeTheProgramReplacesItWithAWarning) {
     p.Settings.OnCalcName = "same";
     p.Settings.CompFor92 = 0;
     AddMap(p, "same", 1, 1, 1);
-    test::RecordingOutput out;
-    Built(Text({"\trts"}), p, dir.path.string(), out);
-    EXPECT_EQ(out.Count("The map file same replaces the program file of the same name"), 1);
-    const std::string f = ReadFile(dir.path / "same.89z");
+    RecordingOutput out;
+    Built(Text({"\trts"}), p, dir.Path().string(), out);
+    EXPECT_EQ(test::Count(out, "The map file same replaces the program file of the same name"), 1);
+    const std::string f = ReadFile(dir.Path() / "same.89z");
     ASSERT_GT(f.size(), 73u);
     EXPECT_EQ(static_cast<unsigned char>(f[72]), 0x1C);
 }
@@ -326,8 +308,8 @@ TEST(Assemble, InMemoryImage) {
 TEST(Assemble, ErrorsAreListedButFilesWritten) {
     TempFolder dir;
     Project p;
-    test::RecordingOutput out;
-    const BuildArtefacts r = Built(Text({"\tjsr\tx", "\trts"}), p, dir.path.string(), out);
+    RecordingOutput out;
+    const BuildArtefacts r = Built(Text({"\tjsr\tx", "\trts"}), p, dir.Path().string(), out);
     EXPECT_EQ(r.ErrorCount, 2);
     EXPECT_EQ(r.WrittenPaths.size(), 2u);
 }
@@ -335,19 +317,19 @@ TEST(Assemble, ErrorsAreListedButFilesWritten) {
 TEST(Assemble, NoBrokenFileForProgramsBeyondTheFormat) {
     TempFolder dir;
     Project p;
-    test::RecordingOutput out;
+    RecordingOutput out;
     // A branch over 40000 bytes of data cannot be encoded in 16 bits.
     std::string text = Text({"\tbra\tfar"});
     for (int i = 0; i < 10000; ++i) text += "\tmove.l\td0,d1\r\n\tmove.l\td1,d0\r\n";
     text += "far:\r\n\trts\r\n";
-    const BuildArtefacts r = Built(text, p, dir.path.string(), out);
+    const BuildArtefacts r = Built(text, p, dir.Path().string(), out);
     EXPECT_EQ(r.WrittenPaths.size(), 0u);
     EXPECT_GE(r.ErrorCount, 2);
-    EXPECT_FALSE(fs::exists(dir.path / "myprojct.89z"));
-    test::RecordingOutput big;
-    const BuildArtefacts r2 = Built(Text({"\trts", "x\tds\t70000"}), p, dir.path.string(), big);
+    EXPECT_FALSE(fs::exists(dir.Path() / "myprojct.89z"));
+    RecordingOutput big;
+    const BuildArtefacts r2 = Built(Text({"\trts", "x\tds\t70000"}), p, dir.Path().string(), big);
     EXPECT_EQ(r2.WrittenPaths.size(), 0u);
-    EXPECT_GE(big.Errors(), 1);
+    EXPECT_GE(test::ErrorLines(big), 1);
 }
 
 TEST(Assemble, NamesStayInsideTheOutputFolder) {
@@ -356,16 +338,16 @@ TEST(Assemble, NamesStayInsideTheOutputFolder) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(IsSafeOutputName(name));
         TempFolder dir;
-        fs::create_directories(dir.path / "out");
+        fs::create_directories(dir.Path() / "out");
         Project p;
         p.Settings.OnCalcName = name;
         AddMap(p, name[0] ? name : "x/y", 1, 1, 1);
-        test::RecordingOutput out;
-        const BuildArtefacts r = Built(Text({"\trts"}), p, (dir.path / "out").string(), out);
+        RecordingOutput out;
+        const BuildArtefacts r = Built(Text({"\trts"}), p, (dir.Path() / "out").string(), out);
         EXPECT_EQ(r.WrittenPaths.size(), 0u);
         EXPECT_EQ(r.ErrorCount, 2);
-        EXPECT_TRUE(fs::is_empty(dir.path / "out"));
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        EXPECT_TRUE(fs::is_empty(dir.Path() / "out"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
     }
     EXPECT_TRUE(IsSafeOutputName("game.v2"));
 }
@@ -373,15 +355,15 @@ TEST(Assemble, NamesStayInsideTheOutputFolder) {
 TEST(Assemble, WriteFailureEndsTheBuild) {
     // A folder below a regular file cannot be written, even by root.
     TempFolder dir;
-    std::ofstream(dir.path / "file") << "x";
+    std::ofstream(dir.Path() / "file") << "x";
     Project p;
     AddMap(p, "lvl", 1, 1, 1);
-    test::RecordingOutput out;
-    const std::string folder = (dir.path / "file" / "sub").string();
+    RecordingOutput out;
+    const std::string folder = (dir.Path() / "file" / "sub").string();
     const BuildArtefacts r = Built(Text({"\trts"}), p, folder, out);
     EXPECT_EQ(r.WrittenPaths.size(), 0u);
-    EXPECT_EQ(out.Count("Unable to write file at " + folder), 1);
-    EXPECT_EQ(out.Count("Converting map..."), 0);  // the build ended there
+    EXPECT_EQ(test::Count(out, "Unable to write file at " + folder), 1);
+    EXPECT_EQ(test::Count(out, "Converting map..."), 0);  // the build ended there
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <regex>
 #include <set>
 
-#include "GnuAs.h"
 #include "TestSupport.h"
 #include "core/assembler/EncoderTables.h"
+#include "support/GnuAs.h"
 
 namespace qor {
 namespace {

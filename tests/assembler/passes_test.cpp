@@ -116,24 +116,24 @@ TEST(Passes, AlignmentAndLibraryLabels) {
 }
 
 TEST(Passes, ErrorsAreListedOncePerPassAndUndefinedLabelsOnce) {
-    test::RecordingOutput out;
+    RecordingOutput out;
     Assembly a;
     a.Run(Text({"\tjsr\tsomewhere", "\tbra\tnowhere", "\trts"}), &out);
-    EXPECT_EQ(out.Count("instruction Inconnu:jsr\tsomewhere"), 2);
-    EXPECT_EQ(out.Count("Symbol bulunamadi:bra\tnowhere"), 1);
+    EXPECT_EQ(test::Count(out, "instruction Inconnu:jsr\tsomewhere"), 2);
+    EXPECT_EQ(test::Count(out, "Symbol bulunamadi:bra\tnowhere"), 1);
     EXPECT_EQ(Hex(a.code), "6000 0000 4E75");  // both passes ran to the end
     EXPECT_EQ(a.messages.size(), 3u);
 }
 
 TEST(Passes, StatusTexts) {
-    test::RecordingOutput out;
+    RecordingOutput out;
     Assembly a;
     a.Run(Text({"\tnop", "\tnop", "\tnop", "\tnop"}), &out);
-    ASSERT_GE(out.status.size(), 3u);
-    EXPECT_EQ(out.status[0], std::make_pair(1, std::string("Linking..")));
-    EXPECT_EQ(out.status[1], std::make_pair(2, std::string("Preparing..")));
-    EXPECT_EQ(out.status[2], std::make_pair(2, std::string("Linking: 0%")));
-    EXPECT_EQ(out.status.back(), std::make_pair(2, std::string("Linking: 75%")));
+    ASSERT_GE(out.statusLog.size(), 3u);
+    EXPECT_EQ(out.statusLog[0], std::make_pair(1, std::string("Linking..")));
+    EXPECT_EQ(out.statusLog[1], std::make_pair(2, std::string("Preparing..")));
+    EXPECT_EQ(out.statusLog[2], std::make_pair(2, std::string("Linking: 0%")));
+    EXPECT_EQ(out.statusLog.back(), std::make_pair(2, std::string("Linking: 75%")));
 }
 
 TEST(Passes, FirstDefinitionWinsAndTablesGrowPastAThousand) {

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "core/assembler/Assembler.h"
 #include "core/compiler/Build.h"
+#include "support/Files.h"
 
 namespace qor {
 namespace {
@@ -19,13 +20,6 @@ using test::Machine;
 
 constexpr uint32_t Handle = 0x20000;  // the variable's block: length word, then the contents
 constexpr uint32_t Base = Handle + 2;
-
-std::string Read(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // Relocates as the system's loader does: from the tag backwards, (target, location) pairs until
 // a location of 0; base + target is stored at base + location.
@@ -65,28 +59,28 @@ struct FakeSystem {
             heap += (size + 2 + 7) & ~7u;
             return p;
         };
-        m.routines[0xA2] = [alloc](Machine& mm) { mm.Reg(UC_M68K_REG_A0, alloc(mm.Arg(4))); };
+        m.routines[0xA2] = [alloc](Machine& mm) { mm.Reg(test::A0, alloc(mm.Arg(4))); };
         m.routines[0x92] = [this](Machine& mm) {  // HeapAllocHigh: one handle
             heapBlock = heap;
             heap += (mm.Arg(4) + 15) & ~7u;
-            mm.Reg(UC_M68K_REG_D0, 0x55);
+            mm.Reg(test::D0, 0x55);
         };
-        m.routines[0x96] = [this](Machine& mm) { mm.Reg(UC_M68K_REG_A0, heapBlock); };
+        m.routines[0x96] = [this](Machine& mm) { mm.Reg(test::A0, heapBlock); };
         m.routines[0x26A] = [](Machine& mm) {  // memcpy
             const uint32_t d = mm.Arg(4), s = mm.Arg(8), n = mm.Arg(12);
             mm.Bytes(d, mm.Bytes(s, n));
-            mm.Reg(UC_M68K_REG_A0, d);
+            mm.Reg(test::A0, d);
         };
         m.routines[0x1A9] = [this](Machine& mm) { drawn.push_back(CString(mm, mm.Arg(8))); };
-        m.routines[0x51] = [](Machine& mm) { mm.Reg(UC_M68K_REG_D0, 13); };  // ngetchx: ENTER
-        m.routines[0xF0] = [](Machine& mm) { mm.Reg(UC_M68K_REG_D0, mm.ArgWord(4)); };
-        m.routines[0xF3] = [](Machine& mm) { mm.Reg(UC_M68K_REG_D0, 1); };  // timer expired
-        m.routines[0x53] = [](Machine& mm) {                                // sprintf: "7"
+        m.routines[0x51] = [](Machine& mm) { mm.Reg(test::D0, 13); };  // ngetchx: ENTER
+        m.routines[0xF0] = [](Machine& mm) { mm.Reg(test::D0, mm.ArgWord(4)); };
+        m.routines[0xF3] = [](Machine& mm) { mm.Reg(test::D0, 1); };  // timer expired
+        m.routines[0x53] = [](Machine& mm) {                          // sprintf: "7"
             mm.Bytes(mm.Arg(4), std::string_view("7", 2));
-            mm.Reg(UC_M68K_REG_D0, 1);
+            mm.Reg(test::D0, 1);
         };
         m.routines[0x27E] = [](Machine& mm) {
-            mm.Reg(UC_M68K_REG_D0, static_cast<uint32_t>(CString(mm, mm.Arg(4)).size()));
+            mm.Reg(test::D0, static_cast<uint32_t>(CString(mm, mm.Arg(4)).size()));
         };
         m.Bytes(0x60001B, std::string_view("\xFF", 1));  // no key held down
     }
@@ -109,16 +103,14 @@ TEST(ProgramRun, CompiledProgramsRunToTheirEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.qpr);
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("qor-run-" + std::to_string(getpid()) + "-" + c.qpr);
-        std::filesystem::remove_all(dir);
+        const test::TempDir temp("qor-run");
+        const auto dir = temp.Path() / "project";
         std::filesystem::copy(c.folder, dir, std::filesystem::copy_options::recursive);
         const std::string cmd = std::string(QOR_BINARY_DIR) + "/src/cli/qor build " +
                                 (dir / c.qpr).string() + " > /dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         const std::string file =
-            Read(dir / (std::filesystem::path(c.qpr).stem().string() + ".89z"));
-        std::filesystem::remove_all(dir);
+            test::ReadFile(dir / (std::filesystem::path(c.qpr).stem().string() + ".89z"));
         ASSERT_GT(file.size(), 90u);
         const std::string contents = file.substr(88, file.size() - 90);
 
@@ -129,13 +121,13 @@ TEST(ProgramRun, CompiledProgramsRunToTheirEnd) {
             Load(m, contents);
             const std::string screen(3840, '\x5A');
             m.Bytes(0x4C00, screen);
-            m.Reg(UC_M68K_REG_D3, 0x33333333);
-            m.Reg(UC_M68K_REG_A6, 0x66666666);
-            const uint32_t sp = m.Reg(UC_M68K_REG_A7);
-            ASSERT_TRUE(m.Call(Base, Machine::Stop, 20000000)) << m.fault;
-            EXPECT_EQ(m.Reg(UC_M68K_REG_A7), sp);  // the stack is balanced
-            EXPECT_EQ(m.Reg(UC_M68K_REG_D3), 0x33333333u);
-            EXPECT_EQ(m.Reg(UC_M68K_REG_A6), 0x66666666u);
+            m.Reg(test::D3, 0x33333333);
+            m.Reg(test::A6, 0x66666666);
+            const uint32_t sp = m.Reg(test::A7);
+            ASSERT_EQ(m.Call(Base, Machine::Stop, 20000000), "");
+            EXPECT_EQ(m.Reg(test::A7), sp);  // the stack is balanced
+            EXPECT_EQ(m.Reg(test::D3), 0x33333333u);
+            EXPECT_EQ(m.Reg(test::A6), 0x66666666u);
             EXPECT_TRUE(m.Bytes(0x4C00, 3840) == screen);  // the screen saved and restored
             ASSERT_GE(system.drawn.size(), c.mustDraw.size());
             const std::vector<std::string> first(
@@ -144,14 +136,6 @@ TEST(ProgramRun, CompiledProgramsRunToTheirEnd) {
         }
     }
 }
-
-class SilentOutput : public BuildOutput {
-public:
-    std::string all;
-    void Clear() override {}
-    void Ekle(const std::string& text, int, const SourceRef&) override { all += text + "\n"; }
-    void Status(int, const std::string&) override {}
-};
 
 // Numbers in string expressions, the built-in string functions after other pieces, and a Long
 // division by zero: compiled, assembled by our assembler, loaded and run, the texts drawn read
@@ -184,9 +168,9 @@ TEST(ProgramRun, NumbersInTextAndStringFunctionsAtTheLimit) {
          })
         text += std::string(line) + "\r\n";
     project.File(n).Text = text;
-    SilentOutput out;
+    RecordingOutput out;
     const compiler::CompileResult r = compiler::CompileProject(project, out);
-    ASSERT_FALSE(r.Failed) << out.all;
+    ASSERT_FALSE(r.Failed) << test::Log(out);
     const ProgramImage image = AssembleProgram(r.Text);
     for (const auto& m : image.messages) ADD_FAILURE() << m.text;
     ASSERT_TRUE(image.ok);
@@ -202,12 +186,12 @@ TEST(ProgramRun, NumbersInTextAndStringFunctionsAtTheLimit) {
         ASSERT_TRUE(format == "%i" || format == "%li") << format;
         const std::string digits = std::to_string(value);
         mm.Bytes(mm.Arg(4), std::string_view(digits.c_str(), digits.size() + 1));
-        mm.Reg(UC_M68K_REG_D0, static_cast<uint32_t>(digits.size()));
+        mm.Reg(test::D0, static_cast<uint32_t>(digits.size()));
     };
     Load(m, image.contents);
-    const uint32_t sp = m.Reg(UC_M68K_REG_A7);
-    ASSERT_TRUE(m.Call(Base, Machine::Stop, 20000000)) << m.fault;
-    EXPECT_EQ(m.Reg(UC_M68K_REG_A7), sp);
+    const uint32_t sp = m.Reg(test::A7);
+    ASSERT_EQ(m.Call(Base, Machine::Stop, 20000000), "");
+    EXPECT_EQ(m.Reg(test::A7), sp);
     const std::vector<std::string> expected = {
         "i=-123 n=-70000 -246/-10000",
         "0123456789012345678901234567890123456789abcdefghi",  // 49 characters: Left stops at the

@@ -1,7 +1,6 @@
 // The runtime libraries: images rebuilt from runtime/*.s with GNU as, and both run on a 68000
 // (Unicorn) against a fake routine table, for both hardware versions.
 #include <gtest/gtest.h>
-#include <unicorn/unicorn.h>
 
 #include <algorithm>
 #include <fstream>
@@ -9,9 +8,9 @@
 #include <map>
 #include <sstream>
 
-#include "GnuAs.h"
 #include "TestMachine.h"
 #include "TestSupport.h"
+#include "support/GnuAs.h"
 
 namespace qor {
 namespace {
@@ -45,19 +44,18 @@ TEST(Runtime, ImagesAreBuiltFromTheirSources) {
 TEST(Runtime, RandomFollowsTheGeneratorAndKeepsOtherRegisters) {
     Machine m(false);
     m.Bytes(Machine::Code, RandomLibrary());
-    const int kept[] = {UC_M68K_REG_D3, UC_M68K_REG_D4, UC_M68K_REG_D7,
-                        UC_M68K_REG_A1, UC_M68K_REG_A2, UC_M68K_REG_A6};
+    const int kept[] = {test::D3, test::D4, test::D7, test::A1, test::A2, test::A6};
     for (int r : kept) m.Reg(r, 0x12340000u + static_cast<uint32_t>(r));
     uint32_t state = 1;
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(m.Call(Machine::Code));
+        ASSERT_EQ(m.Call(Machine::Code), "");
         state = state * 1103515245u + 12345u;
-        EXPECT_EQ(m.Reg(UC_M68K_REG_D0) & 0xFFFF, (state >> 8) & 0x7FFF);
+        EXPECT_EQ(m.Reg(test::D0) & 0xFFFF, (state >> 8) & 0x7FFF);
         EXPECT_EQ(m.Long(Machine::Code + 50), state);
         for (int r : kept) EXPECT_EQ(m.Reg(r), 0x12340000u + static_cast<uint32_t>(r));
     }
-    EXPECT_EQ(m.Reg(UC_M68K_REG_A7), 0x4000u);
+    EXPECT_EQ(m.Reg(test::A7), 0x4000u);
 }
 
 constexpr uint32_t Block = 0x30003;  // the heap block; the planes start at the next multiple of 8
@@ -72,11 +70,11 @@ struct GrayFixture {
         m.Bytes(base, GrayscaleLibrary());
         m.routines[0x92] = [memory](Machine& mm) {  // HeapAllocHigh
             EXPECT_EQ(mm.Arg(4), 7688u);
-            mm.Reg(UC_M68K_REG_D0, memory ? 0x77 : 0);
+            mm.Reg(test::D0, memory ? 0x77 : 0);
         };
         m.routines[0x96] = [](Machine& mm) {  // HeapDeref
             EXPECT_EQ(mm.ArgWord(4), 0x77);
-            mm.Reg(UC_M68K_REG_A0, Block);
+            mm.Reg(test::A0, Block);
         };
         m.routines[0x97] = [this](Machine& mm) { freed = mm.ArgWord(4); };
         m.routines[0x1A2] = [this](Machine& mm) {  // PortSet
@@ -98,12 +96,12 @@ TEST(Runtime, GrayscaleOnAndOffOnBothHardwareVersions) {
         GrayFixture g(hw2);
         const std::string screen = g.m.Bytes(0x4C00, 3840);
         EXPECT_EQ(g.Dark(), 0x4C00u);
-        g.m.Reg(UC_M68K_REG_A2, 0xA2A2A2A2);
-        g.m.Reg(UC_M68K_REG_D3, 0xD3D3D3D3);
-        ASSERT_TRUE(g.m.Call(g.base));
-        EXPECT_EQ(g.m.Reg(UC_M68K_REG_D0), 1u);
-        EXPECT_EQ(g.m.Reg(UC_M68K_REG_A2), 0xA2A2A2A2u);
-        EXPECT_EQ(g.m.Reg(UC_M68K_REG_D3), 0xD3D3D3D3u);
+        g.m.Reg(test::A2, 0xA2A2A2A2);
+        g.m.Reg(test::D3, 0xD3D3D3D3);
+        ASSERT_EQ(g.m.Call(g.base), "");
+        EXPECT_EQ(g.m.Reg(test::D0), 1u);
+        EXPECT_EQ(g.m.Reg(test::A2), 0xA2A2A2A2u);
+        EXPECT_EQ(g.m.Reg(test::D3), 0xD3D3D3D3u);
         const uint32_t dark = (Block + 7) & ~7u;
         EXPECT_EQ(g.Dark(), dark);
         EXPECT_EQ(g.Light(), dark + 3840);
@@ -123,7 +121,7 @@ TEST(Runtime, GrayscaleOnAndOffOnBothHardwareVersions) {
         std::vector<uint32_t> shown;
         for (int tick = 0; tick < 13; ++tick) {
             if (hw2) g.m.Bytes(0x70001D, std::string(1, static_cast<char>(tick % 2 ? 0x80 : 0)));
-            ASSERT_TRUE(g.m.Interrupt(handler)) << tick;
+            ASSERT_EQ(g.m.Interrupt(handler), "") << tick;
             if (hw2) {
                 const std::string lcd = g.m.Bytes(0x4C00, 3840);
                 const bool uniform = std::count(lcd.begin(), lcd.end(), lcd[0]) == 3840;
@@ -145,8 +143,8 @@ TEST(Runtime, GrayscaleOnAndOffOnBothHardwareVersions) {
         EXPECT_EQ(darkCount, 8);  // dark twice as long as light
         EXPECT_EQ(lightCount, 4);
 
-        ASSERT_TRUE(g.m.Call(g.base + GrayOffOffset));
-        EXPECT_EQ(g.m.Reg(UC_M68K_REG_D0), 1u);
+        ASSERT_EQ(g.m.Call(g.base + GrayOffOffset), "");
+        EXPECT_EQ(g.m.Reg(test::D0), 1u);
         EXPECT_EQ(g.m.Long(0x64), Machine::OldInt1);
         EXPECT_TRUE(g.restored);
         EXPECT_EQ(g.freed, 0x77);
@@ -160,21 +158,21 @@ TEST(Runtime, GrayscaleOnAndOffOnBothHardwareVersions) {
         // Off again: nothing changes.
         g.freed = 0;
         g.m.calls.clear();
-        ASSERT_TRUE(g.m.Call(g.base + GrayOffOffset));
-        EXPECT_EQ(g.m.Reg(UC_M68K_REG_D0), 1u);
+        ASSERT_EQ(g.m.Call(g.base + GrayOffOffset), "");
+        EXPECT_EQ(g.m.Reg(test::D0), 1u);
         EXPECT_TRUE(g.m.calls.empty());
     }
 }
 
 TEST(Runtime, GrayOnWithoutMemoryChangesNothing) {
     GrayFixture g(true, false);
-    ASSERT_TRUE(g.m.Call(g.base));
-    EXPECT_EQ(g.m.Reg(UC_M68K_REG_D0), 0u);
+    ASSERT_EQ(g.m.Call(g.base), "");
+    EXPECT_EQ(g.m.Reg(test::D0), 0u);
     EXPECT_EQ(g.m.Long(0x64), Machine::OldInt1);
     EXPECT_EQ(g.Dark(), 0x4C00u);
     EXPECT_EQ(g.port, 0u);
-    ASSERT_TRUE(g.m.Call(g.base + GrayOffOffset));
-    EXPECT_EQ(g.m.Reg(UC_M68K_REG_D0), 1u);
+    ASSERT_EQ(g.m.Call(g.base + GrayOffOffset), "");
+    EXPECT_EQ(g.m.Reg(test::D0), 1u);
     EXPECT_EQ(g.freed, 0);
 }
 

@@ -13,33 +13,15 @@
 #include "core/project/FileIO.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
+#include "support/Files.h"
+#include "support/Output.h"
 
 namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("qor-build-test-" + std::to_string(getpid()) +
-                                                 "-" + std::to_string(std::random_device{}()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-struct LogOutput : BuildOutput {
-    std::vector<std::string> lines;
-    void Clear() override {}
-    void Ekle(const std::string& text, int, const SourceRef&) override { lines.push_back(text); }
-    void Status(int, const std::string&) override {}
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 std::unique_ptr<Project> Stress() {
     auto project = std::make_unique<Project>();
@@ -56,7 +38,7 @@ std::unique_ptr<Project> Stress() {
 // the lines that name the files written.
 TEST(BuildProject, InMemoryAndWrittenFilesAgree) {
     const auto project = Stress();
-    LogOutput memoryLog, diskLog;
+    RecordingOutput memoryLog, diskLog;
     const BuildArtefacts memory = BuildProject(*project, memoryLog);
     ASSERT_TRUE(memory.Ok());
     EXPECT_TRUE(memory.WrittenPaths.empty());
@@ -64,31 +46,31 @@ TEST(BuildProject, InMemoryAndWrittenFilesAgree) {
     ASSERT_NE(memory.ProgramFile(CalcModel::Ti92Plus), nullptr);
     EXPECT_FALSE(memory.Lines.Empty());
 
-    TempFolder dir;
+    const test::TempDir dir("qor-build-test");
     BuildOptions options;
-    options.OutputFolder = dir.path.string();
+    options.OutputFolder = dir.Path().string();
     const BuildArtefacts disk = BuildProject(*project, diskLog, options);
     ASSERT_EQ(disk.WrittenPaths.size(), memory.Files.size());
     for (std::size_t i = 0; i < memory.Files.size(); ++i) {
         SCOPED_TRACE(memory.Files[i].name);
-        EXPECT_EQ(disk.WrittenPaths[i], (dir.path / memory.Files[i].name).string());
-        EXPECT_TRUE(ReadAll(disk.WrittenPaths[i]) == memory.Files[i].bytes);
+        EXPECT_EQ(disk.WrittenPaths[i], (dir.Path() / memory.Files[i].name).string());
+        EXPECT_TRUE(ReadFile(disk.WrittenPaths[i]) == memory.Files[i].bytes);
     }
     EXPECT_EQ(disk.Assembly, memory.Assembly);
     std::vector<std::string> rest;
-    for (const std::string& line : diskLog.lines)
-        if (line.find(" was successfully created at " + dir.path.string()) == std::string::npos)
+    for (const std::string& line : test::Texts(diskLog))
+        if (line.find(" was successfully created at " + dir.Path().string()) == std::string::npos)
             rest.push_back(line);
-    EXPECT_EQ(rest, memoryLog.lines);
-    EXPECT_EQ(diskLog.lines.size(), memoryLog.lines.size() + memory.Files.size());
+    EXPECT_EQ(rest, test::Texts(memoryLog));
+    EXPECT_EQ(test::Texts(diskLog).size(), test::Texts(memoryLog).size() + memory.Files.size());
 }
 
 // Links planted in the output folder, under the names the writers use or used, never carry a
 // write outside it.
 TEST(BuildProject, PlantedLinksDoNotLeadOutOfTheFolder) {
-    TempFolder dir;
-    const fs::path out = dir.path / "out";
-    const fs::path outside = dir.path / "outside";
+    const test::TempDir dir("qor-build-test");
+    const fs::path out = dir.Path() / "out";
+    const fs::path outside = dir.Path() / "outside";
     fs::create_directories(out);
     fs::create_directories(outside);
     const char* planted[] = {"stress.89z.part", "stress.89z", "stress.9xz.tmp0",
@@ -98,17 +80,17 @@ TEST(BuildProject, PlantedLinksDoNotLeadOutOfTheFolder) {
         fs::create_symlink(outside / name, out / name);
     }
     const auto project = Stress();
-    LogOutput log;
+    RecordingOutput log;
     BuildOptions options;
     options.OutputFolder = out.string();
     const BuildArtefacts build = BuildProject(*project, log, options);
     ASSERT_TRUE(build.Ok());
-    for (const char* name : planted) EXPECT_EQ(ReadAll(outside / name), "keep") << name;
+    for (const char* name : planted) EXPECT_EQ(ReadFile(outside / name), "keep") << name;
     for (const char* name : {"stress.89z", "stress.9xz"}) {
         EXPECT_FALSE(fs::is_symlink(out / name)) << name;
         EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
     }
-    EXPECT_TRUE(ReadAll(out / "stress.89z") == build.ProgramFile(CalcModel::Ti89)->bytes);
+    EXPECT_TRUE(ReadFile(out / "stress.89z") == build.ProgramFile(CalcModel::Ti89)->bytes);
     // The links named like our temporaries were removed as stale; the old fixed name is not ours.
     EXPECT_FALSE(fs::is_symlink(out / "stress.9xz.tmp0"));
     EXPECT_FALSE(fs::is_symlink(out / "stress.9xz.tmpabc123"));
@@ -117,31 +99,31 @@ TEST(BuildProject, PlantedLinksDoNotLeadOutOfTheFolder) {
 
 // A save removes what killed saves of the same file left behind, and nothing else.
 TEST(WriteFileAtomic, RemovesStaleTemporariesOfItsOwnNaming) {
-    TempFolder dir;
+    const test::TempDir dir("qor-build-test");
     const char* stale[] = {"x.qor.tmp1a2b3c", "x.qor.tmp9", "x.qor.tmp000000"};
     const char* kept[] = {"x.qor.tmp1234567", "x.qor.tmpABC", "x.qor.tmp12.txt", "y.qor.tmp123",
                           "x.qor.tmp"};
-    for (const char* name : stale) std::ofstream(dir.path / name) << "old";
-    for (const char* name : kept) std::ofstream(dir.path / name) << "user";
-    const auto error = WriteFileAtomic((dir.path / "x.qor").string(), "new");
+    for (const char* name : stale) std::ofstream(dir.Path() / name) << "old";
+    for (const char* name : kept) std::ofstream(dir.Path() / name) << "user";
+    const auto error = WriteFileAtomic((dir.Path() / "x.qor").string(), "new");
     ASSERT_FALSE(error) << error->description;
-    EXPECT_EQ(ReadAll(dir.path / "x.qor"), "new");
-    for (const char* name : stale) EXPECT_FALSE(fs::exists(dir.path / name)) << name;
-    for (const char* name : kept) EXPECT_EQ(ReadAll(dir.path / name), "user") << name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 6);
+    EXPECT_EQ(ReadFile(dir.Path() / "x.qor"), "new");
+    for (const char* name : stale) EXPECT_FALSE(fs::exists(dir.Path() / name)) << name;
+    for (const char* name : kept) EXPECT_EQ(ReadFile(dir.Path() / name), "user") << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 6);
 }
 
 // Every failure comes back with the system's reason, and leaves no temporary behind.
 TEST(WriteFileAtomic, FailuresCarryTheirReason) {
-    TempFolder dir;
-    std::ofstream(dir.path / "file") << "x";
-    fs::create_directories(dir.path / "folder");
+    const test::TempDir dir("qor-build-test");
+    std::ofstream(dir.Path() / "file") << "x";
+    fs::create_directories(dir.Path() / "folder");
     struct Case {
         fs::path path;
         int number;
-    } cases[] = {{dir.path / "missing" / "a.89z", ENOENT},
-                 {dir.path / "file" / "a.89z", ENOTDIR},
-                 {dir.path / "folder", EISDIR}};
+    } cases[] = {{dir.Path() / "missing" / "a.89z", ENOENT},
+                 {dir.Path() / "file" / "a.89z", ENOTDIR},
+                 {dir.Path() / "folder", EISDIR}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
         const auto error = WriteFileAtomic(c.path.string(), "bytes");
@@ -149,7 +131,7 @@ TEST(WriteFileAtomic, FailuresCarryTheirReason) {
         EXPECT_EQ(error->number, c.number);
         EXPECT_EQ(error->description, std::strerror(c.number));
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -1,19 +1,16 @@
-// Runs a fragment of generated code on an emulated 68000: GNU as assembles it, unicorn runs it.
+// Runs a fragment of generated code on an emulated 68000: GNU as assembles it, the bare 68000
+// of the test support runs it.
 // The independent check that generated sequences compute what they should.
 #pragma once
 
-#include <unicorn/unicorn.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "support/GnuAs.h"
+#include "support/M68k.h"
 
 namespace qor::compiler::test {
 
@@ -40,47 +37,32 @@ constexpr uint32_t kStackTop = 0x70000;
 constexpr uint32_t kRam = 0x80000;
 
 // Assembles text (CR LF lines are fine) at kLoad and runs it to its end with a7 = kStackTop.
-inline Machine Run68k(const std::string& text) {
+// Loads code at kLoad in kRam bytes of RAM and runs it from start until PC reaches until, with
+// a7 = kStackTop; the registers and the whole RAM afterwards, or why it did not get there.
+inline Machine RunCode(const std::string& code, uint32_t start, uint32_t until, uint64_t limit) {
     Machine m;
-    static int counter = 0;
-    const std::string base = std::string(QOR_BINARY_DIR) + "/run68k_" + std::to_string(::getpid()) +
-                             "_" + std::to_string(counter++);
-    {
-        std::ofstream src(base + ".s", std::ios::binary);
-        src << "\t.text\r\n" << text << "\r\n";
-    }
-    const std::string cmd =
-        "m68k-linux-gnu-as -m68000 --register-prefix-optional -o " + base + ".o " + base + ".s 2>" +
-        base + ".err && m68k-linux-gnu-objcopy -O binary -j .text " + base + ".o " + base + ".bin";
-    if (std::system(cmd.c_str()) != 0) {
-        std::ifstream err(base + ".err");
-        m.error = "assembler: " + std::string(std::istreambuf_iterator<char>(err), {});
-        return m;
-    }
-    std::ifstream bin(base + ".bin", std::ios::binary);
-    const std::vector<uint8_t> code(std::istreambuf_iterator<char>(bin), {});
-    for (const char* ext : {".s", ".o", ".err", ".bin"}) std::remove((base + ext).c_str());
-
-    uc_engine* uc = nullptr;
-    if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc) != UC_ERR_OK) {
-        m.error = "unicorn: open";
-        return m;
-    }
-    uc_ctl_set_cpu_model(uc, UC_CPU_M68K_M68000);
-    uc_mem_map(uc, 0, kRam, UC_PROT_ALL);
-    uc_mem_write(uc, kLoad, code.data(), code.size());
-    uint32_t sp = kStackTop;
-    uc_reg_write(uc, UC_M68K_REG_A7, &sp);
-    const uc_err run = uc_emu_start(uc, kLoad, kLoad + code.size(), 0, 2'000'000);
-    if (run != UC_ERR_OK) m.error = std::string("unicorn: ") + uc_strerror(run);
+    qor::test::M68k cpu({{0, kRam}});
+    cpu.Write(kLoad, code);
+    cpu.SetReg(qor::test::A7, kStackTop);
+    m.error = cpu.Run(start, until, limit);
     for (int i = 0; i < 8; ++i) {
-        uc_reg_read(uc, UC_M68K_REG_D0 + i, &m.d[static_cast<std::size_t>(i)]);
-        uc_reg_read(uc, UC_M68K_REG_A0 + i, &m.a[static_cast<std::size_t>(i)]);
+        m.d[static_cast<std::size_t>(i)] = cpu.Reg(qor::test::D0 + i);
+        m.a[static_cast<std::size_t>(i)] = cpu.Reg(qor::test::A0 + i);
     }
-    m.memory.resize(kRam);
-    uc_mem_read(uc, 0, m.memory.data(), kRam);
-    uc_close(uc);
+    m.memory = cpu.Read(0, kRam);
     return m;
+}
+
+// Assembles text (CR LF lines are fine) at kLoad and runs it to its end with a7 = kStackTop.
+inline Machine Run68k(const std::string& text) {
+    const qor::test::GnuObject o =
+        qor::test::GnuAssemble("\t.text\r\n" + text + "\r\n", "--register-prefix-optional", false);
+    if (!o.ok) {
+        Machine m;
+        m.error = "assembler: " + o.errors;
+        return m;
+    }
+    return RunCode(o.text, kLoad, kLoad + static_cast<uint32_t>(o.text.size()), 2'000'000);
 }
 
 }  // namespace qor::compiler::test
@@ -192,57 +174,17 @@ inline ProgramRun RunProgram(const std::string& program) {
         out += line;
         from = end + 1;
     }
-    static int counter = 0;
-    const std::string base = std::string(QOR_BINARY_DIR) + "/runprog_" +
-                             std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    {
-        std::ofstream src(base + ".s", std::ios::binary);
-        src << kStandIns << out << "\r\n";
-    }
-    const std::string cmd =
-        "m68k-linux-gnu-as -m68000 --register-prefix-optional -M -o " + base + ".o " + base +
-        ".s 2>" + base + ".err && m68k-linux-gnu-ld -Ttext=0x1000 -e 0x1000 -o " + base + ".elf " +
-        base + ".o 2>>" + base + ".err && m68k-linux-gnu-objcopy -O binary " + base + ".elf " +
-        base + ".bin && m68k-linux-gnu-nm " + base + ".elf > " + base + ".sym";
-    if (std::system(cmd.c_str()) != 0) {
-        std::ifstream err(base + ".err");
-        run.machine.error = "assembler: " + std::string(std::istreambuf_iterator<char>(err), {});
+    const qor::test::GnuObject o = qor::test::GnuLink(kStandIns + out + "\r\n", kLoad,
+                                                      "--register-prefix-optional -M", "-e 0x1000");
+    if (!o.ok) {
+        run.machine.error = "assembler: " + o.errors;
         return run;
     }
-    std::ifstream bin(base + ".bin", std::ios::binary);
-    const std::vector<uint8_t> code(std::istreambuf_iterator<char>(bin), {});
-    std::ifstream sym(base + ".sym");
-    std::string address, type, name;
-    while (sym >> address >> type >> name)
-        run.symbols[name] = static_cast<uint32_t>(std::stoul(address, nullptr, 16));
-    if (!std::getenv("QOR_KEEP_RUN"))
-        for (const char* ext : {".s", ".o", ".err", ".elf", ".bin", ".sym"})
-            std::remove((base + ext).c_str());
-
-    uc_engine* uc = nullptr;
-    if (uc_open(UC_ARCH_M68K, UC_MODE_BIG_ENDIAN, &uc) != UC_ERR_OK) {
-        run.machine.error = "unicorn: open";
-        return run;
-    }
-    uc_ctl_set_cpu_model(uc, UC_CPU_M68K_M68000);
-    uc_mem_map(uc, 0, kRam, UC_PROT_ALL);
-    uc_mem_write(uc, kLoad, code.data(), code.size());
-    uint32_t sp = kStackTop;
-    uc_reg_write(uc, UC_M68K_REG_A7, &sp);
-    const uc_err err = uc_emu_start(uc, kLoad, kLoad + 4, 0, 5'000'000);
-    uint32_t pc = 0;
-    uc_reg_read(uc, UC_M68K_REG_PC, &pc);
-    if (err != UC_ERR_OK)
-        run.machine.error = std::string("unicorn: ") + uc_strerror(err);
-    else if (pc != kLoad + 4)
+    run.symbols = o.symbols;
+    // _main returns to the loop after the first instruction, a bsr.w of 4 bytes.
+    run.machine = RunCode(o.text, kLoad, kLoad + 4, 5'000'000);
+    if (run.machine.error.rfind("stopped at", 0) == 0)
         run.machine.error = "did not return from _main";
-    for (int i = 0; i < 8; ++i) {
-        uc_reg_read(uc, UC_M68K_REG_D0 + i, &run.machine.d[static_cast<std::size_t>(i)]);
-        uc_reg_read(uc, UC_M68K_REG_A0 + i, &run.machine.a[static_cast<std::size_t>(i)]);
-    }
-    run.machine.memory.resize(kRam);
-    uc_mem_read(uc, 0, run.machine.memory.data(), kRam);
-    uc_close(uc);
     return run;
 }
 

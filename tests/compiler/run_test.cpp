@@ -7,10 +7,10 @@ namespace qor::compiler::test {
 namespace {
 
 ProgramRun Compile(const std::string& source) {
-    Project& project = *new Project;  // kept for the symbols' lifetime of the test; small leak
-    AddModule(project, "M", source);
+    const auto project = std::make_unique<Project>();
+    AddModule(*project, "M", source);
     RecordingOutput out;
-    const CompileResult r = CompileProject(project, out);
+    const CompileResult r = CompileProject(*project, out);
     EXPECT_FALSE(r.Failed) << out.All();
     if (r.Failed) return {};
     ExpectRegistersClean(r);

@@ -467,42 +467,4 @@ std::string ToGnuSyntax(const std::string& text) {
     return out;
 }
 
-GnuImage GnuAssemble(const std::string& gnuText, uint32_t base) {
-    GnuImage image;
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("qor_library_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path src = dir / "t.s", obj = dir / "t.o", elf = dir / "t.elf", bin = dir / "t.bin",
-                   log = dir / "log.txt", syms = dir / "syms.txt";
-    std::ofstream(src) << gnuText;
-    auto run = [&](const std::string& cmd) {
-        return std::system((cmd + " >" + log.string() + " 2>&1").c_str());
-    };
-    auto readLog = [&] {
-        std::ifstream in(log);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    char baseText[32];
-    std::snprintf(baseText, sizeof baseText, "0x%x", base);
-    if (run("m68k-linux-gnu-as -m68000 --register-prefix-optional -o " + obj.string() + " " +
-            src.string()) != 0 ||
-        run("m68k-linux-gnu-ld -N -Ttext=" + std::string(baseText) + " --no-undefined -e 0 -o " +
-            elf.string() + " " + obj.string()) != 0 ||
-        run("m68k-linux-gnu-objcopy -O binary " + elf.string() + " " + bin.string()) != 0) {
-        image.error = readLog();
-        if (image.error.empty()) image.error = "GNU as failed";
-        fs::remove_all(dir);
-        return image;
-    }
-    std::ifstream in(bin, std::ios::binary);
-    image.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::system(("m68k-linux-gnu-nm " + elf.string() + " >" + syms.string()).c_str());
-    std::ifstream symIn(syms);
-    std::string addr, type, name;
-    while (symIn >> addr >> type >> name)
-        image.symbols[name] = static_cast<uint32_t>(std::stoul(addr, nullptr, 16));
-    fs::remove_all(dir);
-    return image;
-}
-
 }  // namespace qor::librarytest

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/GnuAs.h"
+
 namespace qor::librarytest {
 
 // The lines of a text cut at CR LF. Fails the calling test when a bare LF or CR is found.
@@ -26,14 +28,10 @@ int RomCallOffset(const std::string& name);
 // The text in GNU as syntax (registers without %, hex with 0x, ROM_CALL spelled out through $C8).
 std::string ToGnuSyntax(const std::string& text);
 
-struct GnuImage {
-    std::string error;                        // assembler messages; empty when it assembled
-    std::vector<uint8_t> bytes;               // .text then .data, from address 0
-    std::map<std::string, uint32_t> symbols;  // label addresses
-};
-
-// Assembles text (already in GNU syntax) with m68k-linux-gnu-as -m68000 and links it at base.
-// Undefined labels are errors.
-GnuImage GnuAssemble(const std::string& gnuText, uint32_t base);
+// Assembles text (already in GNU syntax) with GNU as and links it at base. Undefined labels are
+// errors.
+inline test::GnuObject GnuAssemble(const std::string& gnuText, uint32_t base) {
+    return test::GnuLink(gnuText, base, "--register-prefix-optional", "-N --no-undefined -e 0");
+}
 
 }  // namespace qor::librarytest

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "LineCheck.h"
-#include "M68kRunner.h"
 #include "TestBuild.h"
+#include "support/M68k.h"
 
 namespace qor::librarytest {
 namespace {
@@ -66,7 +66,7 @@ public:
         return std::string(bytes.begin(), bytes.end() - 1);
     }
 
-    M68kRunner cpu;
+    test::M68k cpu;
 
 private:
     // The built-in between a wrapper that keeps the return address aside, so the text finds its
@@ -81,9 +81,9 @@ private:
             "entry:\n\tmove.l (a7)+,retsave\n" + ToGnuSyntax(code) +
             "\tmove.l retsave,-(a7)\n\trts\nretsave:\n\t.long 0\nrand:\n\tmove.w #" +
             std::to_string(randValue) + ",d0\n\trts\n";
-        const GnuImage image = GnuAssemble(gnu, CodeBase);
-        EXPECT_EQ(image.error, "");
-        return cache[{name, randValue}] = image.bytes;
+        const test::GnuObject image = GnuAssemble(gnu, CodeBase);
+        EXPECT_EQ(image.errors, "");
+        return cache[{name, randValue}] = image.Bytes();
     }
 };
 

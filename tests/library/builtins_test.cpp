@@ -222,8 +222,8 @@ TEST(BuiltInCode, EveryBuiltInIsAcceptedByOurAssemblerAndGnuAs) {
     all +=
         "_sysdummy:\r\n\trte\r\nGrayOn:\r\nGrayOff:\r\nrand:\r\n\trts\r\n__D_plane:\r\n__L_plane:"
         "\r\n";
-    const GnuImage image = GnuAssemble(ToGnuSyntax(all + t.b.DataText), 0x1000);
-    EXPECT_EQ(image.error, "");
+    const test::GnuObject image = GnuAssemble(ToGnuSyntax(all + t.b.DataText), 0x1000);
+    EXPECT_EQ(image.errors, "");
 }
 
 }  // namespace

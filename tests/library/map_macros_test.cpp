@@ -8,13 +8,16 @@
 
 #include "DrawReference.h"
 #include "LineCheck.h"
-#include "M68kRunner.h"
 #include "TestBuild.h"
 #include "core/compiler/RegisterCheck.h"
 #include "core/library/MapDescription.h"
+#include "support/M68k.h"
+#include "support/RandomTile.h"
 
 namespace qor::librarytest {
 namespace {
+
+using test::RandomTile;
 
 struct Placement {
     std::string name, sprite;
@@ -35,15 +38,6 @@ std::string Description(int w, int h, int top, int left, const std::vector<Place
              "\r\n\r\n";
     }
     return t + "Bitmaps\r\n";
-}
-
-TileData RandomTile(int size, unsigned seed) {
-    std::mt19937 rng(seed);
-    TileData t;
-    t.size = static_cast<int16_t>(size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) t.At(x, y) = static_cast<int16_t>(rng() % 5);
-    return t;
 }
 
 // A project with four tiles, two sprites, one map and its two macros.
@@ -313,9 +307,9 @@ public:
             "\t.even\n_sysmainsp:\n\t.long 0\nstopflag:\n\t.word 0\n__D_plane:\n\t.long " +
             std::to_string(DarkPlane) + "\n__L_plane:\n\t.long " + std::to_string(LightPlane) +
             "\n" + GnuTileData(p.project) + ToGnuSyntax(t.b.MapNamesText);
-        const GnuImage image = GnuAssemble(gnu, CodeBase);
-        EXPECT_EQ(image.error, "");
-        cpu.Write(CodeBase, image.bytes);
+        const test::GnuObject image = GnuAssemble(gnu, CodeBase);
+        EXPECT_EQ(image.errors, "");
+        cpu.Write(CodeBase, image.Bytes());
         symbols = image.symbols;
         heapLimit_ = heapLimit;
         InstallSystem(mapOnCalculator);
@@ -328,7 +322,7 @@ public:
         cpu.Write(MapVar + 2 + static_cast<uint32_t>(light.size()), dark);
     }
 
-    M68kRunner cpu;
+    test::M68k cpu;
     std::map<std::string, uint32_t> symbols;
     std::string helpMessage;
     int grayOffCalls = 0;

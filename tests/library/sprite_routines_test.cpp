@@ -7,11 +7,14 @@
 
 #include "DrawReference.h"
 #include "LineCheck.h"
-#include "M68kRunner.h"
 #include "core/library/Library.h"
+#include "support/M68k.h"
+#include "support/RandomTile.h"
 
 namespace qor::librarytest {
 namespace {
+
+using test::RandomTile;
 
 using library::SpriteRoutineText;
 
@@ -62,8 +65,8 @@ TEST(SpriteRoutines, AllSixTogetherAssembleWithGnuAsAndLabelsAreDistinct) {
             }
         all += text;
     }
-    const GnuImage image = GnuAssemble(ToGnuSyntax(all), CodeBase);
-    ASSERT_EQ(image.error, "");
+    const test::GnuObject image = GnuAssemble(ToGnuSyntax(all), CodeBase);
+    ASSERT_EQ(image.errors, "");
     for (const Shape& s : Shapes) EXPECT_TRUE(image.symbols.count(s.entry)) << s.entry;
     // No routine label may look like a numbered label of the compiler's families.
     const char* families[] = {"Then",     "Else",       "ElseIf",      "EndIf",     "_sysdo",
@@ -86,7 +89,7 @@ struct SpriteInMemory {
     uint32_t light, dark, lightMask, darkMask;
 };
 
-SpriteInMemory PutSprite(M68kRunner& cpu, const TileRows& rows) {
+SpriteInMemory PutSprite(test::M68k& cpu, const TileRows& rows) {
     const int bytes = rows.width / 8;
     auto put = [&](uint32_t at, const std::vector<uint32_t>& values) {
         for (std::size_t r = 0; r < values.size(); ++r)
@@ -102,20 +105,13 @@ SpriteInMemory PutSprite(M68kRunner& cpu, const TileRows& rows) {
     return m;
 }
 
-TileData RandomTile(std::mt19937& rng, int size) {
-    TileData tile;
-    tile.size = static_cast<int16_t>(size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) tile.At(x, y) = static_cast<int16_t>(rng() % 5);
-    return tile;
-}
-
 class RoutineRun : public ::testing::TestWithParam<Shape> {
 protected:
     void SetUp() override {
-        const GnuImage image = GnuAssemble(ToGnuSyntax(SpriteRoutineText(GetParam().k)), CodeBase);
-        ASSERT_EQ(image.error, "");
-        cpu_.Write(CodeBase, image.bytes);
+        const test::GnuObject image =
+            GnuAssemble(ToGnuSyntax(SpriteRoutineText(GetParam().k)), CodeBase);
+        ASSERT_EQ(image.errors, "");
+        cpu_.Write(CodeBase, image.Bytes());
     }
 
     // Draws rows h of the tile at (x, y) and compares both plane areas with the reference.
@@ -188,7 +184,7 @@ protected:
         std::copy(plane.begin(), plane.end(), area.begin() + PlaneOffset);
     }
 
-    M68kRunner cpu_;
+    test::M68k cpu_;
 };
 
 TEST_P(RoutineRun, DrawsEveryColumnExactlyAsTheReference) {

@@ -6,8 +6,9 @@
 
 #include "DrawReference.h"
 #include "LineCheck.h"
-#include "M68kRunner.h"
 #include "TestBuild.h"
+#include "support/M68k.h"
+#include "support/RandomTile.h"
 
 namespace qor::librarytest {
 namespace {
@@ -17,20 +18,11 @@ constexpr uint32_t LightPlane = 0x20000;
 constexpr uint32_t DarkPlane = 0x22000;
 constexpr uint32_t StackTop = 0x3F000;
 
-TileData BallTile(int size, unsigned seed) {
-    std::mt19937 rng(seed);
-    TileData t;
-    t.size = static_cast<int16_t>(size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) t.At(x, y) = static_cast<int16_t>(rng() % 5);
-    return t;
-}
-
 struct TileProject {
     Project project;
     TileProject(int size = 8, const std::string& name = "ball") {
         const int n = AddEntry(project, name, "Tile");
-        project.File(n).Tile = BallTile(size, static_cast<unsigned>(size));
+        project.File(n).Tile = test::RandomTile(size, static_cast<unsigned>(size));
     }
 };
 
@@ -147,13 +139,13 @@ TEST(PutTileRun, EachSizeDrawsExactlyTheTileInBothPlanes) {
         const int flag = size == 8 ? 1 : size == 16 ? 2 : 3;
         ASSERT_TRUE(t.b.SpriteRoutineNeeded[flag]);
         for (const std::string& problem : CheckText(code)) ADD_FAILURE() << problem;
-        const GnuImage image =
+        const test::GnuObject image =
             GnuAssemble(Wrap(ToGnuSyntax(code)) + ToGnuSyntax(library::SpriteRoutineText(flag)) +
                             TileData("ball", rows),
                         CodeBase);
-        ASSERT_EQ(image.error, "");
-        M68kRunner cpu;
-        cpu.Write(CodeBase, image.bytes);
+        ASSERT_EQ(image.errors, "");
+        test::M68k cpu;
+        cpu.Write(CodeBase, image.Bytes());
         std::mt19937 rng(static_cast<unsigned>(size));
         std::vector<uint8_t> light(3840), dark(3840);
         for (auto& b : light) b = static_cast<uint8_t>(rng());
@@ -189,10 +181,10 @@ TEST(DrawBitmapRun, A160By100BitmapChangesOnlyItsCorner) {
     for (uint8_t b : darkBytes) data += "\t.byte " + std::to_string(b) + "\n";
     data += "pic_light:\n";
     for (uint8_t b : lightBytes) data += "\t.byte " + std::to_string(b) + "\n";
-    const GnuImage image = GnuAssemble(Wrap(ToGnuSyntax(code)) + data, CodeBase);
-    ASSERT_EQ(image.error, "");
-    M68kRunner cpu;
-    cpu.Write(CodeBase, image.bytes);
+    const test::GnuObject image = GnuAssemble(Wrap(ToGnuSyntax(code)) + data, CodeBase);
+    ASSERT_EQ(image.errors, "");
+    test::M68k cpu;
+    cpu.Write(CodeBase, image.Bytes());
     std::vector<uint8_t> light(3840, 0x5A), dark(3840, 0xA5);
     cpu.Write(LightPlane, light);
     cpu.Write(DarkPlane, dark);

@@ -5,49 +5,23 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
+#include "support/Files.h"
 
 namespace qor::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder below the system's temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() /
-                ("qor-project-test-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-    // The path of name inside the folder, as a string.
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+using TempDir = test::TempDir;
 
-private:
-    fs::path path_;
-};
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+inline std::string ReadBytes(const std::string& path) { return test::ReadFile(path); }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    test::WriteFile(path, bytes);
 }
 
 inline std::string DataFile(const std::string& name) {

@@ -92,6 +92,42 @@ TEST(ScreenPicture, FillStaysInsideTheVisibleAreaAndIgnoresItsOwnColour) {
     EXPECT_EQ(CountCode(map, ColorBlack), 960 * 256);
 }
 
+// The fill against a plain pixel-by-pixel flood fill, on speckled pictures whose areas wind
+// around each other (runs that split and join again, holes, diagonal gaps that do not connect).
+TEST(ScreenPicture, FillMatchesAPlainFloodFillOnTangledAreas) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ScreenPicture p;
+        p.SetSize(160, 100);  // the grid stays 240 x 128: its hidden pixels must stay untouched
+        for (int x = 1; x <= 240; ++x)
+            for (int y = 1; y <= 128; ++y)
+                p.Set(x, y, static_cast<int>(next() % 100) < 40 + round ? ColorBlack : ColorEmpty);
+        const int sx = 1 + static_cast<int>(next() % 160), sy = 1 + static_cast<int>(next() % 100);
+        const int16_t target = p.At(sx, sy);
+        std::vector<int16_t> expected = p.Pixels();
+        auto cell = [&](int x, int y) -> int16_t& {
+            return expected[static_cast<std::size_t>((x - 1) * 128 + (y - 1))];
+        };
+        std::vector<PixelPoint> todo{{sx, sy}};
+        cell(sx, sy) = ColorLightGrey;
+        while (!todo.empty()) {
+            const PixelPoint q = todo.back();
+            todo.pop_back();
+            for (const PixelPoint n : {PixelPoint{q.x - 1, q.y}, PixelPoint{q.x + 1, q.y},
+                                       PixelPoint{q.x, q.y - 1}, PixelPoint{q.x, q.y + 1}}) {
+                if (n.x < 1 || n.y < 1 || n.x > 160 || n.y > 100 || cell(n.x, n.y) != target)
+                    continue;
+                cell(n.x, n.y) = ColorLightGrey;
+                todo.push_back(n);
+            }
+        }
+        ASSERT_TRUE(p.Fill(sx, sy, ColorLightGrey));
+        EXPECT_TRUE(p.Pixels() == expected);
+    }
+}
+
 TEST(ScreenPicture, EraserWhitensFiveByFiveAroundTheMouse) {
     ScreenPicture p;
     p.MouseDown(Button::Left, 1, 1, ToolEraser, ColorBlack);  // clipped at the corner

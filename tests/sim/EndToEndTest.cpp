@@ -12,22 +12,10 @@
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
 #include "sim/Calculator.h"
+#include "support/Output.h"
 
 namespace qor::sim::test {
 namespace {
-
-class LogOutput : public BuildOutput {
-public:
-    std::string log;
-    int errors = 0;
-    void Clear() override {}
-    void Ekle(const std::string& text, int kind, const SourceRef&) override {
-        log += text + "\n";
-        const bool warning = text.rfind("WARNING", 0) == 0 || text.rfind("Warning", 0) == 0;
-        if ((kind == KindError || kind == KindExpressionError) && !warning) ++errors;
-    }
-    void Status(int, const std::string&) override {}
-};
 
 std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -92,19 +80,19 @@ protected:
         project_->Settings.OnCalcName = "e2e";
         project_->Settings.CompFor89 = 1;
         project_->Settings.CompFor92 = 1;
-        LogOutput out;
+        RecordingOutput out;
         const BuildArtefacts build = BuildProject(*project_, out);
         Outcome o;
-        o.log = out.log;
-        EXPECT_TRUE(build.Compiled) << out.log;
-        EXPECT_EQ(out.errors, 0) << out.log;
+        o.log = qor::test::Log(out);
+        EXPECT_TRUE(build.Compiled) << qor::test::Log(out);
+        EXPECT_EQ(qor::test::ErrorLines(out, false), 0) << qor::test::Log(out);
         for (const auto& problem :
              compiler::CheckRegisters(build.Assembly, compiler::ResultsOf(build.Functions)))
             ADD_FAILURE() << "register check: " << problem.Describe();
         const CalcModel model = ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus;
         const OutputFile* program = build.ProgramFile(model);
         if (program == nullptr) {
-            ADD_FAILURE() << "no program file\n" << out.log;
+            ADD_FAILURE() << "no program file\n" << qor::test::Log(out);
             return o;
         }
         Calculator calc(ti89 ? Model::Ti89 : Model::Ti92Plus);
@@ -163,9 +151,9 @@ TEST_F(EndToEnd, LineTableFindsTheSourceLineOfACrash) {
     }));
     project_->Settings.OnCalcName = "e2e";
     project_->Settings.CompFor89 = 1;
-    LogOutput out;
+    RecordingOutput out;
     const BuildArtefacts build = BuildProject(*project_, out);
-    ASSERT_TRUE(build.Ok()) << out.log;
+    ASSERT_TRUE(build.Ok()) << qor::test::Log(out);
     const LineTable& table = build.Lines;
     std::set<int> lines;
     uint32_t previous = 0;

@@ -80,10 +80,11 @@ target: .word 0
         const RunResult r = RunProgram(file, options);
         EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
     }
-    // Without the relocation entry the pointer stays 0 and the check fails.
+    // Without the relocation entry the pointer stays 0 and the first check fails, by name.
     const RunResult r = RunProgram(WrapVariable(ProgramContents(code), "reloc", 0x21, true));
     EXPECT_EQ(r.state, RunState::Crashed);
-    EXPECT_EQ(r.fault.kind, "illegal instruction");
+    EXPECT_EQ(r.fault.kind,
+              "illegal instruction: check 1 of 2 failed (cmp.l pointer(%pc),%a1 / bne.s bad)");
 }
 
 TEST(Loader, StartsInUserModeWithStackAndTableProbesPass) {

@@ -1,16 +1,19 @@
-// Builds test programs with GNU as (m68k-linux-gnu-as -m68000) and runs them in the simulator.
+// Builds test programs with GNU as and runs them in the simulator; a program that fails one of
+// its own checks says which.
 #include "SimTestSupport.h"
 
+#include "core/Text.h"
 #include "core/calc/RomCalls.h"
 #include "core/calc/VariableFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "support/GnuAs.h"
 
 namespace qor::sim::test {
 namespace {
@@ -23,12 +26,6 @@ constexpr const char* kPrelude = R"(
     jsr (%a0)
     .endm
 )";
-
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
 
 void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) {
     for (const uint8_t b : bytes) out.push_back(b);
@@ -44,28 +41,76 @@ std::string Prelude() {
     return text;
 }
 
-std::vector<uint8_t> Assemble(const std::string& body) {
-    static int counter = 0;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("qor-sim-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(dir);
-    {
-        std::ofstream source(dir / "t.s");
-        source << Prelude() << body << "\n";
+namespace {
+
+// The checks of the programs assembled so far: each program's code and, for each branch to its
+// "bad" label, where that branch now lands and the lines that made the check.
+struct Check {
+    uint32_t offset = 0;
+    std::string lines;
+};
+std::map<std::vector<uint8_t>, std::vector<Check>>& Checks() {
+    static std::map<std::vector<uint8_t>, std::vector<Check>> checks;
+    return checks;
+}
+
+bool IsLabel(const std::string& line, const std::string& label) {
+    const auto first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line.compare(first, label.size(), label) == 0;
+}
+
+// A test program ends its checks in one "bad: illegal", so every failed check would crash at
+// the same place. Each branch to bad gets its own illegal instruction instead, so a crash names
+// the check. Returns the rewritten body and the check texts, in order.
+std::pair<std::string, std::vector<std::string>> SeparateChecks(const std::string& body) {
+    static const std::regex branch(R"(^(\s*b[a-z]{2}(\.[sbw])?\s+)bad\b(.*)$)");
+    std::istringstream in(body);
+    std::string l, previous, out;
+    std::vector<std::string> checks;
+    while (std::getline(in, l)) {
+        std::smatch m;
+        if (std::regex_match(l, m, branch)) {
+            checks.push_back(std::string(TrimLeft(previous)) + " / " + std::string(TrimLeft(l)));
+            out += m[1].str() + "bad_" + std::to_string(checks.size()) + m[3].str() + "\n";
+        } else if (IsLabel(l, "bad:")) {
+            for (std::size_t k = 1; k <= checks.size(); ++k)
+                out += "bad_" + std::to_string(k) + ": illegal\n";
+            out += l + "\n";
+        } else {
+            out += l + "\n";
+        }
+        if (!TrimLeft(l).empty()) previous = l;
     }
-    const std::string command = "cd '" + dir.string() +
-                                "' && m68k-linux-gnu-as -m68000 -o t.o t.s 2> errors.txt && "
-                                "m68k-linux-gnu-objcopy -O binary -j .text t.o t.bin";
-    const int status = std::system(command.c_str());
-    std::vector<uint8_t> bytes;
-    if (status == 0)
-        bytes = ReadAll(dir / "t.bin");
-    else
-        ADD_FAILURE() << "GNU as failed:\n"
-                      << std::string(ReadAll(dir / "errors.txt").begin(),
-                                     ReadAll(dir / "errors.txt").end());
-    std::filesystem::remove_all(dir);
-    return bytes;
+    return {out, checks};
+}
+
+}  // namespace
+
+std::vector<uint8_t> Assemble(const std::string& body) {
+    const auto [separated, checks] = SeparateChecks(body);
+    const qor::test::GnuObject o =
+        qor::test::GnuAssemble(Prelude() + separated + "\n", "", !checks.empty());
+    if (!o.ok) {
+        ADD_FAILURE() << "GNU as failed:\n" << o.errors;
+        return {};
+    }
+    std::vector<Check>& known = Checks()[o.Bytes()];
+    known.clear();
+    for (std::size_t k = 1; k <= checks.size(); ++k)
+        known.push_back({o.symbols.at("bad_" + std::to_string(k)),
+                         "check " + std::to_string(k) + " of " + std::to_string(checks.size()) +
+                             " failed (" + checks[k - 1] + ")"});
+    return o.Bytes();
+}
+
+// When the program crashed on the illegal instruction of a check, the check that failed.
+std::string FailedCheck(const std::vector<uint8_t>& file, uint32_t offset) {
+    for (const auto& [code, checks] : Checks()) {
+        if (std::search(file.begin(), file.end(), code.begin(), code.end()) == file.end()) continue;
+        for (const Check& c : checks)
+            if (c.offset == offset) return c.lines;
+    }
+    return "";
 }
 
 std::vector<uint8_t> WrapVariable(const std::vector<uint8_t>& contents, const std::string& name,
@@ -107,6 +152,10 @@ RunResult RunProgram(const std::vector<uint8_t>& file, const RunOptions& options
     for (const auto& [code, held] : options.keys) calc.QueueKey(code, held);
     result.state = calc.Run(options.milliseconds);
     result.fault = calc.LastFault();
+    if (result.state == RunState::Crashed && result.fault.kind == "illegal instruction") {
+        const std::string check = FailedCheck(file, result.fault.pc - calc.ProgramStart());
+        if (!check.empty()) result.fault.kind += ": " + check;
+    }
     result.seconds = calc.SimulatedSeconds();
     if (result.state == RunState::Returned) calc.Settle();
     result.picture = calc.Picture();

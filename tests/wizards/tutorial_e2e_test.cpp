@@ -53,12 +53,14 @@ protected:
 TEST_F(TutorialRun, ThePagesCodeBuildsAndPlays) {
     const auto blocks = CodeBlocks(ReadBytes(std::string(QOR_SOURCE_DIR) + "/docs/first-game.md"));
     ASSERT_EQ(blocks.size(), 6u);
-    const std::string& main = blocks[0];
+    std::string main = blocks[0];
     const std::string& keys = blocks[1];
     const std::string& camera = blocks[2];
     const std::string& locals = blocks[3];
     const std::string& coins = blocks[4];
 
+    // The page adds the high-score call to MAIN once the wizard has made it.
+    ReplaceOnce(main, "\tPlay\r\n", "\tPlay\r\n\tAddNewScore Score\r\n");
     WriteBytes(dir_ / "Main.qor", main);
     const QorRun loop =
         RunQor("wizard loop " + Project() +

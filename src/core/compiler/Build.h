@@ -4,9 +4,10 @@
 // Nothing here is global: every build is one Build object, so a front end can compile off its
 // user-interface thread and tests can compile in parallel. The built-in generators of the
 // library (core/library/Library.h) reach the build only through LibraryHost. Errors are reported
-// with Report/Fail, which carry the current module and line. Register a5
-// holds the 49-character limit of the string being built (Strings.cpp): code that runs inside a
-// string expression (String functions, built-in or not) keeps a5 unchanged.
+// with Report/Fail, which carry the current module and line. Lines that move a7 are written by
+// the emitter, which keeps Locals in step. Register a5 holds the 49-character limit of the
+// string being built (Strings.cpp): code that runs inside a string expression (String
+// functions, built-in or not) keeps a5 unchanged.
 #pragma once
 
 #include <array>
@@ -170,6 +171,7 @@ public:
     // FindLocal: Locals.Top() when none; FindPublic: Publics.Top() when none.
     int FindLocal(std::string_view name) const { return Locals.Find(name); }
     int FindPublic(std::string_view name) const { return Publics.Find(name); }
+    // Enters a parameter (a record: its fields, then its marker) whose slots the caller pushed.
     void DeclareLocal(std::string_view name, std::string_view type, int size, bool indirect);
     // Exit code of the current routine; with keepTable false the local table is emptied.
     // keepResult: d0 holds a function's result and survives the release of array blocks.

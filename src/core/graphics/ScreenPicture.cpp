@@ -175,27 +175,32 @@ bool ScreenPicture::Fill(int x, int y, int16_t color) {
     if (!Visible(x, y)) return false;
     const int16_t target = At(x, y);
     if (target == color) return false;
-    // A pixel still holding the target has not been filled yet, and a pixel that does not hold
-    // it never will: so neighbours are checked before they are pushed, and again when popped
-    // (another path may have filled them). The order is that of the recursive fill.
+    // A span fill along the columns, which lie next to each other in memory: each seed fills its
+    // whole run of target pixels up and down, then seeds each run of target pixels beside it.
     int16_t* px = pixels_.data();
     const int h = gridHeight_;
-    auto index = [h](int cx, int cy) { return (cx - 1) * h + (cy - 1); };
-    auto open = [&](int cx, int cy) { return Visible(cx, cy) && px[index(cx, cy)] == target; };
-    std::vector<PixelPoint> stack;
-    stack.reserve(static_cast<size_t>(width_ + height_) * 4);
-    stack.push_back({x, y});
-    while (!stack.empty()) {
-        const PixelPoint p = stack.back();
-        stack.pop_back();
-        int16_t& v = px[index(p.x, p.y)];
-        if (v != target) continue;
-        v = color;
-        // Pushed in reverse so that left is visited first, then up, right, down.
-        if (open(p.x, p.y + 1)) stack.push_back({p.x, p.y + 1});
-        if (open(p.x + 1, p.y)) stack.push_back({p.x + 1, p.y});
-        if (open(p.x, p.y - 1)) stack.push_back({p.x, p.y - 1});
-        if (open(p.x - 1, p.y)) stack.push_back({p.x - 1, p.y});
+    auto at = [px, h](int cx, int cy) -> int16_t& { return px[(cx - 1) * h + (cy - 1)]; };
+    std::vector<PixelPoint> seeds;
+    seeds.reserve(static_cast<size_t>(width_ + height_));
+    seeds.push_back({x, y});
+    while (!seeds.empty()) {
+        const PixelPoint s = seeds.back();
+        seeds.pop_back();
+        if (at(s.x, s.y) != target) continue;
+        int top = s.y;
+        while (top > 1 && at(s.x, top - 1) == target) --top;
+        int bottom = s.y;
+        while (bottom < height_ && at(s.x, bottom + 1) == target) ++bottom;
+        std::fill(&at(s.x, top), &at(s.x, bottom) + 1, color);
+        for (const int nx : {s.x - 1, s.x + 1}) {
+            if (nx < 1 || nx > width_) continue;
+            bool inRun = false;
+            for (int cy = top; cy <= bottom; ++cy) {
+                const bool open = at(nx, cy) == target;
+                if (open && !inRun) seeds.push_back({nx, cy});
+                inRun = open;
+            }
+        }
     }
     dirty_ = true;
     return true;

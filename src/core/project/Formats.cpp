@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/Text.h"
 #include "core/project/ProjectIO.h"
 
 namespace qor {
@@ -42,7 +43,7 @@ Error TooShort(std::string_view what, std::size_t have, std::size_t need) {
 }
 
 // Splits text into lines at LF, CR LF or a lone CR; a last line without an end still counts.
-std::vector<std::string_view> SplitLines(std::string_view text) {
+std::vector<std::string_view> SplitAtLineEnds(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -52,20 +53,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
         start = i + 1;
     }
     if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
-// Lines ended by LF, each without its LF and one CR before it (the map reader's own rule).
-std::vector<std::string_view> SplitLinesAtLf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t lf = text.find('\n', pos);
-        if (lf == std::string_view::npos) lf = text.size();
-        std::string_view line = text.substr(pos, lf - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        pos = lf + 1;
-    }
     return lines;
 }
 
@@ -234,7 +221,7 @@ std::string WriteAutomation(const AutomationRecord& record) {
 std::string ReadModule(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() + 2);
-    for (std::string_view line : SplitLines(bytes)) {
+    for (std::string_view line : SplitAtLineEnds(bytes)) {
         text.append(line);
         text.append(kCrLf);
     }
@@ -276,7 +263,7 @@ Result<MapFileData> ReadMap(std::string_view bytes) {
     if (bytes.size() - end < blocksSize) return TooShort("map", bytes.size(), end + blocksSize);
 
     MapFileData map;
-    for (std::string_view line : SplitLinesAtLf(bytes.substr(0, end))) {
+    for (std::string_view line : SplitLines(bytes.substr(0, end))) {
         map.text.append(line);
         map.text.append(kCrLf);
     }
@@ -309,7 +296,7 @@ std::string WriteMap(std::string_view text, const TiBitmapData* blocks) {
 // ---- Project file ----
 
 Result<ProjectFileContent> ParseProjectFile(std::string_view text) {
-    const auto lines = SplitLines(text);
+    const auto lines = SplitAtLineEnds(text);
     if (lines.empty() || lines[0] != "QOR project file") return Error{NotAProjectMessage};
     ProjectFileContent content;
     for (std::size_t i = 1; i < lines.size(); ++i) {

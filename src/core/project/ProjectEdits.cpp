@@ -6,31 +6,13 @@
 #include <system_error>
 #include <vector>
 
+#include "core/Text.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/SettingsStore.h"
 
 namespace qor {
 
 namespace {
-
-std::string TrimRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    return s;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t eol = text.find('\n', pos);
-        if (eol == std::string::npos) eol = text.size();
-        std::string line = text.substr(pos, eol - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        pos = eol + 1;
-    }
-    return lines;
-}
 
 // The 20-character form in which frames keep tile names.
 FixedText<20> FrameName(const std::string& name) { return FixedText<20>(name); }
@@ -106,7 +88,8 @@ RenameCheck CheckRename(const Project& project, const std::string& oldName,
 
 int RenameSpriteInMapText(std::string& text, const std::string& oldName,
                           const std::string& newName) {
-    std::vector<std::string> lines = SplitLines(text);
+    const auto views = SplitLines(text);
+    std::vector<std::string> lines(views.begin(), views.end());
     int changed = 0;
     // A placement is "Sprite", its own name, then the sprite-file line.
     for (std::size_t i = 0; i + 2 < lines.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/project/UserInterface.h"
@@ -67,7 +68,8 @@ public:
         SourceRef where;
     };
     std::vector<Line> lines;
-    std::string status[3];  // panels 1 and 2
+    std::string status[3];                               // panels 1 and 2
+    std::vector<std::pair<int, std::string>> statusLog;  // every status text, in order
     int clears = 0;
 
     void Clear() override {
@@ -79,6 +81,7 @@ public:
     }
     void Status(int panel, const std::string& text) override {
         if (panel >= 1 && panel <= 2) status[panel] = text;
+        statusLog.emplace_back(panel, text);
     }
     bool Has(const std::string& text, int kind) const {
         for (const auto& l : lines)

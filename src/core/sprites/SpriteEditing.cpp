@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/Text.h"
 #include "core/sprites/SpriteFrames.h"
 
 namespace qor::sprites {
@@ -11,12 +12,9 @@ namespace {
 
 constexpr const char* kAskActionName = "Enter a new action name:";
 
-std::string TrimEnd(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    return s;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
+// Map descriptions are read at CR LF only (a lone CR or LF stays inside its line), so edits split
+// them the same way.
+std::vector<std::string> SplitCrLfLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -36,11 +34,11 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 // Calls visit(actionLine) for every placement of spriteName showing actionName in map text.
 template <typename Visit>
-void ForEachPlacement(std::vector<std::string>& lines, const std::string& spriteName,
-                      const std::string& actionName, Visit visit) {
+void ForEachPlacement(std::vector<std::string>& lines, std::string_view spriteName,
+                      std::string_view actionName, Visit visit) {
     for (std::size_t i = 0; i + 5 < lines.size(); ++i) {
         if (lines[i] != "Sprite") continue;
-        if (TrimEnd(lines[i + 2]) == spriteName && TrimEnd(lines[i + 5]) == actionName)
+        if (TrimRight(lines[i + 2]) == spriteName && TrimRight(lines[i + 5]) == actionName)
             visit(lines[i + 5]);
     }
 }
@@ -75,12 +73,13 @@ std::vector<int> ReplacePlacedAction(Project& project, const std::string& sprite
     for (int n = 1; n <= MaxFiles; ++n) {
         if (view.File(n).IsFree() || view.File(n).Kind != kinds::Map) continue;
         ProjectFile& f = project.File(n);
-        std::vector<std::string> lines = SplitLines(f.Text);
+        std::vector<std::string> lines = SplitCrLfLines(f.Text);
         bool any = false;
-        ForEachPlacement(lines, TrimEnd(spriteName), TrimEnd(actionName), [&](std::string& line) {
-            line = newAction;
-            any = true;
-        });
+        ForEachPlacement(lines, TrimRight(spriteName), TrimRight(actionName),
+                         [&](std::string& line) {
+                             line = newAction;
+                             any = true;
+                         });
         if (!any) continue;
         f.Text = JoinLines(lines);
         f.Modified = true;
@@ -94,9 +93,9 @@ bool ActionIsPlaced(const Project& project, const std::string& spriteName,
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
         if (f.IsFree() || f.Kind != kinds::Map) continue;
-        std::vector<std::string> lines = SplitLines(f.Text);
+        std::vector<std::string> lines = SplitCrLfLines(f.Text);
         bool any = false;
-        ForEachPlacement(lines, TrimEnd(spriteName), TrimEnd(actionName),
+        ForEachPlacement(lines, TrimRight(spriteName), TrimRight(actionName),
                          [&](std::string&) { any = true; });
         if (any) return true;
     }
@@ -249,7 +248,7 @@ void SpriteEditorModel::SetDuration(int duration) {
 bool SpriteEditorModel::AddAction(UserInterface& ui) {
     const auto answer = ui.InputBox(kAskActionName, "QOR", "");
     if (!answer) return false;
-    const std::string name = TrimEnd(*answer);
+    const std::string name(TrimRight(*answer));
     if (name.empty()) return false;
     if (!sprites::AddAction(sprite_, name)) {
         ui.MsgBox("A sprite can't have more than 100 actions or 600 frames", MessageIcon::Warning);
@@ -265,7 +264,7 @@ bool SpriteEditorModel::RenameAction(UserInterface& ui) {
     changedMaps_.clear();
     const auto answer = ui.InputBox(kAskActionName, "QOR", "");
     if (!answer) return false;
-    const std::string name = TrimEnd(*answer);
+    const std::string name(TrimRight(*answer));
     if (name.empty()) return false;
     FixedText<20>& actionName = sprite_.actionNames[static_cast<std::size_t>(action_ - 1)];
     changedMaps_ =

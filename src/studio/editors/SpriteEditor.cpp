@@ -354,6 +354,12 @@ void SpriteEditor::openEntry(int fileNumber) {
     fillActionCombo();
     ShowGeneralTiles();
     ShowActionTiles();
+    // The layout has a fixed size: the window's frame must hold all of it, title bar included
+    // (it was made as large as the editor alone, which cut off the bottom row).
+    if (QMdiSubWindow* sub = frame()) {
+        sub->resize(sub->sizeHint());
+        mainWindow()->keepInside(sub);
+    }
 }
 
 void SpriteEditor::fillActionCombo() {

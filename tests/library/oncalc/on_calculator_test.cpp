@@ -8,20 +8,12 @@
 #include "core/assembler/Assembler.h"
 #include "core/calc/VariableFile.h"
 #include "core/compiler/Build.h"
+#include "core/project/ScriptedUserInterface.h"
 #include "sim/Calculator.h"
+#include "support/RandomTile.h"
 
 namespace qor::librarytest {
 namespace {
-
-class Output : public BuildOutput {
-public:
-    std::string all;
-    void Clear() override {}
-    void Ekle(const std::string& text, int kind, const SourceRef&) override {
-        all += "[" + std::to_string(kind) + "] " + text + "\n";
-    }
-    void Status(int, const std::string&) override {}
-};
 
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string s;
@@ -43,9 +35,9 @@ struct Machine {
 
     // Compiles and assembles the project, loads the program and, when asked, the map's data file.
     Machine(const Project& project, bool withMapFile) {
-        Output out;
+        RecordingOutput out;
         const compiler::CompileResult r = compiler::CompileProject(project, out);
-        EXPECT_FALSE(r.Failed) << out.all;
+        EXPECT_FALSE(r.Failed) << out.All();
         if (r.Failed) return;
         const ProgramImage image = AssembleProgram(r.Text);
         for (const auto& m : image.messages) ADD_FAILURE() << m.text;
@@ -129,15 +121,6 @@ private:
     int errors_ = 0;
 };
 
-TileData PatternTile(int size, unsigned seed) {
-    std::mt19937 rng(seed);
-    TileData t;
-    t.size = static_cast<int16_t>(size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) t.At(x, y) = static_cast<int16_t>(rng() % 5);
-    return t;
-}
-
 TEST(OnCalculator, PutTileDrawsEachSizeInGrey) {
     Project project;
     const struct {
@@ -147,7 +130,7 @@ TEST(OnCalculator, PutTileDrawsEachSizeInGrey) {
     std::string source = "Procedure MAIN\r\nGrayOn\r\nClearAll\r\n";
     for (const auto& t : tiles) {
         project.File(Add(project, t.name, "Tile")).Tile =
-            PatternTile(t.size, static_cast<unsigned>(t.size));
+            test::RandomTile(t.size, static_cast<unsigned>(t.size));
         source +=
             "PutTile " + std::to_string(t.x) + ", " + std::to_string(t.y) + ", " + t.name + "\r\n";
     }
@@ -184,7 +167,7 @@ struct MapGame {
     int map = 0;
     MapGame(const std::string& mapName) {
         const int tile = Add(project, "hero8", "Tile");
-        project.File(tile).Tile = PatternTile(8, 99);
+        project.File(tile).Tile = test::RandomTile(8, 99);
         const int sprite = Add(project, "hero_spr", "Sprite");
         SpriteData& s = project.File(sprite).Sprite;
         s.actionNames[0] = FixedText<20>("Walk");

@@ -12,21 +12,10 @@
 #include "core/sprites/MapSprites.h"
 #include "core/sprites/SpriteEditing.h"
 #include "sim/Calculator.h"
+#include "support/Output.h"
 
 namespace qor::testing {
 namespace {
-
-class CountingOutput : public BuildOutput {
-public:
-    std::string log;
-    int errors = 0;
-    void Clear() override {}
-    void Ekle(const std::string& text, int kind, const SourceRef&) override {
-        log += text + "\n";
-        if (kind == KindError || kind == KindExpressionError) ++errors;
-    }
-    void Status(int, const std::string&) override {}
-};
 
 std::vector<uint8_t> Bytes(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -74,13 +63,13 @@ protected:
         for (int n = 1; n <= MaxFiles; ++n)
             if (p_.File(n).Kind == kinds::Module) p_.File(n).Text = source;
         p_.Settings.OnCalcName = "e2e";
-        CountingOutput out;
+        RecordingOutput out;
         const BuildArtefacts build = BuildProject(p_, out);
-        EXPECT_TRUE(build.Compiled) << out.log;
-        EXPECT_EQ(out.errors, 0) << out.log;
+        EXPECT_TRUE(build.Compiled) << test::Log(out);
+        EXPECT_EQ(test::ErrorLines(out), 0) << test::Log(out);
         const OutputFile* program = build.ProgramFile(CalcModel::Ti92Plus);
         if (program == nullptr) {
-            ADD_FAILURE() << "no program file\n" << out.log;
+            ADD_FAILURE() << "no program file\n" << test::Log(out);
             return {};
         }
         auto owned = std::make_unique<sim::Calculator>(sim::Model::Ti92Plus);
