@@ -295,6 +295,8 @@ TEST(StudioSession, NewProjectTypeSaveCloseReopenBuildAndRun) {
         << s.output().toStdString();
     EXPECT_TRUE(Eventually(
         [&] { return s.title(mainWindow) == QStringLiteral("Hello - QOR Studio"); }, 10000));
+    // The reopened module's window is named Main at once, in the status bar too.
+    EXPECT_FALSE(s.output().contains(QStringLiteral("Status: Editing Module1")));
 
     // Run (F5) builds the reopened project and runs it in the simulator window.
     ASSERT_TRUE(s.focus(mainWindow));

@@ -46,14 +46,13 @@ public:
     void RefreshExplorer() override { main_->explorer()->Update(); }
     void RefreshTileLists() override { main_->refreshTileLists(); }
     void OpenModuleEditor(int fileNumber) override {
-        ModuleEditor* w = main_->OpenNewModuleWindow();
+        // Named after its member from the start: the status bar announces it by that name.
         const ProjectFile& f = main_->project().File(fileNumber);
+        auto* w = new ModuleEditor(main_);
         w->setFileNumber(fileNumber);
+        main_->addChild(w, ToQ(f.Name));
         w->Yukle(f.Text);
         w->rtb()->setCursorPosition(0, 0);
-        // The status bar named the window by its first caption: it follows the member's name.
-        w->setCaption(ToQ(f.Name));
-        if (w == main_->activeChild()) w->activated();
     }
     void OpenScreenWindow(int fileNumber) override {
         // The entry counts as open once a window shows it.
