@@ -84,7 +84,8 @@ TEST_F(SpriteEditorTest, PlayAdvancesOnTheTimerAndLocksTheFrameCommands) {
         EXPECT_FALSE(editor->button(name)->isEnabled()) << name;
     for (int k = 0; k < 8; ++k) EXPECT_FALSE(editor->actionSlot(k)->marked());
     const QString first = editor->frameLabel()->text();
-    QTRY_VERIFY_WITH_TIMEOUT(editor->frameLabel()->text() != first, 2000);
+    // QTRY_VERIFY returns silently inside a GoogleTest body; wait and assert instead.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->frameLabel()->text() != first; }, 2000));
 
     QTest::mouseClick(editor->playButton(), Qt::LeftButton);
     EXPECT_FALSE(editor->timer().isActive());
