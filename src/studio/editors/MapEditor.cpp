@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/Text.h"
 #include "core/graphics/MapPicture.h"
 #include "core/library/MapDescription.h"
 #include "core/sprites/SpriteFrames.h"
@@ -51,11 +52,15 @@ QToolButton* Arrow(QWidget* parent, Qt::ArrowType arrow) {
     return b;
 }
 
-std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    return s.substr(i);
+std::string Trim(std::string_view s) { return std::string(TrimLeft(TrimRight(s))); }
+
+// A strip tab: one row of arrows and slots at the top of the page.
+QHBoxLayout* StripRow(QWidget* page) {
+    auto* outer = new QVBoxLayout(page);
+    auto* row = new QHBoxLayout;
+    outer->addLayout(row);
+    outer->addStretch(1);
+    return row;
 }
 
 // The floating editors of the placement grid: free text, the project's sprites, numbers with
@@ -200,10 +205,7 @@ QWidget* MapEditor::makeTabs() {
 
 QWidget* MapEditor::makeTileStrip() {
     auto* page = new QWidget(this);
-    auto* outer = new QVBoxLayout(page);
-    auto* row = new QHBoxLayout;
-    outer->addLayout(row);
-    outer->addStretch(1);
+    QHBoxLayout* row = StripRow(page);
     QToolButton* left = Arrow(page, Qt::LeftArrow);
     connect(left, &QToolButton::clicked, this,
             [this] { scrollStrip(tileStripStart_, kinds::Tile, false, -1); });
@@ -226,10 +228,7 @@ QWidget* MapEditor::makeTileStrip() {
 
 QWidget* MapEditor::makeSpriteStrip() {
     auto* page = new QWidget(this);
-    auto* outer = new QVBoxLayout(page);
-    auto* row = new QHBoxLayout;
-    outer->addLayout(row);
-    outer->addStretch(1);
+    QHBoxLayout* row = StripRow(page);
     QToolButton* left = Arrow(page, Qt::LeftArrow);
     connect(left, &QToolButton::clicked, this, [this] {
         scrollStrip(spriteStripStart_, kinds::Sprite, false, -1);
