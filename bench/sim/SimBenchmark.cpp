@@ -1,7 +1,8 @@
 // Simulator speed: 68000 instructions per second on CPU-bound programs, and the multiple of a
-// real 12 MHz calculator (simulated seconds per host second), with every cycle counted.
-#include <chrono>
+// real 12 MHz calculator (simulated seconds per host second), with every cycle counted. Host time
+// is the process's CPU time, so that a busy shared machine does not bend the figures.
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "core/calc/VariableFile.h"
@@ -15,8 +16,8 @@ const std::vector<uint8_t> kAluLoop = {0x22, 0x3c, 0x00, 0x2d, 0xc6, 0xc0, 0x45,
                                        0x00, 0x80, 0x00, 0x34, 0x01, 0x02, 0x42, 0x00, 0x0f,
                                        0xd6, 0x42, 0x34, 0x83, 0x38, 0x12, 0xe3, 0x4c, 0xb9,
                                        0x45, 0x53, 0x81, 0x66, 0xec, 0x4e, 0x75};
-// Screen copy loop: 401 copies of the 3840-byte display with move.l (a0)+,(a1)+ / dbra.
-const std::vector<uint8_t> kCopyLoop = {0x3e, 0x3c, 0x01, 0x90, 0x41, 0xf8, 0x4c, 0x00, 0x43, 0xf9,
+// Screen copy loop: 4001 copies of the 3840-byte display with move.l (a0)+,(a1)+ / dbra.
+const std::vector<uint8_t> kCopyLoop = {0x3e, 0x3c, 0x0f, 0xa0, 0x41, 0xf8, 0x4c, 0x00, 0x43, 0xf9,
                                         0x00, 0x00, 0x90, 0x00, 0x32, 0x3c, 0x03, 0xbf, 0x22, 0xd8,
                                         0x51, 0xc9, 0xff, 0xfc, 0x51, 0xcf, 0xff, 0xea, 0x4e, 0x75};
 
@@ -32,11 +33,10 @@ void Measure(const char* name, const std::vector<uint8_t>& code, bool trace) {
     }
     unsigned long lines = 0;
     if (trace) calc.SetTrace([&](const std::string&) { ++lines; });
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     qor::sim::RunState state = qor::sim::RunState::Running;
     while (state == qor::sim::RunState::Running) state = calc.Run(1000);
-    const double host =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double host = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     const double instructions = static_cast<double>(calc.InstructionCount());
     const double cycles = static_cast<double>(calc.Load().busy);
     std::printf(

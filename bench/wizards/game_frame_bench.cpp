@@ -2,8 +2,8 @@
 // our compiler and assembler and run in the simulator; a frame runs from one score line of the
 // status row to the next. Prints 68000 instructions and clock cycles per frame, standing and
 // walking, so a change that makes the generated code slower shows up.
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -85,8 +85,8 @@ void Measure(const BuildArtefacts& build, sim::Model model, const char* modelNam
 }
 
 // The simulator's own speed on the game: frames per host second and the multiple of a 12 MHz
-// calculator, from the title screen until the game waits for a key (best of three runs, as the
-// machine may be shared).
+// calculator, from the title screen until the game waits for a key. Host time is CPU time, the
+// best of three runs, as the machine may be shared.
 void MeasureHostSpeed(const BuildArtefacts& build) {
     const OutputFile* program = build.ProgramFile(CalcModel::Ti89);
     const auto maps = build.DataFiles(CalcModel::Ti89);
@@ -103,12 +103,11 @@ void MeasureHostSpeed(const BuildArtefacts& build) {
             if (line == "DrawStr 1 1 \"SCORE\" 4") ++scoreLines;
         });
         calc.QueueKey(13, {});
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         sim::RunState state = sim::RunState::Running;
         while (state == sim::RunState::Running && calc.SimulatedSeconds() < 20)
             state = calc.Run(100);
-        const double host =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double host = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         if (best == 0 || host < best) {
             best = host;
             simulated = calc.SimulatedSeconds();

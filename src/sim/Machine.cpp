@@ -80,6 +80,8 @@ void HookBlock(uc_engine*, uint64_t address, uint32_t size, void* user) {
 }
 void HookMemory(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value,
                 void* user) {
+    // A read matters only when it is at an odd address.
+    if (type != UC_MEM_WRITE && (size == 1 || !(address & 1))) return;
     Self(user)->OnMemory(type == UC_MEM_WRITE, static_cast<uint32_t>(address), size,
                          static_cast<uint64_t>(value));
 }
@@ -98,6 +100,22 @@ uint64_t Port700Read(uc_engine*, uint64_t offset, unsigned size, void* user) {
 }
 void Port700Write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
     Self(user)->OnPortWrite(0x700000, static_cast<uint32_t>(offset), size, value);
+}
+
+// Data pages: RAM seen through I/O callbacks. Unicorn 2.0.1 takes every store to mapped RAM
+// through its search for translated code in the page (allocating as it goes); a store through a
+// callback skips that. Accesses come naturally aligned, so never past the region's end.
+uint64_t DataPageRead(uc_engine*, uint64_t offset, unsigned size, void* user) {
+    const auto* page = static_cast<const Machine::DataPage*>(user);
+    const uint8_t* at = page->ram + page->offset + offset;
+    uint64_t value = 0;
+    for (unsigned i = 0; i < size; ++i) value = value << 8 | at[i];
+    return value;
+}
+void DataPageWrite(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
+    const auto* page = static_cast<const Machine::DataPage*>(user);
+    uint8_t* at = page->ram + page->offset + offset;
+    for (unsigned i = size; i-- > 0; value >>= 8) at[i] = static_cast<uint8_t>(value);
 }
 
 std::string Hex(uint32_t value, int digits) {
@@ -207,7 +225,11 @@ Status Machine::Init() {
         return Error{"the 68000 engine lacks the MC68000 model"};
     BuildRom();
     ResetPorts();
-    for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
+    // The first copy of RAM starts as data pages, the mirrors as plain RAM.
+    for (uint32_t page = 0; page < kRamSize / kPage; ++page)
+        dataPages_[page] = {ram_, page * kPage};
+    if (!MapData(0, kRamSize / kPage - 1)) return Error{"cannot map RAM"};
+    for (uint32_t mirror = kRamSize; mirror < kRamMirrorEnd; mirror += kRamSize) {
         if (uc_mem_map_ptr(uc_, mirror, kRamSize, UC_PROT_READ | UC_PROT_WRITE, ram_) !=
             UC_ERR_OK) {
             return Error{"cannot map RAM"};
@@ -390,35 +412,40 @@ void Machine::OnCode(uint32_t address) {
 
 void Machine::OnMemory(bool write, uint32_t address, int size, uint64_t value) {
     if (stopped_) return;
-    if (write && Bus::Decode(address) < kRamMirrorEnd) {
-        // The hook comes before the write: judge the words it touches with the new bytes.
-        auto newByte = [&](uint32_t a) {
-            const uint32_t k = a - address;
-            if (k < static_cast<uint32_t>(size))
-                return static_cast<uint8_t>(value >> (8 * (size - 1 - static_cast<int>(k))));
-            return ram_[a & (kRamSize - 1)];
-        };
-        bool added = false;
-        for (uint32_t start = address - 1; start != address + static_cast<uint32_t>(size);
-             ++start) {
-            const uint32_t offset = start & (kRamSize - 1);
-            if (executable_[offset / kPage] && Untranslatable(newByte(start), newByte(start + 1))) {
-                added |= exits_.insert(offset).second;
-            }
-        }
-        if (added) PushExits();
-        NoteCodeWrite(Bus::Decode(address) & (kRamSize - 1), static_cast<uint32_t>(size));
-    }
     if (size > 1 && (address & 1)) {
         Crash(std::string("address error (") + (size == 2 ? "word" : "long") +
                   (write ? " write" : " read") + " at an odd address)",
               Reg(UC_M68K_REG_PC), true, address);
         return;
     }
-    if (write && Bus::Decode(address) < 0x120 && (ports600_[1] & 0x04)) {
+    const uint32_t bus = Bus::Decode(address);
+    if (!write || bus >= kRamMirrorEnd) return;
+    if (bus < 0x120 && (ports600_[1] & 0x04)) {
         Crash("protected memory violation (write to the vector table)", Reg(UC_M68K_REG_PC), true,
               address);
+        return;
     }
+    // Only pages the CPU executes from hold code (the word before the write counts too).
+    if (!executable_[((bus - 1) & (kRamSize - 1)) / kPage] &&
+        !executable_[((bus + static_cast<uint32_t>(size) - 1) & (kRamSize - 1)) / kPage]) {
+        return;
+    }
+    // The hook comes before the write: judge the words it touches with the new bytes.
+    auto newByte = [&](uint32_t a) {
+        const uint32_t k = a - address;
+        if (k < static_cast<uint32_t>(size))
+            return static_cast<uint8_t>(value >> (8 * (size - 1 - static_cast<int>(k))));
+        return ram_[a & (kRamSize - 1)];
+    };
+    bool added = false;
+    for (uint32_t start = address - 1; start != address + static_cast<uint32_t>(size); ++start) {
+        const uint32_t offset = start & (kRamSize - 1);
+        if (executable_[offset / kPage] && Untranslatable(newByte(start), newByte(start + 1))) {
+            added |= exits_.insert(offset).second;
+        }
+    }
+    if (added) PushExits();
+    NoteCodeWrite(bus & (kRamSize - 1), static_cast<uint32_t>(size));
 }
 
 bool Machine::OnUnmapped(int type, uint32_t address, int size) {
@@ -633,6 +660,12 @@ void Machine::NoteCodeBytes(uint32_t offset, uint32_t length) {
     if (added) PushExits();
 }
 
+bool Machine::MapData(uint32_t first, uint32_t last) {
+    DataPage* region = &dataPages_[first];
+    return uc_mmio_map(uc_, first * kPage, (last - first + 1) * kPage, DataPageRead, region,
+                       DataPageWrite, region) == UC_ERR_OK;
+}
+
 // `page` counts 4 KB pages from address 0 across the mirrors; only that mirror's page becomes
 // executable (each change splits Unicorn's memory map, so we make as few as needed).
 void Machine::EnableExecution(uint32_t page) {
@@ -641,7 +674,19 @@ void Machine::EnableExecution(uint32_t page) {
         executable_[physical] = true;
         NoteCodeBytes(physical * kPage, kPage);
     }
-    uc_mem_protect(uc_, page * kPage, kPage, UC_PROT_ALL);
+    if (page < kRamSize / kPage) {
+        // A data page becomes RAM the CPU can translate; the data pages around it stay one region
+        // each side (Unicorn looks regions up on every access).
+        uint32_t first = page, last = page;
+        while (first > 0 && !mappedExecutable_[first - 1]) --first;
+        while (last + 1 < kRamSize / kPage && !mappedExecutable_[last + 1]) ++last;
+        uc_mem_unmap(uc_, first * kPage, (last - first + 1) * kPage);
+        if (first < page) MapData(first, page - 1);
+        uc_mem_map_ptr(uc_, page * kPage, kPage, UC_PROT_ALL, ram_ + page * kPage);
+        if (page < last) MapData(page + 1, last);
+    } else {
+        uc_mem_protect(uc_, page * kPage, kPage, UC_PROT_ALL);
+    }
     mappedExecutable_[page] = true;
     PushExits();
 }

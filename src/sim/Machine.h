@@ -122,6 +122,12 @@ public:
     }
     void Settle() { display_.Settle(LcdAddress()); }
 
+    // A page of the first copy of RAM while the CPU has not executed from it.
+    struct DataPage {
+        uint8_t* ram;
+        uint32_t offset;
+    };
+
     // Callbacks from Unicorn.
     void OnBlock(uint32_t address, uint32_t size);
     void OnCode(uint32_t address);
@@ -200,6 +206,8 @@ private:
     }
     void HandleVectorStub(int vector);
     void EnableExecution(uint32_t page);
+    // Maps pages first..last of the first copy of RAM as one region of data pages.
+    bool MapData(uint32_t first, uint32_t last);
     void NoteCodeBytes(uint32_t offset, uint32_t length);
     void PushExits();
     bool HandleExit();
@@ -302,6 +310,7 @@ private:
     // exception ourselves.
     std::array<bool, kRamSize / 0x1000> executable_{};
     std::array<bool, kRamMirrorEnd / 0x1000> mappedExecutable_{};  // by page of each mirror
+    std::array<DataPage, kRamSize / 0x1000> dataPages_{};
     uint32_t programBase_ = 0;
     std::set<uint32_t> exits_;  // RAM offsets
     int pendingPage_ = -1;
