@@ -63,6 +63,42 @@ TEST(Cpu, FaultReportNamesTheInstruction) {
         << r.fault.Describe() << " / " << base.fault.Describe();
 }
 
+// Code the program copies into free RAM runs there, and the RAM on both sides of it keeps what
+// the CPU writes (the pages around the new code page are remapped).
+TEST(Cpu, CodeCopiedIntoDataRunsAndTheRamAroundItStaysIntact) {
+    const RunResult r = RunSource(R"(
+        move.l #0x12345678,0x30ffc
+        move.l #0x9abcdef0,0x32000
+        lea 0x31000,%a0
+        lea routine(%pc),%a1
+        move.w (%a1)+,(%a0)+
+        move.w (%a1)+,(%a0)+
+        moveq #0,%d0
+        jsr 0x31000
+        cmp.l #42,%d0
+        bne.s bad
+        cmp.l #0x12345678,0x30ffc
+        bne.s bad
+        cmp.l #0x9abcdef0,0x32000
+        bne.s bad
+        move.w #0x1111,0x30ffe
+        move.w #0x2222,0x32000
+        cmp.l #0x12341111,0x30ffc
+        bne.s bad
+        cmp.l #0x2222def0,0x32000
+        bne.s bad
+        cmp.l #0x2222def0,0x72000       | the same bytes through the first mirror
+        bne.s bad
+        cmp.l #0x12341111,0x70ffc
+        bne.s bad
+        rts
+bad:    illegal
+routine: moveq #42,%d0
+        rts
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+}
+
 TEST(Cpu, ProgramMayReplaceVectorsWhenProtectionIsOff) {
     // Install a division-by-zero handler that skips the faulting instruction, and an AI5 handler.
     const RunResult r = RunSource(R"(
