@@ -489,22 +489,33 @@ void Machine::DeliverException(int vector, uint32_t stackedPc, int level) {
 void Machine::EnterException() {
     const ExceptionEntry e = entry_;
     entry_ = ExceptionEntry{};
-    const uint32_t sr = bus_.Read16(kSrScratch);
+    const uint32_t sr = PushFrame(bus_.Read16(kSrScratch), e.stackedPc, e.vector, e.level);
+    // An interrupt that is due now is taken before the handler's first instruction, as on the
+    // 68000; here the status register is known exactly.
+    if (const int level = TakeDueInterrupt(sr); level > 0) {
+        PushFrame(sr, Reg(UC_M68K_REG_PC), kVectorAutoBase + level, level);
+        waitingForKey_ = false;
+        idle_ = false;
+    }
+    InvalidateWritten();
+}
+
+uint32_t Machine::PushFrame(uint32_t sr, uint32_t stackedPc, int vector, int level) {
     if (!(sr & 0x2000)) SetReg(UC_M68K_REG_SR, sr | 0x2000);  // switch to the supervisor stack
     const uint32_t sp = Reg(UC_M68K_REG_A7) - 6;
     bus_.Write16(sp, static_cast<uint16_t>(sr));
-    bus_.Write32(sp + 2, e.stackedPc);
+    bus_.Write32(sp + 2, stackedPc);
     SetReg(UC_M68K_REG_A7, sp);
     uint32_t newSr = (sr | 0x2000) & ~0x8000u;
-    if (e.level >= 0) newSr = (newSr & ~0x0700u) | (static_cast<uint32_t>(e.level) << 8);
+    if (level >= 0) newSr = (newSr & ~0x0700u) | (static_cast<uint32_t>(level) << 8);
     SetReg(UC_M68K_REG_SR, newSr);
-    const uint32_t handler = bus_.Read32(static_cast<uint32_t>(e.vector) * 4);
+    const uint32_t handler = bus_.Read32(static_cast<uint32_t>(vector) * 4);
     SetReg(UC_M68K_REG_PC, handler);
-    if (e.level >= 1) {
-        Charge(VectorStub(e.vector), kInterruptCycles);
-        if (handler != VectorStub(e.vector)) handlers_.push_back({e.level, sp});
+    if (level >= 1) {
+        Charge(VectorStub(vector), kInterruptCycles);
+        if (handler != VectorStub(vector)) handlers_.push_back({level, sp});
     }
-    InvalidateWritten();
+    return newSr;
 }
 
 void Machine::ReturnFromException() {
@@ -738,20 +749,26 @@ void Machine::InvalidateWritten() {
     });
 }
 
-bool Machine::TryInterrupt() {
-    if (pendingInterrupts_ == 0) return false;
-    const uint32_t sr = Reg(UC_M68K_REG_SR);
+int Machine::TakeDueInterrupt(uint32_t sr) {
     const int mask = static_cast<int>((sr >> 8) & 7);
     for (int level = 7; level >= 1; --level) {
         if (!(pendingInterrupts_ & (1 << level))) continue;
-        if (level <= mask && level != 7) return false;
+        if (level <= mask && level != 7) return 0;
         pendingInterrupts_ = static_cast<uint8_t>(pendingInterrupts_ & ~(1 << level));
-        DeliverException(kVectorAutoBase + level, Reg(UC_M68K_REG_PC), level);
-        waitingForKey_ = false;
-        idle_ = false;
-        return true;
+        return level;
     }
-    return false;
+    return 0;
+}
+
+bool Machine::TryInterrupt() {
+    // An exception on its way in takes a due interrupt itself, once it knows SR.
+    if (pendingInterrupts_ == 0 || entry_.vector >= 0) return false;
+    const int level = TakeDueInterrupt(Reg(UC_M68K_REG_SR));
+    if (level == 0) return false;
+    DeliverException(kVectorAutoBase + level, Reg(UC_M68K_REG_PC), level);
+    waitingForKey_ = false;
+    idle_ = false;
+    return true;
 }
 
 void Machine::ProcessEvents() {
@@ -824,7 +841,7 @@ RunState Machine::Run(uint64_t cycles) {
         const bool interrupted = TryInterrupt();
         if (waitingForKey_ && !keyQueue_.empty()) waitingForKey_ = false;
         const uint64_t next = NextEvent(target);
-        if (!interrupted && (waitingForKey_ || idle_)) {
+        if (!interrupted && entry_.vector < 0 && (waitingForKey_ || idle_)) {
             now_ = std::max(now_ + 1, next);
             continue;
         }

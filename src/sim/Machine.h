@@ -194,6 +194,12 @@ private:
     void StopCpu();
     void DeliverException(int vector, uint32_t stackedPc, int level);
     void EnterException();
+    // Pushes an exception frame on the supervisor stack and starts the vector's handler; the
+    // new status register.
+    uint32_t PushFrame(uint32_t sr, uint32_t stackedPc, int vector, int level);
+    // The highest pending interrupt the mask of sr lets through, taken off the pending ones; 0
+    // when none.
+    int TakeDueInterrupt(uint32_t sr);
     void ReturnFromException();
     bool TryInterrupt();
     void ProcessEvents();

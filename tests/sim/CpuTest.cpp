@@ -140,6 +140,39 @@ bad:    illegal
     EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
 }
 
+// An interrupt that falls due as a trap is taken goes on top of the trap's frame: both handlers
+// run, each returns where it should. The loop traps every few dozen cycles, so most of the 256 Hz
+// interrupts meet a trap.
+TEST(Cpu, InterruptDueAtATrapRunsBeforeTheTrapHandler) {
+    const RunResult r = RunSource(R"(
+        movem.l %d3-%d7/%a2-%a6,-(%sp)
+        bclr.b #2,0x600001
+        lea tick(%pc),%a0
+        move.l %a0,0x64          | level 1
+        lea count(%pc),%a0
+        move.l %a0,0xA0          | trap #8
+        bset.b #2,0x600001
+        moveq #0,%d3
+        moveq #0,%d4
+        move.l #40000,%d1
+loop:   trap #8
+        subq.l #1,%d1
+        bne.s loop
+        cmp.l #40000,%d3
+        bne.s bad
+        cmp.l #20,%d4            | some 0.1 s of 256 Hz interrupts
+        blt.s bad
+        movem.l (%sp)+,%d3-%d7/%a2-%a6
+        rts
+bad:    illegal
+tick:   addq.l #1,%d4
+        rte
+count:  addq.l #1,%d3
+        rte
+)");
+    EXPECT_EQ(r.state, RunState::Returned) << r.fault.Describe();
+}
+
 // Time slices end and interrupts arrive between any two instructions of a long loop; the
 // condition codes must survive every one of them.
 TEST(Cpu, ConditionCodesSurviveSlicesAndInterrupts) {
