@@ -2,6 +2,7 @@
 // our compiler and assembler and run in the simulator; a frame runs from one score line of the
 // status row to the next. Prints 68000 instructions and clock cycles per frame, standing and
 // walking, so a change that makes the generated code slower shows up.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -83,6 +84,43 @@ void Measure(const BuildArtefacts& build, sim::Model model, const char* modelNam
         1 / seconds);
 }
 
+// The simulator's own speed on the game: frames per host second and the multiple of a 12 MHz
+// calculator, from the title screen until the game waits for a key (best of three runs, as the
+// machine may be shared).
+void MeasureHostSpeed(const BuildArtefacts& build) {
+    const OutputFile* program = build.ProgramFile(CalcModel::Ti89);
+    const auto maps = build.DataFiles(CalcModel::Ti89);
+    double best = 0, simulated = 0, frames = 0;
+    for (int run = 0; run < 3; ++run) {
+        sim::Calculator calc(sim::Model::Ti89);
+        if (program == nullptr || maps.empty() || !calc.AddDataFile(Bytes(maps[0]->bytes)) ||
+            !calc.LoadProgram(Bytes(program->bytes))) {
+            std::printf("cannot load the game\n");
+            return;
+        }
+        uint64_t scoreLines = 0;
+        calc.SetTrace([&](const std::string& line) {
+            if (line == "DrawStr 1 1 \"SCORE\" 4") ++scoreLines;
+        });
+        calc.QueueKey(13, {});
+        const auto start = std::chrono::steady_clock::now();
+        sim::RunState state = sim::RunState::Running;
+        while (state == sim::RunState::Running && calc.SimulatedSeconds() < 20)
+            state = calc.Run(100);
+        const double host =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (best == 0 || host < best) {
+            best = host;
+            simulated = calc.SimulatedSeconds();
+            frames = static_cast<double>(scoreLines / 2);
+        }
+    }
+    std::printf(
+        "Host speed (TI-89, to the end of the game): %5.0f frames in %5.2f s = %6.0f frames per "
+        "host s, %5.2f simulated s = %5.1f x a 12 MHz calculator\n",
+        frames, best, frames / best, simulated, simulated / best);
+}
+
 }  // namespace
 
 int main() {
@@ -94,5 +132,6 @@ int main() {
         Measure(build, sim::Model::Ti89, "TI-89", walking);
         Measure(build, sim::Model::Ti92Plus, "TI-92+", walking);
     }
+    MeasureHostSpeed(build);
     return 0;
 }

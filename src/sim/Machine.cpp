@@ -177,9 +177,9 @@ void Machine::BuildRom() {
     put32(kRomTable + 4 * 0x2F, romBase_ + kRomScrRect);
     put32(kRomTable + 4 * 0x440, romBase_ + kRomVersion);
     put16(kRomExitStub, 0x4E75);
-    put16(kRomReadSr, 0x40F9);
-    put32(kRomReadSr + 2, kSrScratch);
-    put16(kRomReadSr + 6, 0x4E71);
+    put16(kRomExceptionEntry, 0x40F9);  // move.w sr,(kSrScratch).l
+    put32(kRomExceptionEntry + 2, kSrScratch);
+    put16(kRomExceptionEntryTrap, 0x4E40);                                      // trap #0
     for (uint32_t v = 0; v < 256; ++v) put16(kRomVectorStubs + 2 * v, 0x4E73);  // rte
 }
 
@@ -347,7 +347,10 @@ void Machine::Crash(const std::string& kind, uint32_t pc, bool hasAddress, uint3
 // put back the block's address), so the slice must resume at the block itself: resuming at the
 // stale PC runs that instruction twice (a `dbra` that had just fallen through loops again).
 void Machine::OnBlock(uint32_t address, uint32_t size) {
-    if (stopped_ || readingSr_) return;
+    if (stopped_) return;
+    // The exception entry belongs to the exception: it always runs, its cycles are the
+    // exception's.
+    if (Bus::Decode(address) == romBase_ + kRomExceptionEntry) return;
     SettleBranch(address);
     if (address & 1) {
         Crash("address error (instruction fetch at an odd address)", address, true, address);
@@ -367,10 +370,11 @@ void Machine::OnBlock(uint32_t address, uint32_t size) {
 }
 
 void Machine::OnCode(uint32_t address) {
-    if (stopped_ || readingSr_) return;
+    if (stopped_) return;
     const uint32_t bus = Bus::Decode(address);
     if (bus < kRamMirrorEnd) return;
     const uint32_t offset = bus - romBase_;
+    if (offset == kRomExceptionEntry || offset == kRomExceptionEntryTrap) return;
     if (offset == kRomExitStub) {
         RefundFrom(address);  // the system's own code, not the program's
         state_ = RunState::Returned;
@@ -447,34 +451,31 @@ bool Machine::OnUnmapped(int type, uint32_t address, int size) {
     return false;
 }
 
-uint16_t Machine::ReadStatusRegister() {
-    const uint32_t pc = Reg(UC_M68K_REG_PC);
-    const bool wasStopped = stopped_;
-    readingSr_ = true;
-    stopped_ = false;
-    uc_emu_start(uc_, romBase_ + kRomReadSr, 0, 0, 0);
-    readingSr_ = false;
-    stopped_ = wasStopped;
-    SetReg(UC_M68K_REG_PC, pc);
-    return bus_.Read16(kSrScratch);
-}
-
+// The exception takes effect in the next instruction the CPU runs: the entry stores SR, and its
+// trap (EnterException) builds the frame and starts the handler.
 void Machine::DeliverException(int vector, uint32_t stackedPc, int level) {
     SettleBranch(stackedPc);
-    const uint32_t sr = ReadStatusRegister();
+    entry_ = ExceptionEntry{vector, stackedPc, level};
+    SetReg(UC_M68K_REG_PC, romBase_ + kRomExceptionEntry);
+}
+
+void Machine::EnterException() {
+    const ExceptionEntry e = entry_;
+    entry_ = ExceptionEntry{};
+    const uint32_t sr = bus_.Read16(kSrScratch);
     if (!(sr & 0x2000)) SetReg(UC_M68K_REG_SR, sr | 0x2000);  // switch to the supervisor stack
     const uint32_t sp = Reg(UC_M68K_REG_A7) - 6;
     bus_.Write16(sp, static_cast<uint16_t>(sr));
-    bus_.Write32(sp + 2, stackedPc);
+    bus_.Write32(sp + 2, e.stackedPc);
     SetReg(UC_M68K_REG_A7, sp);
     uint32_t newSr = (sr | 0x2000) & ~0x8000u;
-    if (level >= 0) newSr = (newSr & ~0x0700u) | (static_cast<uint32_t>(level) << 8);
+    if (e.level >= 0) newSr = (newSr & ~0x0700u) | (static_cast<uint32_t>(e.level) << 8);
     SetReg(UC_M68K_REG_SR, newSr);
-    const uint32_t handler = bus_.Read32(static_cast<uint32_t>(vector) * 4);
+    const uint32_t handler = bus_.Read32(static_cast<uint32_t>(e.vector) * 4);
     SetReg(UC_M68K_REG_PC, handler);
-    if (level >= 1) {
-        Charge(VectorStub(vector), kInterruptCycles);
-        if (handler != VectorStub(vector)) handlers_.push_back({level, sp});
+    if (e.level >= 1) {
+        Charge(VectorStub(e.vector), kInterruptCycles);
+        if (handler != VectorStub(e.vector)) handlers_.push_back({e.level, sp});
     }
     InvalidateWritten();
 }
@@ -494,6 +495,10 @@ void Machine::OnInterrupt(uint32_t number) {
     const uint32_t pc = Reg(UC_M68K_REG_PC);
     if (number == kExcRte) {
         ReturnFromException();
+        return;
+    }
+    if (entry_.vector >= 0 && Bus::Decode(pc) == romBase_ + kRomExceptionEntryTrap) {
+        EnterException();
         return;
     }
     // The faulting instruction and the rest of its block did not run; the exception did.
@@ -605,12 +610,15 @@ void Machine::OnPortWrite(uint32_t base, uint32_t offset, unsigned size, uint64_
 
 void Machine::PushExits() {
     std::vector<uint64_t> list;
-    list.reserve(exits_.size() * (kRamMirrorEnd / kRamSize) + 1);
+    list.reserve(exits_.size() + 1);
+    // Unicorn drops the translated code at every exit each time emulation starts, so only the
+    // mirrors that may execute there get one.
     for (const uint32_t offset : exits_) {
-        for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize)
-            list.push_back(mirror + offset);
+        for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
+            if (mappedExecutable_[(mirror + offset) / kPage]) list.push_back(mirror + offset);
+        }
     }
-    list.push_back(romBase_ + kRomReadSr + 6);  // end of the status register snippet
+    list.push_back(romBase_ + kRomSize - 2);  // never reached: the list is never empty
     uc_ctl_set_exits(uc_, list.data(), list.size());
 }
 
@@ -634,6 +642,8 @@ void Machine::EnableExecution(uint32_t page) {
         NoteCodeBytes(physical * kPage, kPage);
     }
     uc_mem_protect(uc_, page * kPage, kPage, UC_PROT_ALL);
+    mappedExecutable_[page] = true;
+    PushExits();
 }
 
 // The CPU stopped at an exit: a coprocessor opcode is next (line 1111 on a 68000), or the byte

@@ -44,7 +44,10 @@ inline constexpr uint32_t kRomVersion = 0x320;
 inline constexpr uint32_t kRomTable = 0x1000;
 inline constexpr uint32_t kRomTableEntries = 0x608;
 inline constexpr uint32_t kRomExitStub = 0x2F00;
-inline constexpr uint32_t kRomReadSr = 0x2F10;        // move.w sr,(kSrScratch).l
+// move.w sr,(kSrScratch).l / trap #0: the CPU stores its own status register (condition codes
+// included) on the way into an exception; the trap is where the frame is built.
+inline constexpr uint32_t kRomExceptionEntry = 0x2F10;
+inline constexpr uint32_t kRomExceptionEntryTrap = kRomExceptionEntry + 6;
 inline constexpr uint32_t kRomVectorStubs = 0x3000;   // 256 two-byte stubs (rte)
 inline constexpr uint32_t kRomRoutineStubs = 0x4000;  // one two-byte stub (rts) per table slot
 
@@ -183,8 +186,8 @@ private:
     void SetReg(int id, uint32_t value);
     void Crash(const std::string& kind, uint32_t pc, bool hasAddress = false, uint32_t address = 0);
     void StopCpu();
-    uint16_t ReadStatusRegister();
     void DeliverException(int vector, uint32_t stackedPc, int level);
+    void EnterException();
     void ReturnFromException();
     bool TryInterrupt();
     void ProcessEvents();
@@ -298,13 +301,20 @@ private:
     // executable page is an exit: the CPU stops before translating it and we take the line 1111
     // exception ourselves.
     std::array<bool, kRamSize / 0x1000> executable_{};
+    std::array<bool, kRamMirrorEnd / 0x1000> mappedExecutable_{};  // by page of each mirror
     uint32_t programBase_ = 0;
     std::set<uint32_t> exits_;  // RAM offsets
     int pendingPage_ = -1;
-    // Unicorn's register read of SR lacks the condition codes, so the CPU stores SR itself
-    // (a move from SR in ROM) whenever we build an exception frame; exceptions raised inside
-    // emulation wait here until it has stopped.
-    bool readingSr_ = false;
+    // Unicorn's register read of SR lacks the condition codes, so an exception starts with the
+    // CPU storing SR itself (kRomExceptionEntry) and its frame is built at the entry's trap,
+    // within the same emulation run. Exceptions raised inside emulation wait here until it has
+    // stopped.
+    struct ExceptionEntry {
+        int vector = -1;  // -1: none
+        uint32_t stackedPc = 0;
+        int level = -1;
+    };
+    ExceptionEntry entry_;
     int pendingVector_ = -1;
     uint32_t pendingPc_ = 0;
 };
