@@ -4,7 +4,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qor::sim {
@@ -38,8 +41,15 @@ public:
         if (address >= kRamMirrorEnd) return;  // ROM and unmapped space ignore host writes
         const uint32_t offset = address & (kRamSize - 1);
         ram_[offset] = value;
-        dirtyLow_ = std::min(dirtyLow_, offset);
-        dirtyHigh_ = std::max(dirtyHigh_, offset + 1);
+        const uint32_t page = offset / kDirtyPage;
+        if (!(dirtyPages_ >> page & 1)) {
+            dirtyPages_ |= uint64_t{1} << page;
+            dirtyLow_[page] = offset;
+            dirtyHigh_[page] = offset + 1;
+        } else {
+            dirtyLow_[page] = std::min(dirtyLow_[page], offset);
+            dirtyHigh_[page] = std::max(dirtyHigh_[page], offset + 1);
+        }
     }
     void Write16(uint32_t a, uint16_t v) {
         Write8(a, static_cast<uint8_t>(v >> 8));
@@ -54,21 +64,25 @@ public:
     uint8_t* Ram() { return ram_; }
     const uint8_t* Ram() const { return ram_; }
 
-    // The RAM range written since the last call (offsets into RAM); empty when high <= low.
-    bool TakeDirty(uint32_t& low, uint32_t& high) {
-        low = dirtyLow_;
-        high = dirtyHigh_;
-        dirtyLow_ = kRamSize;
-        dirtyHigh_ = 0;
-        return high > low;
+    // Calls visit(low, high) for the RAM written since the last call (offsets into RAM, high
+    // exclusive), one range per 4 KB page, so that writes to the stack and to a far buffer do
+    // not cover the code between them.
+    template <typename Visit>
+    void TakeDirty(Visit visit) {
+        for (uint64_t pages = std::exchange(dirtyPages_, 0); pages != 0; pages &= pages - 1) {
+            const auto page = static_cast<size_t>(std::countr_zero(pages));
+            visit(dirtyLow_[page], dirtyHigh_[page]);
+        }
     }
 
 private:
     uint8_t* ram_;
     const std::vector<uint8_t>* rom_;
     uint32_t romBase_;
-    uint32_t dirtyLow_ = kRamSize;
-    uint32_t dirtyHigh_ = 0;
+    static constexpr uint32_t kDirtyPage = 0x1000;
+    static_assert(kRamSize / kDirtyPage <= 64);
+    uint64_t dirtyPages_ = 0;  // bit n: page n has a written range
+    std::array<uint32_t, kRamSize / kDirtyPage> dirtyLow_{}, dirtyHigh_{};
 };
 
 }  // namespace qor::sim

@@ -346,7 +346,7 @@ Status Machine::StartProgram(const CalcVariable& program) {
     SetReg(UC_M68K_REG_SR, 0x0000);  // user mode, interrupts enabled
     SetReg(UC_M68K_REG_A7, sp);
     SetReg(UC_M68K_REG_PC, base);
-    bus_.TakeDirty(sp, sp);
+    bus_.TakeDirty([](uint32_t, uint32_t) {});
     state_ = RunState::Running;
     return Status::Success();
 }
@@ -724,14 +724,18 @@ bool Machine::HandleExit() {
 }
 
 void Machine::InvalidateWritten() {
-    uint32_t low, high;
-    if (!bus_.TakeDirty(low, high)) return;
-    NoteCodeBytes(low, high - low);
-    NoteCodeWrite(low, high - low);
-    // Translated code of the written bytes is dropped in every mirror that may execute it.
-    for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
-        uc_ctl_remove_cache(uc_, mirror + low, mirror + high);
-    }
+    bus_.TakeDirty([this](uint32_t low, uint32_t high) {
+        const uint32_t page = low / kPage;
+        // The word before the range counts too: its second byte may have changed.
+        if (!executable_[page] && !executable_[((low - 1) & (kRamSize - 1)) / kPage]) return;
+        NoteCodeBytes(low, high - low);
+        NoteCodeWrite(low, high - low);
+        // Translated code of the written bytes is dropped in every mirror that executes there.
+        for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
+            if (mappedExecutable_[(mirror + low) / kPage])
+                uc_ctl_remove_cache(uc_, mirror + low, mirror + high);
+        }
+    });
 }
 
 bool Machine::TryInterrupt() {
