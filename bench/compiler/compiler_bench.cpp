@@ -65,11 +65,11 @@ int main(int argc, char** argv) {
     }
     int f = project->FreeEntry();
     project->File(f).Name = "Main";
-    project->File(f).Kind = "Module";
+    project->File(f).Kind = qor::FileKind::Module;
     project->File(f).Text = mainText;
     f = project->FreeEntry();
     project->File(f).Name = "Routines";
-    project->File(f).Kind = "Module";
+    project->File(f).Kind = qor::FileKind::Module;
     project->File(f).Text = routines;
 
     double best = 1e30;

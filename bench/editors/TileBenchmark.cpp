@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     Project project;
     const int n = project.FreeEntry();
     project.File(n).Name = "Bench";
-    project.File(n).Kind = "Tile";
+    project.File(n).Kind = FileKind::Tile;
     graphics::TileEditModel model(project, n);
     model.Load(tile);
     graphics::ToolState tools;

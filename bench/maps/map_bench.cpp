@@ -38,13 +38,13 @@ int MakeProject(qor::Project& p) {
     using namespace qor;
     const int tile = p.FreeEntry();
     p.File(tile).Name = "Big";
-    p.File(tile).Kind = std::string(kinds::Tile);
+    p.File(tile).Kind = FileKind::Tile;
     p.File(tile).Tile.size = 32;
     for (int i = 0; i < 32 * 32; ++i)
         p.File(tile).Tile.pixels[static_cast<std::size_t>(i)] = static_cast<int16_t>(1 + i % 4);
     const int sprite = p.FreeEntry();
     p.File(sprite).Name = "Hero";
-    p.File(sprite).Kind = std::string(kinds::Sprite);
+    p.File(sprite).Kind = FileKind::Sprite;
     p.File(sprite).Sprite = SpriteData::New("Hero");
     for (int f = 0; f < 2; ++f) {
         SpriteFrame& fr = p.File(sprite).Sprite.frames[static_cast<std::size_t>(f)];
@@ -52,7 +52,7 @@ int MakeProject(qor::Project& p) {
     }
     const int map = p.FreeEntry();
     p.File(map).Name = "World";
-    p.File(map).Kind = std::string(kinds::Map);
+    p.File(map).Kind = FileKind::Map;
     p.File(map).Link = static_cast<int16_t>(p.FreeMapRun());
     for (int k = 0; k < MapBlocks; ++k) {
         p.Bitmap(p.File(map).Link + k).width = ScreenWidth;

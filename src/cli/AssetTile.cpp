@@ -48,12 +48,12 @@ Status AddMemberLine(const Project& project, const std::string& name, const std:
 // The entry that takes the tile: a new one, or with replace the existing Tile of that name.
 Result<int> TargetEntry(const Project& project, const std::string& name, bool replace) {
     if (auto ok = CheckMemberFileName(name); !ok) return Error{ok.Message()};
-    if (auto ok = CheckLabelName(name, kinds::Tile); !ok) return Error{ok.Message()};
+    if (auto ok = CheckLabelName(name, FileKind::Tile); !ok) return Error{ok.Message()};
     if (const int n = project.FindByName(name); n != 0) {
         if (!replace)
             return Error{"There is another file named " + name + " in the current project"};
-        if (project.File(n).Kind != kinds::Tile)
-            return Error{name + " is a " + project.File(n).Kind +
+        if (project.File(n).Kind != FileKind::Tile)
+            return Error{name + " is a " + std::string(KindName(project.File(n).Kind)) +
                          ", not a Tile: it cannot be replaced by a tile"};
         return n;
     }
@@ -95,8 +95,8 @@ int ImportTileAsset(const std::string& projectPath, const std::string& file,
     const bool added = entry.IsFree();
     if (added) {
         entry.Name = name;
-        entry.Kind = std::string(kinds::Tile);
-        entry.FileName = name + std::string(KindExtension(kinds::Tile));
+        entry.Kind = FileKind::Tile;
+        entry.FileName = name + std::string(KindExtension(FileKind::Tile));
     }
     // Every member file lives in the project folder, as a save in the studio would put it.
     const std::string filePath = project->Settings.ProjectFolder() + entry.FileName;

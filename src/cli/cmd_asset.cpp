@@ -30,12 +30,12 @@ const Importer kImporters[] = {
 };
 
 struct Exporter {
-    std::string_view kind;
+    FileKind kind;
     int (*run)(const Project& project, int fileNumber, const std::string& outPath);
 };
 const Exporter kExporters[] = {
-    {kinds::Tile, ExportTileAsset},
-    {kinds::TiBitmap, ExportBitmapAsset},
+    {FileKind::Tile, ExportTileAsset},
+    {FileKind::TiBitmap, ExportBitmapAsset},
 };
 
 int Usage() {
@@ -74,9 +74,9 @@ int Export(const std::vector<std::string>& args) {
     if (n == 0) return AssetFail("there is no file named " + name + " in the project", kRefused);
     for (const Exporter& ex : kExporters)
         if (project->File(n).Kind == ex.kind) return ex.run(*project, n, outPath);
-    return AssetFail(
-        name + " is a " + project->File(n).Kind + "; only tiles and TiBitmaps are pictures",
-        kRefused);
+    return AssetFail(name + " is a " + std::string(KindName(project->File(n).Kind)) +
+                         "; only tiles and TiBitmaps are pictures",
+                     kRefused);
 }
 
 int Asset(const std::vector<std::string>& args) {

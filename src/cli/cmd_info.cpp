@@ -34,7 +34,8 @@ int Info(const std::vector<std::string>& args) {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = view.File(n);
         if (f.IsFree()) continue;
-        std::printf("%d\t%s\t%s\t%s\n", n, f.Name.c_str(), f.Kind.c_str(), f.FileName.c_str());
+        std::printf("%d\t%s\t%s\t%s\n", n, f.Name.c_str(), std::string(KindName(f.Kind)).c_str(),
+                    f.FileName.c_str());
     }
     return 0;
 }

@@ -110,7 +110,7 @@ int AddMap(Project& p, const std::string& name, int w, int h, int link) {
     const int n = p.FreeEntry();
     ProjectFile& f = p.File(n);
     f.Name = name;
-    f.Kind = std::string(kinds::Map);
+    f.Kind = FileKind::Map;
     f.Link = static_cast<int16_t>(link);
     f.Text = "MapInfo\r\nMapWidth\r\n " + std::to_string(w) + "\r\nMapHeight\r\n " +
              std::to_string(h) + "\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n 0\r\n\r\nSprite\r\n";

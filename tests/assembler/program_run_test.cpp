@@ -144,7 +144,7 @@ TEST(ProgramRun, NumbersInTextAndStringFunctionsAtTheLimit) {
     Project project;
     const int n = project.FreeEntry();
     project.File(n).Name = "M";
-    project.File(n).Kind = "Module";
+    project.File(n).Kind = FileKind::Module;
     std::string text;
     for (const char* line : {
              "Procedure MAIN",

@@ -65,7 +65,7 @@ struct InProcedure {
 inline void AddModule(Project& project, const std::string& name, const std::string& text) {
     const int n = project.FreeEntry();
     project.File(n).Name = name;
-    project.File(n).Kind = "Module";
+    project.File(n).Kind = FileKind::Module;
     project.File(n).Text = text;
 }
 

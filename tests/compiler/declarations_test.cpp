@@ -133,7 +133,7 @@ TEST(Modules, SpriteEntriesDefineTypesAndLinesAfterARoutineBelongToIt) {
     Project project;
     const int s = project.FreeEntry();
     project.File(s).Name = "hero";
-    project.File(s).Kind = "Sprite";
+    project.File(s).Kind = FileKind::Sprite;
     AddModule(project, "M",
               Source({"Procedure MAIN", "Local h as hero", "h.frNo = 2", "Procedure Q",
                       "Local n as Integer", "Public late as Integer", "n = 4"}));

@@ -73,7 +73,7 @@ TEST(Driver, TilePlanesAndBitmapPlanes) {
     Project project;
     const int t = project.FreeEntry();
     project.File(t).Name = "ball";
-    project.File(t).Kind = "Tile";
+    project.File(t).Kind = FileKind::Tile;
     project.File(t).Tile.size = 8;
     project.File(t).Tile.At(0, 0) = ColorWhite;
     for (int x = 1; x < 8; ++x) project.File(t).Tile.At(x, 0) = ColorEmpty;
@@ -81,12 +81,12 @@ TEST(Driver, TilePlanesAndBitmapPlanes) {
         for (int x = 0; x < 8; ++x) project.File(t).Tile.At(x, y) = ColorBlack;
     const int u = project.FreeEntry();
     project.File(u).Name = "t";
-    project.File(u).Kind = "Tile";
+    project.File(u).Kind = FileKind::Tile;
     project.File(u).Tile.size = 16;
     project.File(u).Tile.At(15, 0) = ColorDarkGrey;
     const int v = project.FreeEntry();
     project.File(v).Name = "pic";
-    project.File(v).Kind = "TiBitmap";
+    project.File(v).Kind = FileKind::TiBitmap;
     project.File(v).Link = 3;
     project.Bitmap(3).width = 240;
     project.Bitmap(3).height = 128;
@@ -299,7 +299,7 @@ TEST(Driver, GraphicsNamesThatCannotBeLabels) {
         Project project;
         const int n = project.FreeEntry();
         project.File(n).Name = c.name;
-        project.File(n).Kind = c.kind;
+        project.File(n).Kind = KindFromName(c.kind);
         project.File(n).Link = 1;
         AddModule(project, "M", "Procedure MAIN\r\n");
         RecordingOutput out;

@@ -44,7 +44,7 @@ TEST(TipTable, HeaderLinesAndCaretCases) {
 TEST(Completions, KeywordsBuiltInsAndProjectNamesByPrefix) {
     Project project;
     project.File(1).Name = "Main";
-    project.File(1).Kind = kinds::Module;
+    project.File(1).Kind = FileKind::Module;
     project.File(1).Text =
         "Procedure MAIN:\r\nFunction LoadLevel(n as Integer) as Integer\r\nType Level\r\n";
     TipTable t;

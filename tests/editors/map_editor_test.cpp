@@ -22,12 +22,12 @@ class MapEditorTest : public StudioFixture {
 protected:
     void SetUp() override {
         StudioFixture::SetUp();
-        const int t = addEntry("Block", kinds::Tile);
+        const int t = addEntry("Block", FileKind::Tile);
         TileData& tile = project().File(t).Tile;
         tile.size = 16;
         for (int x = 0; x < 16; ++x)
             for (int y = 0; y < 16; ++y) tile.At(x, y) = ColorBlack;
-        hero = addEntry("Hero", kinds::Sprite);
+        hero = addEntry("Hero", FileKind::Sprite);
         project().File(hero).Sprite.frames[0].tileName.Set("Block");
         editor = NewMap(*main);
         ASSERT_NE(editor, nullptr);

@@ -20,10 +20,10 @@ protected:
     void SetUp() override {
         StudioFixture::SetUp();
         for (const char* name : {"Walk1", "Walk2"}) {
-            const int n = addEntry(name, kinds::Tile);
+            const int n = addEntry(name, FileKind::Tile);
             project().File(n).Tile.At(0, 0) = ColorBlack;
         }
-        hero = addEntry("Hero", kinds::Sprite);
+        hero = addEntry("Hero", FileKind::Sprite);
         SpriteFrame& f = project().File(hero).Sprite.frames[0];
         f.tileName.Set("Walk1");
         main->openEditor(hero);
@@ -119,7 +119,7 @@ TEST_F(SpriteEditorTest, NewSpriteFromTheFileMenu) {
     auto* w = qobject_cast<SpriteEditor*>(main->activeChild());
     ASSERT_NE(w, nullptr);
     const ProjectFile& f = project().File(w->fileNumber());
-    EXPECT_EQ(f.Kind, kinds::Sprite);
+    EXPECT_EQ(f.Kind, FileKind::Sprite);
     EXPECT_EQ(f.Sprite.actionNames[0].Trimmed(), "Action_1");
     EXPECT_EQ(w->caption(), QString::fromStdString(f.Name));
     EXPECT_EQ(main->statusText(1), "Editing " + w->caption());

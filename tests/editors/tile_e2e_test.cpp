@@ -53,7 +53,7 @@ TEST_F(TileEndToEnd, DrawnTileShowsOnTheCalculatorScreen) {
     stroke(e, {{1, 8}});
 
     const int tile = e->fileNumber();
-    const int module = addEntry("Main", kinds::Module);
+    const int module = addEntry("Main", FileKind::Module);
     project().File(module).Text =
         "Procedure MAIN\r\nGrayOn\r\nClearAll\r\nPutTile 40, 20, Tile1\r\nWaitKey\r\nGrayOff\r\n";
     place(tile, "Tile1.til");

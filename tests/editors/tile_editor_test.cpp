@@ -63,7 +63,7 @@ protected:
 
 TEST_F(TileEditorTest, NewTileOpensAnEntryWithTheToolboxOnABlackPencil) {
     EXPECT_EQ(entry().Name, "Tile1");
-    EXPECT_EQ(entry().Kind, "Tile");
+    EXPECT_EQ(entry().Kind, FileKind::Tile);
     EXPECT_TRUE(entry().IsOpen);
     EXPECT_EQ(editor->caption(), "Tile1");
     EXPECT_TRUE(box->isVisible());
@@ -180,7 +180,7 @@ TEST_F(TileEditorTest, CopyPasteClearAndDuplicate) {
     EXPECT_EQ(dup.Name, "Tile2");
     EXPECT_EQ(dup.Tile.name, "Tile2");
     EXPECT_EQ(dup.Tile.At(3, 3), ColorBlack);
-    EXPECT_EQ(dup.Kind, "Tile");
+    EXPECT_EQ(dup.Kind, FileKind::Tile);
     EXPECT_EQ(copy->caption(), "Tile2");
 }
 
@@ -216,7 +216,7 @@ TEST_F(TileEditorTest, ShadeCancelChangesNothingAndApplyIsOneStep) {
 }
 
 TEST_F(TileEditorTest, OpeningATileEntryAndClosingTheLastEditorHidesTheToolbox) {
-    const int n = addEntry("Brick", kinds::Tile);
+    const int n = addEntry("Brick", FileKind::Tile);
     project().File(n).Tile.size = 16;
     project().File(n).Tile.At(15, 15) = ColorDarkGrey;
     main->openEditor(n);

@@ -137,7 +137,7 @@ protected:
         n = project.FreeEntry();
         ProjectFile& f = project.File(n);
         f.Name = "Hero";
-        f.Kind = std::string(kinds::Tile);
+        f.Kind = FileKind::Tile;
         f.Tile = Drawn(8, {"#"});
         f.Tile.name = "Hero";
         model.SetFileNumber(n);

@@ -54,7 +54,7 @@ inline const Project& EmptyProject() {
 inline int AddEntry(Project& project, const std::string& name, const std::string& kind) {
     const int n = project.FreeEntry();
     project.File(n).Name = name;
-    project.File(n).Kind = kind;
+    project.File(n).Kind = KindFromName(kind);
     return n;
 }
 

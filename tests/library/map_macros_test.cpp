@@ -265,7 +265,7 @@ std::string GnuTileData(const Project& project) {
     std::string t;
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
-        if (f.Kind != "Tile") continue;
+        if (f.Kind != FileKind::Tile) continue;
         const TileRows rows = RowsOf(f.Tile);
         const char* directive = rows.width == 8 ? ".byte" : rows.width == 16 ? ".word" : ".long";
         for (const auto& [suffix, values] :

@@ -13,23 +13,23 @@ namespace {
 struct Fixture {
     Project p;
     Fixture() {
-        add(1, "Grass", kinds::Tile);
-        add(2, "Rock", kinds::Tile);
-        add(3, "Hero", kinds::Sprite);
+        add(1, "Grass", FileKind::Tile);
+        add(2, "Rock", FileKind::Tile);
+        add(3, "Hero", FileKind::Sprite);
         p.File(3).Sprite = SpriteData::New("Hero");
         for (int k : {0, 1, 2}) {
             p.File(3).Sprite.frames[static_cast<size_t>(k)].action = 1;
             p.File(3).Sprite.frames[static_cast<size_t>(k)].tileName.Set(k == 1 ? "Rock" : "Grass");
         }
-        add(4, "Level", kinds::Map);
+        add(4, "Level", FileKind::Map);
         p.File(4).Text = "Sprite\r\nplayer\r\nHero\r\nSprite\r\nenemy\r\nHero \r\nBitmaps\r\n";
         p.File(4).Link = 1;
         for (int k = 1; k <= MapBlocks; ++k) p.Bitmap(k).width = 240;
     }
-    void add(int n, const char* name, std::string_view kind) {
+    void add(int n, const char* name, FileKind kind) {
         p.File(n).Name = name;
-        p.File(n).Kind = std::string(kind);
-        if (kind == kinds::Tile) p.File(n).Tile.name = name;
+        p.File(n).Kind = kind;
+        if (kind == FileKind::Tile) p.File(n).Tile.name = name;
     }
 };
 
@@ -68,20 +68,20 @@ TEST(ProjectEdits, RenameChecks) {
 TEST(ProjectEdits, NamesThatCannotBeLabelsAreRefusedForTilesAndTiBitmapsOnly) {
     struct Case {
         const char* name;
-        std::string_view kind;
+        FileKind kind;
         const char* says;  // empty: accepted
     } cases[] = {
-        {"Brick_2", kinds::Tile, ""},
-        {"_x", kinds::TiBitmap, ""},
-        {"my tile", kinds::Tile, "a blank can't be part of a label"},
-        {"a\tb", kinds::TiBitmap, "a TAB can't be part of a label"},
-        {"x.y", kinds::Tile, "the character \".\" can't be part of a label"},
-        {"caf\xe9", kinds::Tile, "the character \"\xe9\""},
-        {"bell\x07", kinds::Tile, "the control character 7"},
-        {"2up", kinds::Tile, "can't start with a digit"},
-        {"", kinds::Tile, "it is empty"},
-        {"My Module", kinds::Module, ""},
-        {"Big Map", kinds::Map, ""},
+        {"Brick_2", FileKind::Tile, ""},
+        {"_x", FileKind::TiBitmap, ""},
+        {"my tile", FileKind::Tile, "a blank can't be part of a label"},
+        {"a\tb", FileKind::TiBitmap, "a TAB can't be part of a label"},
+        {"x.y", FileKind::Tile, "the character \".\" can't be part of a label"},
+        {"caf\xe9", FileKind::Tile, "the character \"\xe9\""},
+        {"bell\x07", FileKind::Tile, "the control character 7"},
+        {"2up", FileKind::Tile, "can't start with a digit"},
+        {"", FileKind::Tile, "it is empty"},
+        {"My Module", FileKind::Module, ""},
+        {"Big Map", FileKind::Map, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +147,7 @@ TEST(NewProject, MakesItsFolderAndSavesAtOnce) {
     Workspace ws{ui, WorkspaceHooks::None(), dir.Path().string()};
     Project p;
     p.File(7).Name = "Old";
-    p.File(7).Kind = kinds::Module;
+    p.File(7).Kind = FileKind::Module;
     ASSERT_TRUE(CreateProject(p, ws, {"Space Race", "Race", true, false}, "Procedure MAIN:\r\n"));
     EXPECT_TRUE(ui.saveDialogTitles.empty());  // nothing asked
     EXPECT_EQ(p.FindByName("Old"), 0);

@@ -34,25 +34,25 @@ void FillProject(Project& p) {
 
     ProjectFile& module = p.File(1);
     module.Name = "Module1";
-    module.Kind = kinds::Module;
+    module.Kind = FileKind::Module;
     module.Text = "Procedure MAIN:\r\n\tWaitKey";
 
     ProjectFile& tile = p.File(2);
     tile.Name = "Tile1";
-    tile.Kind = kinds::Tile;
+    tile.Kind = FileKind::Tile;
     tile.Tile.name = "Tile1";
     tile.Tile.size = 16;
     tile.Tile.At(5, 6) = ColorDarkGrey;
 
     ProjectFile& sprite = p.File(3);
     sprite.Name = "Sprite1";
-    sprite.Kind = kinds::Sprite;
+    sprite.Kind = FileKind::Sprite;
     sprite.Sprite = SpriteData::New("Sprite1");
     sprite.Sprite.frames[0].tileName.Set("Tile1");
 
     ProjectFile& map = p.File(4);
     map.Name = "Map1";
-    map.Kind = kinds::Map;
+    map.Kind = FileKind::Map;
     map.Text = MapText({"Sprite1"});
     map.Link = 1;
     const auto blocks = MapBlocksFilled();
@@ -60,7 +60,7 @@ void FillProject(Project& p) {
 
     ProjectFile& bitmap = p.File(5);
     bitmap.Name = "TiBitmap1";
-    bitmap.Kind = kinds::TiBitmap;
+    bitmap.Kind = FileKind::TiBitmap;
     bitmap.Link = 9;
     p.Bitmap(9).width = 160;
     p.Bitmap(9).height = 100;
@@ -68,7 +68,7 @@ void FillProject(Project& p) {
 
     ProjectFile& automation = p.File(6);
     automation.Name = "Map1Init";
-    automation.Kind = kinds::AutomationInit;
+    automation.Kind = FileKind::AutomationInit;
     automation.Link = 4;
 }
 
@@ -122,7 +122,7 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     for (int k = 0; k < MapBlocks; ++k)
         EXPECT_EQ(p.Bitmap(p.File(map).Link + k), f.project->Bitmap(1 + k));
     EXPECT_EQ(p.Bitmap(p.File(bitmap).Link), f.project->Bitmap(9));
-    EXPECT_EQ(p.File(automation).Kind, kinds::AutomationInit);
+    EXPECT_EQ(p.File(automation).Kind, FileKind::AutomationInit);
     EXPECT_EQ(p.File(automation).Link, map);
     EXPECT_EQ(g.ui.status1, "Project open: Game.qpr");
     EXPECT_EQ(g.ui.status2, "Game");
@@ -206,7 +206,8 @@ TEST(ProjectIO, FailingMembersAreReportedAndTheLoadGoesOn) {
     EXPECT_EQ(p.UsedCount(), 2);
     EXPECT_EQ(p.File(1).Name, "Good");
     EXPECT_EQ(p.File(2).Name, "Sp");
-    for (int n = 3; n <= 10; ++n) EXPECT_TRUE(p.File(n).Kind.empty()) << n;  // nothing half-filled
+    for (int n = 3; n <= 10; ++n)
+        EXPECT_EQ(p.File(n).Kind, FileKind::None) << n;  // nothing half-filled
     EXPECT_EQ(p.FreeMapRun(), 1);
     EXPECT_EQ(p.FreeBitmapSlot(), 1);
     const auto texts = f.Texts();
@@ -284,7 +285,7 @@ TEST(AddOneFile, RefusalsLeaveTheTableAsItWas) {
     r.mapName.Set("Level9");
     WriteBytes(d + "Init.aut", WriteAutomation(r));
     f.project->File(1).Name = "Hero";
-    f.project->File(1).Kind = kinds::Tile;
+    f.project->File(1).Kind = FileKind::Tile;
     for (int i = 1; i <= 500; ++i) f.project->Bitmap(i).width = 240;
 
     struct Case {
@@ -303,7 +304,7 @@ TEST(AddOneFile, RefusalsLeaveTheTableAsItWas) {
         ASSERT_EQ(f.ui.messages.size(), 1u);
         EXPECT_EQ(f.ui.messages[0].text, c.message);
         EXPECT_EQ(f.project->UsedCount(), 1);
-        EXPECT_TRUE(f.project->File(2).Kind.empty());
+        EXPECT_EQ(f.project->File(2).Kind, FileKind::None);
     }
     // With slots 493 to 500 free a map is still refused; a TiBitmap gets slot 493.
     for (int i = 493; i <= 500; ++i) f.project->Bitmap(i).width = 0;
@@ -374,7 +375,7 @@ TEST(AddOneFile, BareTileFileNameAddsATileNamedAfterIt) {
     fs::current_path(old);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(f.project->File(1).Name, "Tile1");
-    EXPECT_EQ(f.project->File(1).Kind, kinds::Tile);
+    EXPECT_EQ(f.project->File(1).Kind, FileKind::Tile);
     EXPECT_EQ(f.project->File(1).Tile.name, "Tile1");
     EXPECT_EQ(f.project->File(1).Tile.size, 32);
     EXPECT_EQ(f.hooks.calls, std::vector<std::string>{"tiles"});
@@ -391,7 +392,7 @@ TEST(SaveOneFile, FirstSaveTakesTheChosenNameLaterSavesKeepIt) {
         f.project->Settings.ProjectPath = f.dir / "p.qpr";
         ProjectFile& e = f.project->File(1);
         e.Name = "Module1";
-        e.Kind = kinds::Module;
+        e.Kind = FileKind::Module;
         e.Text = "a\r\nb\r\nc";
         e.Modified = true;
         f.ui.savePaths = {f.dir / c.chosen};
@@ -418,7 +419,7 @@ TEST(SaveOneFile, CancelAndFailureChangeNothing) {
     f.project->Settings.ProjectPath = f.dir / "p.qpr";
     ProjectFile& e = f.project->File(1);
     e.Name = "Tile1";
-    e.Kind = kinds::Tile;
+    e.Kind = FileKind::Tile;
     e.Modified = true;
 
     EXPECT_EQ(SaveOneFile(*f.project, f.ws, 1), SaveOutcome::Cancelled);  // dialog cancelled
@@ -452,7 +453,7 @@ TEST(SaveOneFile, CancelAndFailureChangeNothing) {
     const std::string good = ReadBytes(f.dir / "Good.til");
     e.Tile.At(1, 1) = ColorBlack;
     e.Link = 0;
-    e.Kind = kinds::TiBitmap;  // now without a pool slot: cannot be written
+    e.Kind = FileKind::TiBitmap;  // now without a pool slot: cannot be written
     f.ui.messages.clear();
     EXPECT_EQ(SaveOneFile(*f.project, f.ws, 1), SaveOutcome::Failed);
     EXPECT_EQ(f.ui.messages.size(), 1u);
@@ -486,7 +487,7 @@ TEST(SaveOneFile, MemberFromElsewhereMovesIntoTheProjectFolder) {
 TEST(SaveProject, NewModuleIsNamedBeforeTheProjectFileIsWritten) {
     Fixture f;
     f.project->File(1).Name = "Module1";
-    f.project->File(1).Kind = kinds::Module;
+    f.project->File(1).Kind = FileKind::Module;
     f.project->File(1).Text = "x";
     const std::string folder = (f.dir.Path() / "projects" / "MyProject").string() + "/";
     f.ui.inputs = {std::string("MyProject")};
@@ -507,7 +508,7 @@ TEST(SaveProjectAs, EmptyProjectCancelAndBadFolderName) {
     EXPECT_TRUE(f.ui.status1.empty());
 
     f.project->File(1).Name = "M";
-    f.project->File(1).Kind = kinds::Module;
+    f.project->File(1).Kind = FileKind::Module;
     f.ui.inputs = {std::nullopt};
     EXPECT_EQ(SaveProjectAs(*f.project, f.ws), SaveOutcome::Cancelled);
     f.ui.inputs = {std::string("X")};  // file dialog cancelled
@@ -525,7 +526,7 @@ TEST(SaveProjectAs, EmptyProjectCancelAndBadFolderName) {
 TEST(SaveProjectAs, UnwritableProjectFileShowsTheSystemError) {
     Fixture f;
     f.project->File(1).Name = "M";
-    f.project->File(1).Kind = kinds::Module;
+    f.project->File(1).Kind = FileKind::Module;
     const std::string folder = (f.dir.Path() / "projects" / "P").string() + "/";
     fs::create_directories(folder + "P.qpr");  // a folder where the project file should go
     f.ui.inputs = {std::string("P")};

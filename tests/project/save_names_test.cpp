@@ -19,10 +19,10 @@ TEST(SaveNames, TypedNamesWithoutExtensionGetTheKindsAndTheProjectOpensAgain) {
     RecordingHooks hooks;
     Workspace ws{ui, hooks, (dir.Path() / "projects").string()};
     project.File(1).Name = "Module1";
-    project.File(1).Kind = kinds::Module;
+    project.File(1).Kind = FileKind::Module;
     project.File(1).Text = "Procedure MAIN:\r\n\tWaitKey";
     project.File(2).Name = "Tile1";
-    project.File(2).Kind = kinds::Tile;
+    project.File(2).Kind = FileKind::Tile;
     project.File(2).Tile.name = "Tile1";
     project.File(2).Tile.size = 8;
     project.File(2).Tile.At(1, 2) = ColorBlack;
@@ -70,8 +70,8 @@ TEST(SaveNames, MembersWrittenWithoutExtensionAreReadByTheirContent) {
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     ASSERT_NE(project.FindByName("Main"), 0);
     ASSERT_NE(project.FindByName("Rock"), 0);
-    EXPECT_EQ(project.File(project.FindByName("Main")).Kind, kinds::Module);
-    EXPECT_EQ(project.File(project.FindByName("Rock")).Kind, kinds::Tile);
+    EXPECT_EQ(project.File(project.FindByName("Main")).Kind, FileKind::Module);
+    EXPECT_EQ(project.File(project.FindByName("Rock")).Kind, FileKind::Tile);
     EXPECT_EQ(project.File(project.FindByName("Rock")).Tile.At(3, 3), ColorLightGrey);
 }
 

@@ -29,7 +29,7 @@ void WriteProject(const TempDir& dir) {
     project.Settings.OnCalcName = "showpic";
     const int n = project.FreeEntry();
     project.File(n).Name = "Main";
-    project.File(n).Kind = std::string(kinds::Module);
+    project.File(n).Kind = FileKind::Module;
     project.File(n).Text =
         "Procedure MAIN\r\n\tGrayOn\r\n\tClearAll\r\n\tDrawBitmap "
         "Pic\r\n\tWaitKey\r\n\tGrayOff\r\n";

@@ -32,7 +32,7 @@ class BitmapWindowTest : public StudioFixture {
 protected:
     // A TiBitmap entry of the given size with one black pixel at (3, 4), opened and loaded.
     TiBitmapEditor* open(const std::string& name, int width, int height) {
-        const int n = addEntry(name, kinds::TiBitmap);
+        const int n = addEntry(name, FileKind::TiBitmap);
         const int slot = project().FreeBitmapSlot();
         project().File(n).Link = static_cast<int16_t>(slot);
         TiBitmapData& b = project().Bitmap(slot);
@@ -130,7 +130,7 @@ TEST_F(BitmapWindowTest, GetTileOpensATileEditorWithTheCutOutTile) {
     trigger("mnuGetTile8");
     int tile = 0;
     for (int n = 1; n <= MaxFiles; ++n)
-        if (project().File(n).Kind == kinds::Tile) tile = n;
+        if (project().File(n).Kind == FileKind::Tile) tile = n;
     ASSERT_NE(tile, 0);
     const ProjectFile& f = project().File(tile);
     EXPECT_EQ(f.Tile.size, 8);
@@ -146,7 +146,7 @@ TEST_F(BitmapWindowTest, NewTiBitmapAndClosingTheLastPictureWindowHidesTheToolbo
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->loaded(); }, 2000));
     const ProjectFile& f = project().File(w->fileNumber());
-    EXPECT_EQ(f.Kind, "TiBitmap");
+    EXPECT_EQ(f.Kind, FileKind::TiBitmap);
     EXPECT_EQ(project().Bitmap(f.Link).width, 160);
     EXPECT_EQ(project().Bitmap(f.Link).height, 100);
     EXPECT_TRUE(f.IsOpen);

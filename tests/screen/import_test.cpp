@@ -90,7 +90,7 @@ TEST(BitmapImport, SaveAddsAnEntryOnceAndRefusesTheSameNameAgain) {
     const int n = AddImportedBitmap(project, ui, "Title", b, ImportTi89);
     ASSERT_NE(n, 0);
     const ProjectFile& f = project.File(n);
-    EXPECT_EQ(f.Kind, "TiBitmap");
+    EXPECT_EQ(f.Kind, FileKind::TiBitmap);
     EXPECT_FALSE(f.Saved);
     EXPECT_FALSE(f.IsOpen);
     const TiBitmapData& slot = project.Bitmap(f.Link);

@@ -63,14 +63,14 @@ protected:
 
     void SetMain(const std::string& source) {
         for (int n = 1; n <= 1500; ++n) {
-            if (project_->File(n).Kind == "Module") {
+            if (project_->File(n).Kind == FileKind::Module) {
                 project_->File(n).Text = source;
                 return;
             }
         }
         const int n = project_->FreeEntry();
         project_->File(n).Name = "Main";
-        project_->File(n).Kind = "Module";
+        project_->File(n).Kind = FileKind::Module;
         project_->File(n).Text = source;
     }
 
@@ -465,13 +465,13 @@ TEST_F(EndToEnd, MapScrolledByTheDisplayMacro) {
     if (!OpenDemo()) return;
     int map = 0;
     for (int n = 1; n <= 1500; ++n)
-        if (project_->File(n).Kind == "Map") map = n;
+        if (project_->File(n).Kind == FileKind::Map) map = n;
     ASSERT_NE(map, 0);
     const char* kinds[2][2] = {{"AutomationInit", "ScreenInit"},
                                {"AutomationRender", "ScreenRender"}};
     for (const auto& k : kinds) {
         const int n = project_->FreeEntry();
-        project_->File(n).Kind = k[0];
+        project_->File(n).Kind = KindFromName(k[0]);
         project_->File(n).Name = k[1];
         project_->File(n).Link = static_cast<int16_t>(map);
     }

@@ -151,7 +151,7 @@ TEST(SpriteFrames, TileResolution) {
     // Only tiles count: a module of that name is not a frame's tile.
     const int module = p.FreeEntry();
     p.File(module).Name = "Code";
-    p.File(module).Kind = std::string(kinds::Module);
+    p.File(module).Kind = FileKind::Module;
     f.tileName.Set("Code");
     f.tileNumber = 0;
     EXPECT_EQ(sprites::ResolveFrameTile(p, f), 0);

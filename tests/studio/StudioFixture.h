@@ -46,14 +46,14 @@ protected:
     Project& project() { return main->project(); }
 
     // Puts an entry into the first free place, as the readers would.
-    int addEntry(const std::string& name, std::string_view kind) {
+    int addEntry(const std::string& name, FileKind kind) {
         const int n = project().FreeEntry();
         ProjectFile& f = project().File(n);
         f.Name = name;
-        f.Kind = std::string(kind);
+        f.Kind = kind;
         f.FileName = name;
-        if (kind == kinds::Tile) f.Tile.name = name;
-        if (kind == kinds::Sprite) f.Sprite = SpriteData::New(name);
+        if (kind == FileKind::Tile) f.Tile.name = name;
+        if (kind == FileKind::Sprite) f.Sprite = SpriteData::New(name);
         return n;
     }
 

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(BuildTest, ASecondCompileWhileOneRunsDoesNothing) {
-    addEntry("Main", kinds::Module);
+    addEntry("Main", FileKind::Module);
     std::atomic<int> calls{0};
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -79,7 +79,7 @@ TEST_F(BuildTest, EachBuildStartsWithAnEmptyOutputAndSeesTheEditorsText) {
 TEST_F(BuildTest, DoubleClickOnAnErrorLineOpensTheModuleAtThatLine) {
     const int n = project().FreeEntry();
     project().File(n).Name = "Game";
-    project().File(n).Kind = "Module";
+    project().File(n).Kind = FileKind::Module;
     project().File(n).Text = "Procedure MAIN:\r\n\tClear\r\n\tLocat 1\r\n";
     main->buildRunner().setBuildFunction([](const Project&, const std::string&, BuildOutput& out) {
         out.Ekle("Unknown statement: Locat 1", KindError, SourceRef{"Game", 3});
@@ -172,7 +172,7 @@ namespace {
 TEST_F(StudioFixture, ACrashIsReportedWithItsModuleAndLine) {
     project().Settings.ProjectPath = dir.filePath("p.qpr").toStdString();
     project().Settings.CompFor92 = 0;
-    const int n = addEntry("Main", kinds::Module);
+    const int n = addEntry("Main", FileKind::Module);
     project().File(n).Text = "Procedure MAIN:\r\n\tx = 1\r\n\ty = 2\r\n";
     RecordingOutput out;
     BuildOptions options;

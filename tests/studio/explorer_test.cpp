@@ -34,14 +34,14 @@ class ExplorerTest : public StudioFixture {
 protected:
     void SetUp() override {
         StudioFixture::SetUp();
-        grass = addEntry("Grass", kinds::Tile);
-        hero = addEntry("Hero", kinds::Sprite);
+        grass = addEntry("Grass", FileKind::Tile);
+        hero = addEntry("Hero", FileKind::Sprite);
         SetFrames(project().File(hero).Sprite, {"Grass", "Rock", "Grass"});
-        ghost = addEntry("Ghost", kinds::Sprite);
+        ghost = addEntry("Ghost", FileKind::Sprite);
         SetFrames(project().File(ghost).Sprite, {"Rock", "Grass"});
-        map1 = addEntry("Level1", kinds::Map);
+        map1 = addEntry("Level1", FileKind::Map);
         project().File(map1).Text = MapWithPlacements({"Hero", "Ghost"});
-        map2 = addEntry("Level2", kinds::Map);
+        map2 = addEntry("Level2", FileKind::Map);
         project().File(map2).Text = MapWithPlacements({"Hero"});
         main->explorer()->Update();
     }
@@ -215,7 +215,7 @@ TEST_F(ExplorerTest, DoubleClickOnModulesGroupCreatesAFirstModuleOnlyWhenThereIs
 }
 
 TEST_F(ExplorerTest, AutomationFilesAreNotShown) {
-    const int aut = addEntry("Level1Init", kinds::AutomationInit);
+    const int aut = addEntry("Level1Init", FileKind::AutomationInit);
     project().File(aut).Link = static_cast<int16_t>(map1);
     main->explorer()->Update();
     EXPECT_EQ(node("Level1Init"), nullptr);

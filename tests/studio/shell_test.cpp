@@ -41,8 +41,8 @@ TEST_F(StudioFixture, FirstNewModuleGetsStartTextSecondStartsEmpty) {
 }
 
 TEST_F(StudioFixture, NewNameCountersSkipUsedNamesAndStartAgainInANewProject) {
-    addEntry("Module1", kinds::Module);
-    addEntry("Module2", kinds::Module);
+    addEntry("Module1", FileKind::Module);
+    addEntry("Module2", FileKind::Module);
     main->newModule();
     EXPECT_NE(project().FindByName("Module3"), 0);
     // A first module of the project gets the start text: here Module1 and Module2 exist already.
@@ -210,7 +210,7 @@ TEST(StudioOptionsDialog, ShowsAndReturnsTheOptions) {
 }
 
 TEST_F(StudioFixture, ExternalEmulatorThatCannotStartSaysVirtualTiIsNotRunning) {
-    addEntry("Main", kinds::Module);
+    addEntry("Main", FileKind::Module);
     StudioOptions o = main->options();
     o.EmulatorCommand = "/nonexistent/emulator-program";
     main->setOptions(o);

@@ -210,14 +210,14 @@ TEST(HiScoreWizard, ItemCountText) {
 TEST(HiScoreWizard, CreateAddsTheModuleOnce) {
     Project project;
     project.File(1).Name = "Main";
-    project.File(1).Kind = "Module";
+    project.File(1).Kind = FileKind::Module;
     ScriptedUserInterface ui;
     const HiScoreResult r = CreateHiScoreModule(project, ui, HiScoreSettings{});
     ASSERT_EQ(r.outcome, HiScoreOutcome::Created);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(r.moduleEntry, 2);
     EXPECT_EQ(project.File(2).Name, "HIScore");
-    EXPECT_EQ(project.File(2).Kind, "Module");
+    EXPECT_EQ(project.File(2).Kind, FileKind::Module);
     EXPECT_EQ(project.File(2).Text, HiScoreModuleText(HiScoreSettings{}, 5));
 
     const HiScoreResult again = CreateHiScoreModule(project, ui, HiScoreSettings{});

@@ -96,9 +96,9 @@ TEST(LoopWizardText, AlwaysAndNoCondition) {
 class LoopWizardProject : public ::testing::Test {
 protected:
     void SetUp() override {
-        AddEntry(1, "Main", kinds::Module);
-        AddEntry(2, "Hero", kinds::Sprite);
-        AddEntry(3, "Level", kinds::Map).Text =
+        AddEntry(1, "Main", FileKind::Module);
+        AddEntry(2, "Hero", FileKind::Sprite);
+        AddEntry(3, "Level", FileKind::Map).Text =
             "MapInfo\r\nMapWidth\r\n 2\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n "
             "0\r\n\r\n"
             "Sprite\r\nPlayer1             \r\nHero\r\n 10\r\n 20\r\nWalk                "
@@ -107,10 +107,10 @@ protected:
             "\r\nTrue\r\n\r\nBitmaps\r\n";
         project_.File(3).Link = 1;
     }
-    ProjectFile& AddEntry(int n, const char* name, std::string_view kind) {
+    ProjectFile& AddEntry(int n, const char* name, FileKind kind) {
         ProjectFile& e = project_.File(n);
         e.Name = name;
-        e.Kind = std::string(kind);
+        e.Kind = kind;
         return e;
     }
     Project project_;
@@ -137,11 +137,14 @@ TEST_F(LoopWizardProject, GenerateAddsTwoMacrosBoundToTheMapAndTheModule) {
     const ProjectFile& init = project_.File(4);
     const ProjectFile& render = project_.File(5);
     const ProjectFile& module = project_.File(6);
-    EXPECT_EQ(init.Name + init.Kind, "ScreenInitAutomationInit");
-    EXPECT_EQ(render.Name + render.Kind, "ScreenRenderAutomationRender");
+    EXPECT_EQ(init.Name, "ScreenInit");
+    EXPECT_EQ(init.Kind, FileKind::AutomationInit);
+    EXPECT_EQ(render.Name, "ScreenRender");
+    EXPECT_EQ(render.Kind, FileKind::AutomationRender);
     EXPECT_EQ(init.Link, 3);
     EXPECT_EQ(render.Link, 3);
-    EXPECT_EQ(module.Name + module.Kind, "MapDisplayModule");
+    EXPECT_EQ(module.Name, "MapDisplay");
+    EXPECT_EQ(module.Kind, FileKind::Module);
     EXPECT_EQ(module.Text, LoopModuleText(s));
 }
 

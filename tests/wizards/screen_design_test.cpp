@@ -68,9 +68,9 @@ TEST(ScreenDesign, StatementsOfTheRoutineAroundTheCaret) {
 TEST(ScreenDesign, ItemsDrawWhatTheirArgumentsSay) {
     Project project;
     project.File(1).Name = "Ball";
-    project.File(1).Kind = "Tile";
+    project.File(1).Kind = FileKind::Tile;
     project.File(2).Name = "Title";
-    project.File(2).Kind = "TiBitmap";
+    project.File(2).Kind = FileKind::TiBitmap;
 
     const DesignItem locate = PlanDesignItem(project, "Locate 10, 20, \"Hello\", 1", true);
     EXPECT_EQ(locate.draw, DesignDraw::Text);

@@ -16,8 +16,8 @@ namespace {
 class WizardDialogs : public StudioFixture {
 protected:
     void addMap() {
-        addEntry("Hero", kinds::Sprite);
-        const int map = addEntry("Level", kinds::Map);
+        addEntry("Hero", FileKind::Sprite);
+        const int map = addEntry("Level", FileKind::Map);
         project().File(map).Text =
             "MapInfo\r\nMapWidth\r\n 1\r\nMapHeight\r\n 1\r\nScrInitTop\r\n 0\r\nScrInitLeft\r\n "
             "0\r\n\r\n"
@@ -112,7 +112,7 @@ TEST_F(WizardDialogs, LoopWizardRefusesATakenNameThenOpensTheModuleAtTheGameplay
     EXPECT_EQ(editor->caption(), "Game");
     EXPECT_EQ(editor->text(), project().File(module).Text);
     EXPECT_EQ(editor->caretLine(), 24) << "row 25, the gameplay comment";
-    EXPECT_EQ(project().File(project().FindByName("ScreenInit")).Kind, "AutomationInit");
+    EXPECT_EQ(project().File(project().FindByName("ScreenInit")).Kind, FileKind::AutomationInit);
     EXPECT_EQ(project().File(project().FindByName("ScreenRender")).Link,
               project().FindByName("Level"));
 }

@@ -37,7 +37,7 @@ bool Simulate(const std::string& source, const RunSettings& settings,
     Project project;
     const int n = project.FreeEntry();
     project.File(n).Name = "Main";
-    project.File(n).Kind = std::string(kinds::Module);
+    project.File(n).Kind = FileKind::Module;
     project.File(n).Text = source;
     project.Settings.OnCalcName = "dt";
     project.Settings.CompFor89 = 1;

@@ -50,7 +50,7 @@ MapVariable ConvertMap(const Project& project, BuildOutput* out) {
     MapVariable m;
     for (int n = 1; n <= MaxFiles && !m.found; ++n) {
         const ProjectFile& f = project.File(n);
-        if (!f.IsFree() && f.Kind == kinds::Map) {
+        if (!f.IsFree() && f.Kind == FileKind::Map) {
             m.found = true;
             m.fileNumber = n;
         }

@@ -93,7 +93,7 @@ bool BackEnd::Program(const Assembly& a) {
 
 bool HasMap(const Project& project) {
     for (int n = 1; n <= MaxFiles; ++n)
-        if (!project.File(n).IsFree() && project.File(n).Kind == kinds::Map) return true;
+        if (!project.File(n).IsFree() && project.File(n).Kind == FileKind::Map) return true;
     return false;
 }
 

@@ -54,7 +54,7 @@ template <typename Fn>
 void ForEachModule(const Project& project, Fn fn) {
     for (int i = 1; i <= MaxFiles; ++i) {
         const ProjectFile& f = project.File(i);
-        if (!f.IsFree() && f.Kind == kinds::Module) fn(f);
+        if (!f.IsFree() && f.Kind == FileKind::Module) fn(f);
     }
 }
 
@@ -92,7 +92,7 @@ std::vector<uint32_t> DisplayMacroAddresses(const Project& project, const LineTa
     std::vector<std::string> macros;
     for (int i = 1; i <= MaxFiles; ++i) {
         const ProjectFile& f = project.File(i);
-        if (!f.IsFree() && f.Kind == kinds::AutomationRender) macros.push_back(f.Name);
+        if (!f.IsFree() && f.Kind == FileKind::AutomationRender) macros.push_back(f.Name);
     }
     std::map<std::string, std::vector<int>> calls;  // module -> lines calling a macro
     ForEachModule(project, [&](const ProjectFile& f) {

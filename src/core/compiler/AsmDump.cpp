@@ -58,7 +58,7 @@ unsigned long long ProjectKey(const qor::Project& project, bool trackLines) {
         if (f.IsFree()) continue;
         h.Add(n);
         h.Add(f.Name);
-        h.Add(f.Kind);
+        h.Add(KindName(f.Kind));
         h.Add(f.Text);
         h.Add(f.Link);
         h.Add(f.Tile.size);

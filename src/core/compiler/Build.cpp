@@ -284,13 +284,13 @@ CompileResult Build::InternalError() {
 void Build::CheckGraphicsNames() {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project_.File(n);
-        if (f.IsFree() || (f.Kind != kinds::Tile && f.Kind != kinds::TiBitmap)) continue;
+        if (f.IsFree() || (f.Kind != FileKind::Tile && f.Kind != FileKind::TiBitmap)) continue;
         bool ok = !f.Name.empty() && !std::isdigit(static_cast<unsigned char>(f.Name[0]));
         for (const char c : f.Name)
             ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
         if (!ok)
             Fail("ERROR: \"" + f.Name + "\" cannot name a " +
-                 (f.Kind == kinds::Tile ? "tile" : "TI bitmap") +
+                 (f.Kind == FileKind::Tile ? "tile" : "TI bitmap") +
                  " in the program: use letters, digits and _ only, not starting with a digit");
     }
 }
@@ -299,11 +299,11 @@ void Build::AppendGraphicsData() {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project_.File(n);
         if (f.IsFree()) continue;
-        if (f.Kind == kinds::Tile) {
+        if (f.Kind == FileKind::Tile) {
             AppendTilePlane(DataText, f.Name, "_light", f.Tile, LightBit);
             AppendTilePlane(DataText, f.Name, "_dark", f.Tile, DarkBit);
             AppendTilePlane(DataText, f.Name, "_mask", f.Tile, MaskBit);
-        } else if (f.Kind == kinds::TiBitmap) {
+        } else if (f.Kind == FileKind::TiBitmap) {
             if (f.Link < 1 || f.Link > MaxBitmaps) continue;  // no pool slot: nothing to emit
             const TiBitmapData& bmp = project_.Bitmap(f.Link);
             AppendBitmapPlane(DataText, f.Name, "_light", bmp, LightBit);

@@ -57,7 +57,7 @@ void Build::PrepareAndCompileModules() {
     moduleNames_.clear();
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project_.File(n);
-        if (f.IsFree() || f.Kind != kinds::Module) continue;
+        if (f.IsFree() || f.Kind != FileKind::Module) continue;
         const int module = static_cast<int>(moduleNames_.size());
         moduleNames_.push_back(f.Name);
         int last = 0;
@@ -88,7 +88,7 @@ void Build::PrepareAndCompileModules() {
     DefineType("Sprite", spriteBody);
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project_.File(n);
-        if (!f.IsFree() && f.Kind == kinds::Sprite) DefineType(f.Name, spriteBody);
+        if (!f.IsFree() && f.Kind == FileKind::Sprite) DefineType(f.Name, spriteBody);
     }
     ProgramText += CrLf;
 

@@ -156,7 +156,7 @@ void TipTable::CollectFromText(std::string_view text) {
 void TipTable::CollectFromProject(const Project& project) {
     for (int i = 1; i <= MaxFiles; ++i) {
         const ProjectFile& f = project.File(i);
-        if (!f.IsFree() && f.Kind == kinds::Module) CollectFromText(f.Text);
+        if (!f.IsFree() && f.Kind == FileKind::Module) CollectFromText(f.Text);
     }
 }
 

@@ -45,7 +45,7 @@ TiBitmapData ConvertPicture(const RgbPicture& source, const ImportSettings& sett
 int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& name,
                       const TiBitmapData& picture, int model) {
     if (name.empty()) return 0;  // an entry without a name would count as free
-    if (const Status ok = CheckLabelName(name, kinds::TiBitmap); !ok) {
+    if (const Status ok = CheckLabelName(name, FileKind::TiBitmap); !ok) {
         ui.MsgBox(ok.Message());
         return 0;
     }
@@ -64,7 +64,7 @@ int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& na
     ProjectFile& f = project.File(n);
     f = ProjectFile{};
     f.Name = name;
-    f.Kind = std::string(kinds::TiBitmap);
+    f.Kind = FileKind::TiBitmap;
     f.Link = static_cast<int16_t>(slot);
     TiBitmapData& b = project.Bitmap(slot);
     b.pixels = picture.pixels;

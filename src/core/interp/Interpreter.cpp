@@ -674,9 +674,9 @@ Result Interpret(const Project& project, const Options& options) {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
         if (f.IsFree()) continue;
-        if (f.Kind == kinds::Module) modules.push_back({f.Name, f.Text});
-        if (f.Kind == kinds::Sprite) sprites.push_back(f.Name);
-        if (f.Kind == kinds::AutomationInit || f.Kind == kinds::AutomationRender)
+        if (f.Kind == FileKind::Module) modules.push_back({f.Name, f.Text});
+        if (f.Kind == FileKind::Sprite) sprites.push_back(f.Name);
+        if (f.Kind == FileKind::AutomationInit || f.Kind == FileKind::AutomationRender)
             macros.push_back(f.Name);
     }
     if (CallsMapMacro(modules, macros)) {

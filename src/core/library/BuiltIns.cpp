@@ -76,7 +76,8 @@ std::string LoopU(int n) { return Emitter::Numbered("_sysLoop", n); }
 
 bool HasMapInitialisation(const Project& project) {
     for (int n = 1; n <= MaxFiles; ++n)
-        if (project.File(n).Kind == kinds::AutomationInit && !project.File(n).IsFree()) return true;
+        if (project.File(n).Kind == FileKind::AutomationInit && !project.File(n).IsFree())
+            return true;
     return false;
 }
 
@@ -392,7 +393,8 @@ std::string CodeFor(LibraryHost& b, std::string_view name) {
 }
 
 bool IsAutomation(const ProjectFile& f) {
-    return !f.IsFree() && (f.Kind == kinds::AutomationInit || f.Kind == kinds::AutomationRender);
+    return !f.IsFree() &&
+           (f.Kind == FileKind::AutomationInit || f.Kind == FileKind::AutomationRender);
 }
 
 }  // namespace

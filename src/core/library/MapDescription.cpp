@@ -32,7 +32,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 int FindSprite(const Project& project, std::string_view name) {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
-        if (!f.IsFree() && f.Kind == kinds::Sprite && f.Name == name) return n;
+        if (!f.IsFree() && f.Kind == FileKind::Sprite && f.Name == name) return n;
     }
     return 0;
 }

@@ -226,12 +226,12 @@ std::string ScrollCopy(LibraryHost& b, const MapDescription& map) {
 const ProjectFile* FrameTile(const Project& project, const SpriteFrame& frame) {
     if (frame.tileNumber >= 1 && frame.tileNumber <= MaxFiles) {
         const ProjectFile& f = project.File(frame.tileNumber);
-        if (!f.IsFree() && f.Kind == kinds::Tile) return &f;
+        if (!f.IsFree() && f.Kind == FileKind::Tile) return &f;
     }
     const std::string name = frame.tileName.Trimmed();
     for (int k = 1; k <= MaxFiles; ++k) {
         const ProjectFile& f = project.File(k);
-        if (!f.IsFree() && f.Kind == kinds::Tile && f.Name == name) return &f;
+        if (!f.IsFree() && f.Kind == FileKind::Tile && f.Name == name) return &f;
     }
     return nullptr;
 }
@@ -379,14 +379,15 @@ std::string DisplayCode(LibraryHost& b, const MapDescription& map) {
 }
 
 bool IsAutomation(const ProjectFile& f) {
-    return !f.IsFree() && (f.Kind == kinds::AutomationInit || f.Kind == kinds::AutomationRender);
+    return !f.IsFree() &&
+           (f.Kind == FileKind::AutomationInit || f.Kind == FileKind::AutomationRender);
 }
 
 // The map an automation entry is bound to, or nullptr with the build failed.
 const ProjectFile* LinkedMap(LibraryHost& b, const ProjectFile& entry) {
     if (entry.Link >= 1 && entry.Link <= MaxFiles) {
         const ProjectFile& map = b.TheProject().File(entry.Link);
-        if (!map.IsFree() && map.Kind == kinds::Map) return &map;
+        if (!map.IsFree() && map.Kind == FileKind::Map) return &map;
     }
     b.Fail("Error: No map for the automation entry: " + entry.Name, KindError);
     return nullptr;
@@ -415,8 +416,8 @@ std::string MacroCode(LibraryHost& build, std::string_view name) {
                 KindError);
             return {};
         }
-        code += entry.Kind == kinds::AutomationInit ? InitialisationCode(build, *mapEntry, map)
-                                                    : DisplayCode(build, map);
+        code += entry.Kind == FileKind::AutomationInit ? InitialisationCode(build, *mapEntry, map)
+                                                       : DisplayCode(build, map);
     }
     return code;
 }

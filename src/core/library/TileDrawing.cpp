@@ -18,7 +18,7 @@ std::string_view TrimEnd(std::string_view s) {
 }
 
 // First entry named exactly name with the given kind, or 0.
-int FindEntry(const Project& project, std::string_view name, std::string_view kind) {
+int FindEntry(const Project& project, std::string_view name, FileKind kind) {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
         if (!f.IsFree() && f.Name == name && f.Kind == kind) return n;
@@ -76,7 +76,7 @@ std::string CopyRows(const std::string& source, const char* plane, int rows, int
 std::string PutTileText(LibraryHost& build, std::string_view x, std::string_view y,
                         std::string_view nameText) {
     const std::string_view name = TrimEnd(nameText);
-    const int entry = FindEntry(build.TheProject(), name, kinds::Tile);
+    const int entry = FindEntry(build.TheProject(), name, FileKind::Tile);
     if (entry == 0) {
         build.Fail("Error: No such as tile in the current project: " + std::string(name),
                    KindError);
@@ -117,7 +117,7 @@ std::string PutTileText(LibraryHost& build, std::string_view x, std::string_view
 std::string DrawBitmapText(LibraryHost& build, std::string_view nameText) {
     const std::string_view name = TrimEnd(nameText);
     const Project& project = build.TheProject();
-    const int entry = FindEntry(project, name, kinds::TiBitmap);
+    const int entry = FindEntry(project, name, FileKind::TiBitmap);
     if (entry == 0) {
         build.Fail("Error: No such as bitmap in the current project: " + std::string(name),
                    KindError);

@@ -33,10 +33,21 @@ constexpr std::array<const char*, 93> kReservedWords = {
     "Tile",        "Map",           "MapSprites",
 };
 
+constexpr std::array<std::string_view, 8> kKindNames = {
+    "", "Module", "Tile", "Sprite", "Map", "TiBitmap", "AutomationInit", "AutomationRender"};
+
 constexpr std::array<const char*, 5> kNamePrefixes = {"Module", "Tile", "Sprite", "TiBitmap",
                                                       "Map"};
 
 }  // namespace
+
+std::string_view KindName(FileKind kind) { return kKindNames[static_cast<size_t>(kind)]; }
+
+FileKind KindFromName(std::string_view name) {
+    for (size_t k = 1; k < kKindNames.size(); ++k)
+        if (kKindNames[k] == name) return static_cast<FileKind>(k);
+    return FileKind::None;
+}
 
 const char* const Project::PoolFullMessage = "Can't accept more than 500 TiBitmaps";
 
@@ -148,7 +159,7 @@ void Project::ClearMembers() {
     for (auto& f : files_) {
         if (!f) continue;
         f->Name.clear();
-        f->Kind.clear();
+        f->Kind = FileKind::None;
         f->FullPath.clear();
         f->Saved = false;
     }

@@ -16,16 +16,13 @@ constexpr int MaxFiles = 1500;
 constexpr int MaxBitmaps = 500;
 constexpr int MaxReservedWords = 100;
 
-// Kind strings of ProjectFile::Kind.
-namespace kinds {
-inline constexpr std::string_view Module = "Module";
-inline constexpr std::string_view Tile = "Tile";
-inline constexpr std::string_view Sprite = "Sprite";
-inline constexpr std::string_view Map = "Map";
-inline constexpr std::string_view TiBitmap = "TiBitmap";
-inline constexpr std::string_view AutomationInit = "AutomationInit";
-inline constexpr std::string_view AutomationRender = "AutomationRender";
-}  // namespace kinds
+// What a project entry holds; None marks a free entry.
+enum class FileKind { None, Module, Tile, Sprite, Map, TiBitmap, AutomationInit, AutomationRender };
+
+// The name project files, `qor info` and messages use ("Module", "TiBitmap", ...); "" for None.
+std::string_view KindName(FileKind kind);
+// The kind spelled exactly name, or None.
+FileKind KindFromName(std::string_view name);
 
 struct ProjectSettings {
     std::string ProjectName = "MyProject";
@@ -45,7 +42,7 @@ struct ProjectFile {
     std::string Name;  // empty = free entry
     std::string FullPath;
     std::string FileName;
-    std::string Kind;
+    FileKind Kind = FileKind::None;
     bool IsOpen = false;
     std::string Text;  // Module: source; Map: description
     TileData Tile;

@@ -57,7 +57,7 @@ Status CreateProject(Project& project, Workspace& ws, const NewProjectRequest& r
     project.Settings.ProjectPath = file.string();
     ProjectFile& main = project.File(project.FreeEntry());
     main.Name = "Main";
-    main.Kind = std::string(kinds::Module);
+    main.Kind = FileKind::Module;
     main.Text = firstModuleText;
     main.FileName = "Main.qor";
     main.FullPath = (folder / main.FileName).string();
@@ -113,13 +113,13 @@ RenameEffects RenameMember(Project& project, const std::string& oldName,
     if (n == 0) return fx;
     ProjectFile& entry = project.File(n);
     entry.Name = newName;
-    if (entry.Kind == kinds::Tile) {
+    if (entry.Kind == FileKind::Tile) {
         entry.Tile.name = newName;
         fx.tileRenamed = true;
         const FixedText<20> from = FrameName(oldName);
         for (int i = 1; i <= MaxFiles; ++i) {
             ProjectFile& f = project.File(i);
-            if (f.IsFree() || f.Kind != kinds::Sprite) continue;
+            if (f.IsFree() || f.Kind != FileKind::Sprite) continue;
             for (auto& frame : f.Sprite.frames) {
                 if (frame.action == 0) break;
                 if (frame.tileName == from) {
@@ -128,12 +128,12 @@ RenameEffects RenameMember(Project& project, const std::string& oldName,
                 }
             }
         }
-    } else if (entry.Kind == kinds::Sprite) {
+    } else if (entry.Kind == FileKind::Sprite) {
         entry.Sprite.name.Set(newName);
         fx.spriteRenamed = true;
         for (int i = 1; i <= MaxFiles; ++i) {
             ProjectFile& f = project.File(i);
-            if (!f.IsFree() && f.Kind == kinds::Map)
+            if (!f.IsFree() && f.Kind == FileKind::Map)
                 fx.placementsChanged += RenameSpriteInMapText(f.Text, oldName, newName);
         }
     }
@@ -144,7 +144,7 @@ std::string FirstSpriteUsingTile(const Project& project, const std::string& tile
     const FixedText<20> name = FrameName(tileName);
     for (int i = 1; i <= MaxFiles; ++i) {
         const ProjectFile& f = project.File(i);
-        if (f.IsFree() || f.Kind != kinds::Sprite) continue;
+        if (f.IsFree() || f.Kind != FileKind::Sprite) continue;
         for (const auto& frame : f.Sprite.frames) {
             if (frame.action == 0) break;
             if (frame.tileName == name) return f.Name;
@@ -155,11 +155,11 @@ std::string FirstSpriteUsingTile(const Project& project, const std::string& tile
 
 void RemoveMember(Project& project, int fileNumber) {
     ProjectFile& entry = project.File(fileNumber);
-    if (entry.Kind == kinds::Tile) {
+    if (entry.Kind == FileKind::Tile) {
         const FixedText<20> name = FrameName(entry.Name);
         for (int i = 1; i <= MaxFiles; ++i) {
             ProjectFile& f = project.File(i);
-            if (f.IsFree() || f.Kind != kinds::Sprite) continue;
+            if (f.IsFree() || f.Kind != FileKind::Sprite) continue;
             // Taking frames out keeps the list packed, as the first unused frame ends it.
             auto& frames = f.Sprite.frames;
             std::size_t out = 0;
@@ -169,10 +169,10 @@ void RemoveMember(Project& project, int fileNumber) {
                 frames[k] = SpriteFrame{};
         }
     }
-    if (entry.Kind == kinds::TiBitmap && entry.Link >= 1 && entry.Link <= MaxBitmaps) {
+    if (entry.Kind == FileKind::TiBitmap && entry.Link >= 1 && entry.Link <= MaxBitmaps) {
         project.Bitmap(entry.Link).width = 0;
         project.Bitmap(entry.Link).height = 0;
-    } else if (entry.Kind == kinds::Map && entry.Link >= 1 &&
+    } else if (entry.Kind == FileKind::Map && entry.Link >= 1 &&
                entry.Link + MapBlocks - 1 <= MaxBitmaps) {
         for (int k = 0; k < MapBlocks; ++k) {
             project.Bitmap(entry.Link + k).width = 0;
@@ -180,7 +180,7 @@ void RemoveMember(Project& project, int fileNumber) {
         }
     }
     entry.Name.clear();
-    entry.Kind.clear();
+    entry.Kind = FileKind::None;
     entry.Tile.name.clear();
     entry.IsOpen = false;
 }

@@ -36,8 +36,8 @@ constexpr std::array<std::string_view, 7> kOpenedExtensions = {".qpr", ".til", "
 constexpr std::array<std::string_view, 5> kSavedExtensions = {".til", ".qor", ".spr", ".tbp",
                                                               ".map"};
 
-bool IsAutomation(std::string_view kind) {
-    return kind == kinds::AutomationInit || kind == kinds::AutomationRender;
+bool IsAutomation(FileKind kind) {
+    return kind == FileKind::AutomationInit || kind == FileKind::AutomationRender;
 }
 
 // A file name the user typed without any extension gets ext, so the file can be opened again.
@@ -83,7 +83,7 @@ int AddModule(Project& project, Workspace& ws, const std::string& path, const st
     e.FullPath = path;
     e.Name = name;
     e.FileName = name + ".qor";
-    e.Kind = kinds::Module;
+    e.Kind = FileKind::Module;
     e.Text = ReadModule(bytes);
     e.IsOpen = true;
     e.Saved = true;
@@ -101,7 +101,7 @@ int AddTile(Project& project, Workspace& ws, const std::string& path, const std:
     e.FullPath = path;
     e.FileName = name + ".til";
     e.Name = name;
-    e.Kind = kinds::Tile;
+    e.Kind = FileKind::Tile;
     e.Tile = std::move(*tile);
     e.Tile.name = name;
     e.Saved = true;
@@ -118,7 +118,7 @@ int AddSprite(Project& project, Workspace& ws, const std::string& path, const st
     e.FullPath = path;
     e.FileName = name + ".spr";
     e.Name = name;
-    e.Kind = kinds::Sprite;
+    e.Kind = FileKind::Sprite;
     e.Sprite = std::move(*sprite);
     e.Sprite.name.Set(name);
     e.Saved = true;
@@ -140,7 +140,7 @@ int AddTiBitmap(Project& project, Workspace& ws, const std::string& path, const 
     e.FullPath = path;
     e.FileName = name + ".tbp";
     e.Name = name;
-    e.Kind = kinds::TiBitmap;
+    e.Kind = FileKind::TiBitmap;
     project.Bitmap(slot) = std::move(*bitmap);
     e.Link = static_cast<int16_t>(slot);
     e.Saved = true;
@@ -164,7 +164,7 @@ int AddMap(Project& project, Workspace& ws, const std::string& path, const std::
     e.FullPath = path;
     e.FileName = name + ".map";
     e.Name = name;
-    e.Kind = kinds::Map;
+    e.Kind = FileKind::Map;
     e.Text = std::move(map->text);
     for (int k = 0; k < MapBlocks; ++k)
         project.Bitmap(first + k) = std::move(map->blocks[static_cast<std::size_t>(k)]);
@@ -179,14 +179,15 @@ int AddAutomation(Project& project, Workspace& ws, const std::string& path, std:
     if (!record) return failure = record.Message(), 0;
     const std::string mapName = record->mapName.Trimmed();
     const int map = project.FindByName(mapName);
-    if (map == 0 || project.File(map).Kind != kinds::Map) {
+    if (map == 0 || project.File(map).Kind != FileKind::Map) {
         ShowError(ws, mapName + " map file is missing in the project");
         return 0;
     }
     const std::string name = record->name.Trimmed();
-    const std::string kind = record->kind.Trimmed();
+    const std::string kindName = record->kind.Trimmed();
+    const FileKind kind = KindFromName(kindName);
     if (!IsAutomation(kind))
-        return failure = "the automation file is damaged: kind \"" + kind + "\"", 0;
+        return failure = "the automation file is damaged: kind \"" + kindName + "\"", 0;
     if (auto ok = CheckMemberFileName(name); !ok) return failure = ok.Message(), 0;
     if (project.FindByName(name) != 0) {
         ws.ui.MsgBox("There is another file named " + name + " in the current project",
@@ -237,10 +238,10 @@ std::string CharacterWord(char c) {
 
 }  // namespace
 
-Status CheckLabelName(std::string_view name, std::string_view kind) {
-    if (kind != kinds::Tile && kind != kinds::TiBitmap) return Status::Success();
+Status CheckLabelName(std::string_view name, FileKind kind) {
+    if (kind != FileKind::Tile && kind != FileKind::TiBitmap) return Status::Success();
     const std::string what = "The name \"" + std::string(name) + "\" can't be used for a " +
-                             (kind == kinds::Tile ? "tile" : "TI bitmap") + ": ";
+                             (kind == FileKind::Tile ? "tile" : "TI bitmap") + ": ";
     constexpr const char* rule = "; use letters, digits and _ only, not starting with a digit";
     if (name.empty()) return Error{what + "it is empty" + rule};
     if (const auto bad = std::find_if_not(name.begin(), name.end(), IsLabelCharacter);
@@ -275,22 +276,22 @@ std::string FolderPart(std::string_view path) {
     return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
 }
 
-std::string_view KindExtension(std::string_view kind) {
-    if (kind == kinds::Module) return ".qor";
-    if (kind == kinds::Tile) return ".til";
-    if (kind == kinds::Sprite) return ".spr";
-    if (kind == kinds::Map) return ".map";
-    if (kind == kinds::TiBitmap) return ".tbp";
+std::string_view KindExtension(FileKind kind) {
+    if (kind == FileKind::Module) return ".qor";
+    if (kind == FileKind::Tile) return ".til";
+    if (kind == FileKind::Sprite) return ".spr";
+    if (kind == FileKind::Map) return ".map";
+    if (kind == FileKind::TiBitmap) return ".tbp";
     if (IsAutomation(kind)) return ".aut";
     return "";
 }
 
-std::string_view KindFilter(std::string_view kind) {
-    if (kind == kinds::Module) return "Qor module (*.qor)|*.qor";
-    if (kind == kinds::Tile) return "Tile (*.til)|*.til";
-    if (kind == kinds::Sprite) return "Sprite (*.spr)|*.spr";
-    if (kind == kinds::Map) return "Map (*.map)|*.map";
-    if (kind == kinds::TiBitmap) return "TI-Bitmap (*.tbp)|*.tbp";
+std::string_view KindFilter(FileKind kind) {
+    if (kind == FileKind::Module) return "Qor module (*.qor)|*.qor";
+    if (kind == FileKind::Tile) return "Tile (*.til)|*.til";
+    if (kind == FileKind::Sprite) return "Sprite (*.spr)|*.spr";
+    if (kind == FileKind::Map) return "Map (*.map)|*.map";
+    if (kind == FileKind::TiBitmap) return "TI-Bitmap (*.tbp)|*.tbp";
     return "";
 }
 
@@ -322,9 +323,9 @@ int AddOneFile(Project& project, Workspace& ws, const std::string& path,
             ShowError(ws, "Can't load " + path + ": " + ok.Message());
             return 0;
         }
-        const std::string_view kind = ext == ".til"   ? kinds::Tile
-                                      : ext == ".tbp" ? kinds::TiBitmap
-                                                      : std::string_view();
+        const FileKind kind = ext == ".til"   ? FileKind::Tile
+                              : ext == ".tbp" ? FileKind::TiBitmap
+                                              : FileKind::None;
         if (auto ok = CheckLabelName(name, kind); !ok) {
             ShowError(ws, "Can't load " + name + " from " + path + ": " + ok.Message());
             return 0;
@@ -452,14 +453,14 @@ void ShowWriteError(Workspace& ws, const std::string& target, const WriteError& 
 
 // The bytes of the entry in the format of its kind, or a message when its data is unusable.
 Result<std::string> EntryBytes(const Project& project, const ProjectFile& e) {
-    if (e.Kind == kinds::Module) return WriteModule(e.Text);
-    if (e.Kind == kinds::Tile) return WriteTile(e.Tile);
-    if (e.Kind == kinds::Sprite) return WriteSprite(e.Sprite);
-    if (e.Kind == kinds::TiBitmap) {
+    if (e.Kind == FileKind::Module) return WriteModule(e.Text);
+    if (e.Kind == FileKind::Tile) return WriteTile(e.Tile);
+    if (e.Kind == FileKind::Sprite) return WriteSprite(e.Sprite);
+    if (e.Kind == FileKind::TiBitmap) {
         if (e.Link < 1 || e.Link > MaxBitmaps) return Error{"the TI bitmap has no picture"};
         return WriteTiBitmap(project.Bitmap(e.Link));
     }
-    if (e.Kind == kinds::Map) {
+    if (e.Kind == FileKind::Map) {
         if (e.Link < 1 || e.Link > MaxBitmaps - MapBlocks + 1)
             return Error{"the map has no picture"};
         std::vector<TiBitmapData> blocks;
@@ -472,11 +473,11 @@ Result<std::string> EntryBytes(const Project& project, const ProjectFile& e) {
             return Error{"the map of the automation file is gone"};
         AutomationRecord record;
         record.name.Set(e.Name);
-        record.kind.Set(e.Kind);
+        record.kind.Set(KindName(e.Kind));
         record.mapName.Set(project.File(e.Link).Name);
         return WriteAutomation(record);
     }
-    return Error{"unknown kind of file \"" + e.Kind + "\""};
+    return Error{"unknown kind of file \"" + std::string(KindName(e.Kind)) + "\""};
 }
 
 }  // namespace
@@ -571,8 +572,8 @@ SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
     e.FileName = target->fileName;
     e.Saved = true;
     e.Modified = false;
-    if (e.Kind == kinds::Tile) e.Tile.name = e.Name;
-    if (e.Kind == kinds::Sprite) e.Sprite.name.Set(e.Name);
+    if (e.Kind == FileKind::Tile) e.Tile.name = e.Name;
+    if (e.Kind == FileKind::Sprite) e.Sprite.name.Set(e.Name);
     ws.ui.Status(2, "File saved: " + e.Name);
     return SaveOutcome::Saved;
 }

@@ -84,7 +84,7 @@ Status CheckMemberFileName(std::string_view name);
 // Tiles and TI bitmaps become labels of the program's data, so their names hold letters, digits
 // and '_' only and do not start with a digit. Refuses any other name of such a kind with a message
 // naming the member and the first character that cannot be used; other kinds pass.
-Status CheckLabelName(std::string_view name, std::string_view kind);
+Status CheckLabelName(std::string_view name, FileKind kind);
 // The program's name on the calculator (OnCalcName) names a calculator variable and the program
 // files: letters, digits and '_' only, starting with a letter.
 Status CheckProgramName(std::string_view name);
@@ -93,8 +93,8 @@ std::string FileNamePart(std::string_view path);
 // Up to and including the last '/' or '\' (empty when there is none).
 std::string FolderPart(std::string_view path);
 // Extension of the kind (".qor", ".til", ...) and the save-dialog filter.
-std::string_view KindExtension(std::string_view kind);
-std::string_view KindFilter(std::string_view kind);
+std::string_view KindExtension(FileKind kind);
+std::string_view KindFilter(FileKind kind);
 
 // ---- Operations on the model ----
 

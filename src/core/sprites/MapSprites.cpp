@@ -13,7 +13,7 @@ namespace {
 const SpriteData* SpriteOf(const Project& project, int n) {
     if (n < 1 || n > MaxFiles) return nullptr;
     const ProjectFile& f = project.File(n);
-    return !f.IsFree() && f.Kind == kinds::Sprite ? &f.Sprite : nullptr;
+    return !f.IsFree() && f.Kind == FileKind::Sprite ? &f.Sprite : nullptr;
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ std::string MapDescriptionText(const Project& project, const MapInfo& info,
 void StoreMap(Project& project, int fileNumber, const std::vector<int16_t>& grid,
               const MapInfo& info, const MapSprites& sprites) {
     ProjectFile& entry = project.File(fileNumber);
-    if (entry.IsFree() || entry.Kind != kinds::Map) return;
+    if (entry.IsFree() || entry.Kind != FileKind::Map) return;
     graphics::WriteMapBlocks(project, entry.Link, grid);
     entry.Text = MapDescriptionText(project, info, sprites);
     entry.Modified = true;

@@ -71,7 +71,7 @@ std::vector<int> ReplacePlacedAction(Project& project, const std::string& sprite
     std::vector<int> changed;
     const Project& view = project;  // the const look-up does not allocate free entries
     for (int n = 1; n <= MaxFiles; ++n) {
-        if (view.File(n).IsFree() || view.File(n).Kind != kinds::Map) continue;
+        if (view.File(n).IsFree() || view.File(n).Kind != FileKind::Map) continue;
         ProjectFile& f = project.File(n);
         std::vector<std::string> lines = SplitCrLfLines(f.Text);
         bool any = false;
@@ -92,7 +92,7 @@ bool ActionIsPlaced(const Project& project, const std::string& spriteName,
                     const std::string& actionName) {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
-        if (f.IsFree() || f.Kind != kinds::Map) continue;
+        if (f.IsFree() || f.Kind != FileKind::Map) continue;
         std::vector<std::string> lines = SplitCrLfLines(f.Text);
         bool any = false;
         ForEachPlacement(lines, TrimRight(spriteName), TrimRight(actionName),

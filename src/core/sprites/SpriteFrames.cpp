@@ -17,7 +17,7 @@ void MakePlaceholder(SpriteFrame& f, int action) {
 bool IsTile(const Project& project, int n) {
     if (n < 1 || n > MaxFiles) return false;
     const ProjectFile& f = project.File(n);
-    return !f.IsFree() && f.Kind == kinds::Tile;
+    return !f.IsFree() && f.Kind == FileKind::Tile;
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ HiScoreResult CreateHiScoreModule(Project& project, UserInterface& ui, const HiS
     }
     ProjectFile& e = project.File(k);
     e.Name = HiScoreModuleName;
-    e.Kind = std::string(kinds::Module);
+    e.Kind = FileKind::Module;
     e.FullPath.clear();
     e.Text = text;
     e.Modified = false;

@@ -20,7 +20,7 @@ int TickedKeys(const LoopWizardSettings& s) {
 int FindMap(const Project& project, std::string_view name) {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& e = project.File(n);
-        if (e.Kind == kinds::Map && e.Name == name) return n;
+        if (e.Kind == FileKind::Map && e.Name == name) return n;
     }
     return 0;
 }
@@ -87,7 +87,7 @@ std::vector<std::string> MapNames(const Project& project) {
     std::vector<std::string> names;
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& e = project.File(n);
-        if (e.Kind == kinds::Map && !e.IsFree()) names.push_back(e.Name);
+        if (e.Kind == FileKind::Map && !e.IsFree()) names.push_back(e.Name);
     }
     return names;
 }
@@ -132,7 +132,7 @@ LoopWizardOutcome GenerateLoopModule(Project& project, UserInterface& ui,
         ui.MsgBox(refused, MessageIcon::Error, "Loop Wizard");
         return out;
     }
-    auto take = [&](const std::string& name, std::string_view kind) {
+    auto take = [&](const std::string& name, FileKind kind) {
         const int n = project.FreeEntry();
         if (n == 0) {
             ui.MsgBox(TooManyFilesMessage, MessageIcon::Error, "QOR");
@@ -140,14 +140,14 @@ LoopWizardOutcome GenerateLoopModule(Project& project, UserInterface& ui,
         }
         ProjectFile& e = project.File(n);
         e.Name = name;
-        e.Kind = std::string(kind);
+        e.Kind = kind;
         e.Link = static_cast<int16_t>(map);
         return n;
     };
-    if ((out.initEntry = take(s.initMacro, kinds::AutomationInit)) == 0) return out;
-    if ((out.renderEntry = take(s.displayMacro, kinds::AutomationRender)) == 0) return out;
+    if ((out.initEntry = take(s.initMacro, FileKind::AutomationInit)) == 0) return out;
+    if ((out.renderEntry = take(s.displayMacro, FileKind::AutomationRender)) == 0) return out;
     out.closeWindow = true;
-    if ((out.moduleEntry = take(s.moduleName, kinds::Module)) == 0) return out;
+    if ((out.moduleEntry = take(s.moduleName, FileKind::Module)) == 0) return out;
     ProjectFile& module = project.File(out.moduleEntry);
     module.Link = 0;
     module.FullPath.clear();

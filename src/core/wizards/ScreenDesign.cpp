@@ -151,8 +151,7 @@ DesignItem PlanDesignItem(const Project& project, std::string_view statement, bo
         item.labels.push_back({name, warning ? r.substr(4) : r, warning});
         return warning ? 1 : NumberOf(r);
     };
-    const auto named = [&](size_t i, std::string_view kind, const char* label,
-                           const char* missing) {
+    const auto named = [&](size_t i, FileKind kind, const char* label, const char* missing) {
         // Blanks after the comma are the usual style, so they are trimmed as well as trailing ones.
         const std::string name = compiler::Trim(arg(i));
         for (int n = 1; n <= MaxFiles; ++n) {
@@ -189,10 +188,10 @@ DesignItem PlanDesignItem(const Project& project, std::string_view statement, bo
     } else if (word == "PutTile") {
         item.x = number("X:", 0);
         item.y = number("Y:", 1);
-        item.entry = named(2, kinds::Tile, "Tile:", "Unable to find tile:");
+        item.entry = named(2, FileKind::Tile, "Tile:", "Unable to find tile:");
         if (item.entry != 0) item.draw = DesignDraw::Tile;
     } else if (word == "DrawBitmap") {
-        item.entry = named(0, kinds::TiBitmap, "TiBitmap:", "Unable to find bitmap:");
+        item.entry = named(0, FileKind::TiBitmap, "TiBitmap:", "Unable to find bitmap:");
         if (item.entry != 0) item.draw = DesignDraw::Bitmap;
     }
     return item;

@@ -208,7 +208,7 @@ QWidget* MapEditor::makeTileStrip() {
     QHBoxLayout* row = StripRow(page);
     QToolButton* left = Arrow(page, Qt::LeftArrow);
     connect(left, &QToolButton::clicked, this,
-            [this] { scrollStrip(tileStripStart_, kinds::Tile, false, -1); });
+            [this] { scrollStrip(tileStripStart_, FileKind::Tile, false, -1); });
     row->addWidget(left);
     for (int k = 0; k < StripSlots; ++k) {
         auto* s = new ThumbnailSlot(k, ThumbSide, page);
@@ -220,7 +220,7 @@ QWidget* MapEditor::makeTileStrip() {
     }
     QToolButton* right = Arrow(page, Qt::RightArrow);
     connect(right, &QToolButton::clicked, this, [this] {
-        scrollStrip(tileStripStart_, kinds::Tile, tileSlots_.back()->name().isEmpty(), 1);
+        scrollStrip(tileStripStart_, FileKind::Tile, tileSlots_.back()->name().isEmpty(), 1);
     });
     row->addWidget(right);
     return page;
@@ -231,7 +231,7 @@ QWidget* MapEditor::makeSpriteStrip() {
     QHBoxLayout* row = StripRow(page);
     QToolButton* left = Arrow(page, Qt::LeftArrow);
     connect(left, &QToolButton::clicked, this, [this] {
-        scrollStrip(spriteStripStart_, kinds::Sprite, false, -1);
+        scrollStrip(spriteStripStart_, FileKind::Sprite, false, -1);
         spriteAnimStep();
     });
     row->addWidget(left);
@@ -260,7 +260,7 @@ QWidget* MapEditor::makeSpriteStrip() {
     }
     QToolButton* right = Arrow(page, Qt::RightArrow);
     connect(right, &QToolButton::clicked, this, [this] {
-        scrollStrip(spriteStripStart_, kinds::Sprite, slotState_.back().sprite == 0, 1);
+        scrollStrip(spriteStripStart_, FileKind::Sprite, slotState_.back().sprite == 0, 1);
         spriteAnimStep();
     });
     row->addWidget(right);
@@ -349,14 +349,14 @@ QStringList MapEditor::spriteNames() const {
     QStringList names;
     const Project& p = mainWindow()->project();
     for (int n = 1; n <= MaxFiles; ++n)
-        if (!p.File(n).IsFree() && p.File(n).Kind == kinds::Sprite) names << ToQ(p.File(n).Name);
+        if (!p.File(n).IsFree() && p.File(n).Kind == FileKind::Sprite) names << ToQ(p.File(n).Name);
     return names;
 }
 
 QStringList MapEditor::actionNames(int n) const {
     QStringList names;
     const Project& p = mainWindow()->project();
-    if (n < 1 || n > MaxFiles || p.File(n).IsFree() || p.File(n).Kind != kinds::Sprite)
+    if (n < 1 || n > MaxFiles || p.File(n).IsFree() || p.File(n).Kind != FileKind::Sprite)
         return names;
     const SpriteData& s = p.File(n).Sprite;
     for (int a = 1; a <= s.actionCount && a <= MaxSpriteActions; ++a)
@@ -426,7 +426,7 @@ void MapEditor::Redo() {
 
 // ---- Strips ----
 
-void MapEditor::scrollStrip(int& start, std::string_view kind, bool lastEmpty, int direction) {
+void MapEditor::scrollStrip(int& start, FileKind kind, bool lastEmpty, int direction) {
     if (direction > 0 && lastEmpty) return;
     const Project& p = mainWindow()->project();
     for (int n = start + direction; n >= 1 && n < MaxFiles; n += direction) {
@@ -435,7 +435,7 @@ void MapEditor::scrollStrip(int& start, std::string_view kind, bool lastEmpty, i
             break;
         }
     }
-    if (kind == kinds::Tile)
+    if (kind == FileKind::Tile)
         ShowGenTiles();
     else
         ShowGenSprites();
@@ -446,7 +446,7 @@ void MapEditor::ShowGenTiles() {
     std::size_t k = 0;
     for (int n = std::max(1, tileStripStart_); n <= MaxFiles && k < tileSlots_.size(); ++n) {
         const ProjectFile& f = p.File(n);
-        if (f.IsFree() || f.Kind != kinds::Tile) continue;
+        if (f.IsFree() || f.Kind != FileKind::Tile) continue;
         tileSlots_[k]->showTile(f.Tile);
         tileSlots_[k]->setName(ToQ(f.Name));
         ++k;
@@ -464,7 +464,7 @@ void MapEditor::ShowGenSprites() {
     filling_ = true;
     std::size_t k = 0;
     for (int n = std::max(1, spriteStripStart_); n <= MaxFiles && k < spriteSlots_.size(); ++n) {
-        if (view.File(n).IsFree() || view.File(n).Kind != kinds::Sprite) continue;
+        if (view.File(n).IsFree() || view.File(n).Kind != FileKind::Sprite) continue;
         SpriteData& s = p.File(n).Sprite;
         sprites::ResolveAllFrames(p, s);
         SpriteSlotState& st = slotState_[k];
@@ -533,7 +533,7 @@ void MapEditor::RefreshFlex() {
         if (!used) continue;
         const sprites::Placement& pl = placed.At(r);
         const bool known = pl.sprite != 0 && !p.File(pl.sprite).IsFree() &&
-                           p.File(pl.sprite).Kind == kinds::Sprite;
+                           p.File(pl.sprite).Kind == FileKind::Sprite;
         const SpriteData* s = known ? &p.File(pl.sprite).Sprite : nullptr;
         const std::string action =
             s && pl.action >= 1 && pl.action <= s->actionCount
@@ -558,7 +558,7 @@ void MapEditor::applyRow(int row) {
     const Project& p = mainWindow()->project();
     int sprite = 0;
     for (int n = 1; n <= MaxFiles && sprite == 0; ++n)
-        if (!p.File(n).IsFree() && p.File(n).Kind == kinds::Sprite &&
+        if (!p.File(n).IsFree() && p.File(n).Kind == FileKind::Sprite &&
             Trim(p.File(n).Name) == cell(ColSprite))
             sprite = n;
     if (sprite == 0) return;
@@ -591,7 +591,7 @@ void MapEditor::dropTile(const QString& name, int x, int y) {
     control_->PastingKaydet();
     Project& p = mainWindow()->project();
     const int n = p.FindByName(FromQ(name));
-    if (n == 0 || p.File(n).Kind != kinds::Tile) return;
+    if (n == 0 || p.File(n).Kind != FileKind::Tile) return;
     const TileData& tile = p.File(n).Tile;
     graphics::SelectionClipboard& clip = Screen::selectionClipboard();
     clip.width = clip.height = tile.size;
@@ -755,7 +755,7 @@ MapEditor* NewMap(MainWindow& main) {
     f.FullPath.clear();
     f.FileName.clear();
     f.Name = p.NewName(NameKind::Map);
-    f.Kind = std::string(kinds::Map);
+    f.Kind = FileKind::Map;
     f.Text.clear();
     f.Link = static_cast<int16_t>(link);
     for (int k = 0; k < MapBlocks; ++k) {
@@ -778,7 +778,7 @@ MapEditor* NewMap(MainWindow& main) {
 }
 
 void RegisterMapEditor(MainWindow& main) {
-    RegisterEditor(std::string(kinds::Map), [](MainWindow& m, int fileNumber) -> ChildWindow* {
+    RegisterEditor(FileKind::Map, [](MainWindow& m, int fileNumber) -> ChildWindow* {
         auto* w = new MapEditor(&m);
         m.addChild(w, ToQ(m.project().File(fileNumber).Name));
         w->openEntry(fileNumber);

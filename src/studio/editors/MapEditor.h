@@ -94,7 +94,7 @@ private:
     void RefreshFlex();
     void showSizes();
     void spriteAnimStep();
-    void scrollStrip(int& start, std::string_view kind, bool lastEmpty, int direction);
+    void scrollStrip(int& start, FileKind kind, bool lastEmpty, int direction);
     void readDescription();
     void restore(const std::string& text, const std::vector<int16_t>& grid);
     void updateEditCommands();

@@ -379,7 +379,7 @@ void SpriteEditor::ShowGeneralTiles() {
     std::size_t k = 0;
     for (int n = std::max(1, tileStripStart_); n <= MaxFiles && k < projectSlots_.size(); ++n) {
         const ProjectFile& f = p.File(n);
-        if (f.IsFree() || f.Kind != kinds::Tile) continue;
+        if (f.IsFree() || f.Kind != FileKind::Tile) continue;
         projectSlots_[k]->showTile(f.Tile);
         projectSlots_[k]->setName(ToQ(f.Name));
         ++k;
@@ -390,7 +390,7 @@ void SpriteEditor::scrollProjectStrip(int direction) {
     const Project& p = mainWindow()->project();
     if (direction > 0 && projectSlots_.back()->name().isEmpty()) return;
     for (int n = tileStripStart_ + direction; n >= 1 && n <= MaxFiles; n += direction) {
-        if (!p.File(n).IsFree() && p.File(n).Kind == kinds::Tile) {
+        if (!p.File(n).IsFree() && p.File(n).Kind == FileKind::Tile) {
             tileStripStart_ = n;
             break;
         }
@@ -467,7 +467,7 @@ void SpriteEditor::clickProjectTile(int k) {
     const QString name = projectSlots_[static_cast<std::size_t>(k)]->name();
     const Project& p = mainWindow()->project();
     const int n = name.isEmpty() ? 0 : p.FindByName(FromQ(name));
-    if (n == 0 || p.File(n).Kind != kinds::Tile) {
+    if (n == 0 || p.File(n).Kind != FileKind::Tile) {
         addNewTile();
         return;
     }
@@ -577,7 +577,7 @@ SpriteEditor* NewSprite(MainWindow& main) {
     f.FileName.clear();
     f.Name = name;
     f.IsOpen = true;
-    f.Kind = std::string(kinds::Sprite);
+    f.Kind = FileKind::Sprite;
     f.Modified = false;
     f.Saved = false;
     f.Sprite = SpriteData::New(name);
@@ -588,7 +588,7 @@ SpriteEditor* NewSprite(MainWindow& main) {
 }
 
 void RegisterSpriteEditor(MainWindow& main) {
-    RegisterEditor(std::string(kinds::Sprite), [](MainWindow& m, int fileNumber) -> ChildWindow* {
+    RegisterEditor(FileKind::Sprite, [](MainWindow& m, int fileNumber) -> ChildWindow* {
         auto* w = new SpriteEditor(&m);
         m.addChild(w, ToQ(m.project().File(fileNumber).Name));
         w->openEntry(fileNumber);

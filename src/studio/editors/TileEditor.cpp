@@ -310,7 +310,7 @@ TileEditor* TileEditor::TileDupl() {
         f.FullPath.clear();
         f.Name = w->caption().toStdString();
         f.IsOpen = true;
-        f.Kind = std::string(kinds::Tile);
+        f.Kind = FileKind::Tile;
         f.Saved = false;
         f.Tile = copy;
         f.Tile.name = f.Name;
@@ -389,7 +389,7 @@ TileEditor* NewTile(MainWindow& main) {
         f.FullPath.clear();
         f.Name = w->caption().toStdString();
         f.IsOpen = true;
-        f.Kind = std::string(kinds::Tile);
+        f.Kind = FileKind::Tile;
         f.Tile.name = f.Name;
         f.Modified = false;
         f.Saved = false;
@@ -466,7 +466,7 @@ void AddToolboxCommand(MainWindow& main) {
 }  // namespace
 
 void RegisterTileEditor(MainWindow& main) {
-    RegisterEditor(std::string(kinds::Tile), [](MainWindow& m, int fileNumber) -> ChildWindow* {
+    RegisterEditor(FileKind::Tile, [](MainWindow& m, int fileNumber) -> ChildWindow* {
         auto* w = new TileEditor(&m);
         m.addChild(w, ToQ(m.project().File(fileNumber).Name));
         w->openEntry(fileNumber);

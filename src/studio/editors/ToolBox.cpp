@@ -258,7 +258,7 @@ void ToolBox::hideUnlessEditorsOpen(MainWindow& main) {
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = p.File(n);
         if (!f.IsFree() && f.IsOpen &&
-            (f.Kind == kinds::Tile || f.Kind == kinds::TiBitmap || f.Kind == kinds::Map))
+            (f.Kind == FileKind::Tile || f.Kind == FileKind::TiBitmap || f.Kind == FileKind::Map))
             return;
     }
     t->hide();

@@ -91,7 +91,7 @@ TiBitmapEditor::TiBitmapEditor(MainWindow* main, int fileNumber)
 TiBitmapData* TiBitmapEditor::slot() {
     if (fileNumber_ < 1 || fileNumber_ > MaxFiles) return nullptr;
     const ProjectFile& f = mainWindow()->project().File(fileNumber_);
-    if (f.Kind != kinds::TiBitmap || f.Link < 1 || f.Link > MaxBitmaps) return nullptr;
+    if (f.Kind != FileKind::TiBitmap || f.Link < 1 || f.Link > MaxBitmaps) return nullptr;
     return &mainWindow()->project().Bitmap(f.Link);
 }
 
@@ -229,7 +229,7 @@ void TiBitmapEditor::GetTile(int size) {
         ProjectFile& f = project.File(n);
         f = ProjectFile{};
         f.Name = project.NewName(NameKind::Tile);
-        f.Kind = std::string(kinds::Tile);
+        f.Kind = FileKind::Tile;
         f.Tile = tile;
         f.Tile.name = f.Name;
         main.openEditor(n);
@@ -266,7 +266,7 @@ TiBitmapEditor* NewTiBitmap(MainWindow& main) {
     ProjectFile& f = project.File(n);
     f = ProjectFile{};
     f.Name = project.NewName(NameKind::TiBitmap);
-    f.Kind = std::string(kinds::TiBitmap);
+    f.Kind = FileKind::TiBitmap;
     f.Link = static_cast<int16_t>(slotNumber);
     TiBitmapData& b = project.Bitmap(slotNumber);
     b = TiBitmapData{};
@@ -317,7 +317,7 @@ void AddGetTileMenu(MainWindow& main, QMenu* tools) {
 }  // namespace
 
 void RegisterScreenEditor(MainWindow& main) {
-    RegisterEditor(std::string(kinds::TiBitmap), [](MainWindow& m, int fileNumber) -> ChildWindow* {
+    RegisterEditor(FileKind::TiBitmap, [](MainWindow& m, int fileNumber) -> ChildWindow* {
         auto* w = new TiBitmapEditor(&m, fileNumber);
         m.addChild(w, QObject::tr("Preview"));
         return w;

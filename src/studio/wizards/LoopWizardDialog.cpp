@@ -217,7 +217,7 @@ void LoopWizardDialog::generate() {
 }
 
 void runLoopWizard(MainWindow& main) {
-    if (!main.projectHasKind(kinds::Map)) {
+    if (!main.projectHasKind(FileKind::Map)) {
         if (main.userInterface().Question(wizards::NoMapQuestion, "QOR") == Answer::Yes) {
             if (QAction* newMap = main.action(QStringLiteral("mnuNewMap"))) newMap->trigger();
         }

@@ -13,18 +13,16 @@
 namespace qor::studio {
 namespace {
 
-std::map<std::string, EditorOpener, std::less<>>& Openers() {
-    static std::map<std::string, EditorOpener, std::less<>> openers;
+std::map<FileKind, EditorOpener>& Openers() {
+    static std::map<FileKind, EditorOpener> openers;
     return openers;
 }
 
 }  // namespace
 
-void RegisterEditor(std::string kind, EditorOpener open) {
-    Openers()[std::move(kind)] = std::move(open);
-}
+void RegisterEditor(FileKind kind, EditorOpener open) { Openers()[kind] = std::move(open); }
 
-const EditorOpener* FindEditor(std::string_view kind) {
+const EditorOpener* FindEditor(FileKind kind) {
     const auto it = Openers().find(kind);
     return it == Openers().end() ? nullptr : &it->second;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <functional>
-#include <string>
-#include <string_view>
+
+#include "core/project/Project.h"
 
 namespace qor::studio {
 
@@ -14,9 +14,9 @@ class MainWindow;
 // Makes, shows and returns the editor of an entry (addChild done), or null when it cannot.
 using EditorOpener = std::function<ChildWindow*(MainWindow& main, int fileNumber)>;
 
-// kind: a ProjectFile::Kind string (kinds::Tile, ...). A second registration replaces the first.
-void RegisterEditor(std::string kind, EditorOpener open);
-const EditorOpener* FindEditor(std::string_view kind);
+// A second registration of a kind replaces the first.
+void RegisterEditor(FileKind kind, EditorOpener open);
+const EditorOpener* FindEditor(FileKind kind);
 
 // Called once by the main window after its own menus exist: every editor registers its opener
 // and adds its menu commands here (see EditorRegistry.cpp). Each editor has one line there.

@@ -334,7 +334,7 @@ void MainWindow::openEditor(int fileNumber) {
                 return;
             }
     }
-    if (f.Kind == kinds::Module) {
+    if (f.Kind == FileKind::Module) {
         auto* w = new ModuleEditor(this);
         w->setFileNumber(fileNumber);
         addChild(w, ToQ(f.Name));
@@ -350,8 +350,8 @@ void MainWindow::openEditor(int fileNumber) {
         }
         return;
     }
-    if (f.Kind == kinds::Tile || f.Kind == kinds::Sprite || f.Kind == kinds::Map ||
-        f.Kind == kinds::TiBitmap)
+    if (f.Kind == FileKind::Tile || f.Kind == FileKind::Sprite || f.Kind == FileKind::Map ||
+        f.Kind == FileKind::TiBitmap)
         status(2, ToQ(f.Name) + tr(" has no editor in this version of the studio yet."));
 }
 
@@ -392,7 +392,7 @@ void MainWindow::storeEditorText(int fileNumber) {
     if (ModuleEditor* m = moduleEditorFor(fileNumber)) m->Dogrula();
 }
 
-bool MainWindow::projectHasKind(std::string_view kind) const {
+bool MainWindow::projectHasKind(FileKind kind) const {
     for (int i = 1; i <= MaxFiles; ++i)
         if (!project_.File(i).IsFree() && project_.File(i).Kind == kind) return true;
     return false;

@@ -97,7 +97,7 @@ public:
     void refreshSpriteLists();
     void storeEditorText(int fileNumber);
     bool isClosing() const { return closing_; }
-    bool projectHasKind(std::string_view kind) const;
+    bool projectHasKind(FileKind kind) const;
 
     // ---- Commands ----
     // Asks to save unsaved work, then for the new project's name, folder and calculators, and

@@ -141,7 +141,7 @@ void MainWindow::closeWithoutAsking() {
 }
 
 void MainWindow::newModule() {
-    const bool first = !projectHasKind(kinds::Module);
+    const bool first = !projectHasKind(FileKind::Module);
     ModuleEditor* w = OpenNewModuleWindow();
     const QString caption = w->caption();
     const int n = project_.FreeEntry();
@@ -154,7 +154,7 @@ void MainWindow::newModule() {
     f.FileName.clear();
     f.Name = FromQ(caption);
     f.IsOpen = true;
-    f.Kind = std::string(kinds::Module);
+    f.Kind = FileKind::Module;
     f.Text.clear();
     f.Saved = false;
     f.Modified = false;
@@ -298,7 +298,7 @@ void MainWindow::showDocumentation(const QString& page) {
 
 bool MainWindow::gotoSource(const QString& module, int line) {
     const int n = project_.FindByName(FromQ(module));
-    if (n == 0 || project_.File(n).Kind != kinds::Module) {
+    if (n == 0 || project_.File(n).Kind != FileKind::Module) {
         status(2, tr("No module named %1 in the project.").arg(module));
         return false;
     }

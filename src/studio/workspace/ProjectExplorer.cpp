@@ -20,21 +20,21 @@ namespace {
 struct Group {
     const char* key;
     const char* text;
-    std::string_view kind;
+    FileKind kind;
 };
 // Order of the groups under the project node.
 constexpr Group kGroups[] = {
-    {"Mo", "Modules", kinds::Module},     {"Ti", "Tiles", kinds::Tile},
-    {"Sp", "Sprites", kinds::Sprite},     {"Ma", "Maps", kinds::Map},
-    {"Tb", "TiBitmaps", kinds::TiBitmap},
+    {"Mo", "Modules", FileKind::Module},     {"Ti", "Tiles", FileKind::Tile},
+    {"Sp", "Sprites", FileKind::Sprite},     {"Ma", "Maps", FileKind::Map},
+    {"Tb", "TiBitmaps", FileKind::TiBitmap},
 };
 
-QIcon KindIcon(std::string_view kind) {
+QIcon KindIcon(FileKind kind) {
     QStyle* s = QApplication::style();
-    if (kind == kinds::Module) return s->standardIcon(QStyle::SP_FileIcon);
-    if (kind == kinds::Tile) return s->standardIcon(QStyle::SP_DialogApplyButton);
-    if (kind == kinds::Sprite) return s->standardIcon(QStyle::SP_MediaPlay);
-    if (kind == kinds::Map) return s->standardIcon(QStyle::SP_DriveNetIcon);
+    if (kind == FileKind::Module) return s->standardIcon(QStyle::SP_FileIcon);
+    if (kind == FileKind::Tile) return s->standardIcon(QStyle::SP_DialogApplyButton);
+    if (kind == FileKind::Sprite) return s->standardIcon(QStyle::SP_MediaPlay);
+    if (kind == FileKind::Map) return s->standardIcon(QStyle::SP_DriveNetIcon);
     return s->standardIcon(QStyle::SP_DesktopIcon);
 }
 
@@ -131,7 +131,7 @@ void ProjectExplorer::openNode(QTreeWidgetItem* item) {
     }
     if (type == GroupNode) {
         const QString key = item->data(0, KeyRole).toString();
-        if (key == QLatin1String("Mo") && !mainWindow()->projectHasKind(kinds::Module))
+        if (key == QLatin1String("Mo") && !mainWindow()->projectHasKind(FileKind::Module))
             mainWindow()->newModule();
         // Tiles, sprites and TiBitmaps are created by their editors' own commands.
         return;

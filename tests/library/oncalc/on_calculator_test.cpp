@@ -24,7 +24,7 @@ std::string Lines(std::initializer_list<std::string> lines) {
 int Add(Project& project, const std::string& name, const std::string& kind) {
     const int n = project.FreeEntry();
     project.File(n).Name = name;
-    project.File(n).Kind = kind;
+    project.File(n).Kind = KindFromName(kind);
     return n;
 }
 

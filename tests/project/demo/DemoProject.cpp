@@ -19,7 +19,7 @@ constexpr const char* kMainText =
 void AddTile(Project& p, int n, const std::string& name, int16_t size) {
     ProjectFile& e = p.File(n);
     e.Name = name;
-    e.Kind = kinds::Tile;
+    e.Kind = FileKind::Tile;
     e.Tile.name = name;
     e.Tile.size = size;
 }
@@ -62,7 +62,7 @@ void BuildDemo(Project& p) {
 
     ProjectFile& main = p.File(1);
     main.Name = "Main";
-    main.Kind = kinds::Module;
+    main.Kind = FileKind::Module;
     main.Text = kMainText;
 
     AddTile(p, 2, "Brick", 16);
@@ -74,7 +74,7 @@ void BuildDemo(Project& p) {
 
     ProjectFile& sprite = p.File(5);
     sprite.Name = "Player";
-    sprite.Kind = kinds::Sprite;
+    sprite.Kind = FileKind::Sprite;
     sprite.Sprite = SpriteData::New("Player");
     sprite.Sprite.actionNames[0].Set("Bounce");
     sprite.Sprite.frames[0] = SpriteFrame{1, FixedText<20>("Ball"), 3, 3};
@@ -83,7 +83,7 @@ void BuildDemo(Project& p) {
     // The map: a floor of bricks along the bottom of the first screen.
     ProjectFile& map = p.File(6);
     map.Name = "Level1";
-    map.Kind = kinds::Map;
+    map.Kind = FileKind::Map;
     map.Text = MapDescription();
     map.Link = 1;
     for (int k = 0; k < MapBlocks; ++k) {
@@ -98,7 +98,7 @@ void BuildDemo(Project& p) {
     // The title picture: a black frame with a grey band across a TI-89 screen.
     ProjectFile& title = p.File(7);
     title.Name = "Title";
-    title.Kind = kinds::TiBitmap;
+    title.Kind = FileKind::TiBitmap;
     title.Link = 9;
     TiBitmapData& picture = p.Bitmap(9);
     picture.width = 160;

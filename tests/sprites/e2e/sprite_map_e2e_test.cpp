@@ -34,13 +34,13 @@ protected:
             p_, ws, std::string(QOR_SOURCE_DIR) + "/examples/demo/demo.qpr", "demo.qpr");
         ASSERT_TRUE(s.Ok()) << s.Message();
         for (int n = 1; n <= MaxFiles && map_ == 0; ++n)
-            if (p_.File(n).Kind == kinds::Map) map_ = n;
+            if (p_.File(n).Kind == FileKind::Map) map_ = n;
         ASSERT_NE(map_, 0);
         const char* automation[2][2] = {{"AutomationInit", "ScreenInit"},
                                         {"AutomationRender", "ScreenRender"}};
         for (const auto& a : automation) {
             const int n = p_.FreeEntry();
-            p_.File(n).Kind = a[0];
+            p_.File(n).Kind = KindFromName(a[0]);
             p_.File(n).Name = a[1];
             p_.File(n).Link = static_cast<int16_t>(map_);
         }
@@ -49,7 +49,7 @@ protected:
     int MakeBlinkingSprite() {
         const int n = p_.FreeEntry();
         p_.File(n).Name = "Blink";
-        p_.File(n).Kind = std::string(kinds::Sprite);
+        p_.File(n).Kind = FileKind::Sprite;
         p_.File(n).Sprite = SpriteData::New("Blink");
         sprites::SpriteEditorModel editor(p_, n);
         editor.Open();
@@ -61,7 +61,7 @@ protected:
     // Builds with Main = source and runs the TI-92 Plus program until it waits with no key left.
     std::vector<uint8_t> Screenshot(const std::string& source, int keys) {
         for (int n = 1; n <= MaxFiles; ++n)
-            if (p_.File(n).Kind == kinds::Module) p_.File(n).Text = source;
+            if (p_.File(n).Kind == FileKind::Module) p_.File(n).Text = source;
         p_.Settings.OnCalcName = "e2e";
         RecordingOutput out;
         const BuildArtefacts build = BuildProject(p_, out);

@@ -219,7 +219,7 @@ int AddTiles(Project& p) {
     for (const TileArt& art : kTiles) {
         ProjectFile& e = p.File(n++);
         e.Name = art.name;
-        e.Kind = std::string(kinds::Tile);
+        e.Kind = FileKind::Tile;
         e.Tile.name = art.name;
         e.Tile.size = art.size;
         art.draw(e.Tile);
@@ -233,7 +233,7 @@ void AddSprite(Project& p, const char* name,
     const int n = p.FreeEntry();
     ProjectFile& e = p.File(n);
     e.Name = name;
-    e.Kind = std::string(kinds::Sprite);
+    e.Kind = FileKind::Sprite;
     e.Sprite = SpriteData::New(name);
     int16_t action = 0;
     size_t frame = 0;
@@ -285,7 +285,7 @@ void AddMap(Project& p) {
     const int link = p.FreeMapRun();
     ProjectFile& map = p.File(n);
     map.Name = "Meadow";
-    map.Kind = std::string(kinds::Map);
+    map.Kind = FileKind::Map;
     map.Text = MapDescription();
     map.Link = static_cast<int16_t>(link);
     for (int k = 0; k < MapBlocks; ++k) {
@@ -311,7 +311,7 @@ void AddTitle(Project& p) {
     const int slot = p.FreeBitmapSlot();
     ProjectFile& e = p.File(n);
     e.Name = "Title";
-    e.Kind = std::string(kinds::TiBitmap);
+    e.Kind = FileKind::TiBitmap;
     e.Link = static_cast<int16_t>(slot);
     TiBitmapData& b = p.Bitmap(slot);
     b.width = ScreenWidth;
@@ -396,7 +396,7 @@ Status BuildGameProject(Project& p) {
     p.Settings.ProjectComment = "Coin Run, a QOR Studio example";
     ProjectFile& main = p.File(1);
     main.Name = "Main";
-    main.Kind = std::string(kinds::Module);
+    main.Kind = FileKind::Module;
     main.Text = kMainText;
     AddTiles(p);
     AddSprite(p, "Hero", {{"Stand", {"HeroStand"}}, {"Walk", {"HeroWalk1", "HeroWalk2"}}}, 3);
@@ -417,7 +417,8 @@ Status WriteGameProject(const std::string& parentFolder) {
     const Project& view = *project;
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& e = view.File(n);
-        if (e.IsFree() || e.Kind == kinds::AutomationInit || e.Kind == kinds::AutomationRender)
+        if (e.IsFree() || e.Kind == FileKind::AutomationInit ||
+            e.Kind == FileKind::AutomationRender)
             continue;
         ui.savePaths.push_back(folder + e.Name + std::string(KindExtension(e.Kind)));
     }
