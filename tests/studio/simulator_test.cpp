@@ -24,7 +24,7 @@ constexpr const char* kSleep = "frame:\r\n\tmove.b\t#31,$600005\r\n\tbra.s\tfram
 constexpr const char* kHalfBusy =
     "frame:\r\n\tmove.w\t#1999,d1\r\nwork:\r\n\tdbra\td1,work\r\n"
     "\tmove.b\t#31,$600005\r\n\tbra.s\tframe\r\n";
-constexpr const char* kBusy = "frame:\r\n\taddq.l\t#1,d0\r\n\tbra.s\tframe\r\n";
+constexpr const char* kBusy = "frame:\r\n\tmove.w\t#1,d1\r\n\tbra.s\tframe\r\n";
 
 TEST_F(StudioFixture, BudgetMeterShowsTheLoadAndFramesOfTheRunningProgram) {
     project().Settings.ProjectPath = dir.filePath("p.qpr").toStdString();
