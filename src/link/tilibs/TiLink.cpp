@@ -308,9 +308,3 @@ private:
 std::unique_ptr<Link> MakeTiLink() { return std::make_unique<TiLink>(); }
 
 }  // namespace qor::link
-
-#if defined(__SANITIZE_ADDRESS__)
-// In sanitizer builds: libticables keeps the device list it asks libusb for when it finds no USB
-// cable. The leak is the library's and happens once per probe; our own leaks still count.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libusb_get_device_list\n"; }
-#endif

@@ -109,6 +109,8 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
 
 MainWindow::~MainWindow() {
     closing_ = true;
+    // Focus moves while the widgets below go; the window must not hear of it half-destroyed.
+    disconnect(qApp, nullptr, this, nullptr);
     runner_.wait();
     // The children go while this window is still whole: their signals may reach it on the way.
     disconnect(mdi_, nullptr, this, nullptr);
