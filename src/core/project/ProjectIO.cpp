@@ -276,24 +276,33 @@ std::string FolderPart(std::string_view path) {
     return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
 }
 
+namespace {
+
+struct KindFiles {
+    std::string_view extension;
+    std::string_view filter;  // of the Save As dialog; automation files are never asked for
+};
+
+// Indexed by FileKind.
+constexpr std::array<KindFiles, 8> kKindFiles = {{
+    {"", ""},
+    {".qor", "Qor module (*.qor)|*.qor"},
+    {".til", "Tile (*.til)|*.til"},
+    {".spr", "Sprite (*.spr)|*.spr"},
+    {".map", "Map (*.map)|*.map"},
+    {".tbp", "TI-Bitmap (*.tbp)|*.tbp"},
+    {".aut", ""},
+    {".aut", ""},
+}};
+static_assert(kKindFiles.size() == static_cast<size_t>(FileKind::AutomationRender) + 1);
+
+}  // namespace
+
 std::string_view KindExtension(FileKind kind) {
-    if (kind == FileKind::Module) return ".qor";
-    if (kind == FileKind::Tile) return ".til";
-    if (kind == FileKind::Sprite) return ".spr";
-    if (kind == FileKind::Map) return ".map";
-    if (kind == FileKind::TiBitmap) return ".tbp";
-    if (IsAutomation(kind)) return ".aut";
-    return "";
+    return kKindFiles[static_cast<size_t>(kind)].extension;
 }
 
-std::string_view KindFilter(FileKind kind) {
-    if (kind == FileKind::Module) return "Qor module (*.qor)|*.qor";
-    if (kind == FileKind::Tile) return "Tile (*.til)|*.til";
-    if (kind == FileKind::Sprite) return "Sprite (*.spr)|*.spr";
-    if (kind == FileKind::Map) return "Map (*.map)|*.map";
-    if (kind == FileKind::TiBitmap) return "TI-Bitmap (*.tbp)|*.tbp";
-    return "";
-}
+std::string_view KindFilter(FileKind kind) { return kKindFiles[static_cast<size_t>(kind)].filter; }
 
 // ---- Add one file ----
 
