@@ -40,6 +40,18 @@ protected:
         return path.string();
     }
 
+    // A project of one module Main for the TI-89 named name, with the given source lines.
+    fs::path WriteProject(const std::string& name, const std::vector<std::string>& lines) {
+        const std::string crlf = "\r\n";
+        std::ofstream(dir_ / (name + ".qpr"), std::ios::binary)
+            << "QOR project file" + crlf + "Project name:" + name + crlf + "QOR version: 1.0" +
+                   crlf + "OnCalcName:" + name + crlf + "ProjectComment:" + crlf + "CompFor89:1" +
+                   crlf + "CompFor92:0" + crlf + crlf + "Main" + crlf + "Main.qor" + crlf;
+        std::ofstream module(dir_ / "Main.qor", std::ios::binary);
+        for (const std::string& line : lines) module << line << crlf;
+        return dir_ / (name + ".qpr");
+    }
+
     CommandResult Qor(const std::string& args) {
         const std::string errPath = (dir_ / "stderr.txt").string();
         const std::string command =
@@ -112,16 +124,10 @@ TEST_F(RunCommand, StressProjectRunsToItsEnd) {
 
 // A crash in a built project names the source line it happened in.
 TEST_F(RunCommand, CrashInAProjectNamesItsSourceLine) {
-    const std::string crlf = "\r\n";
-    std::ofstream(dir_ / "crash.qpr", std::ios::binary)
-        << "QOR project file" + crlf + "Project name:crash" + crlf + "QOR version: 1.0" + crlf +
-               "OnCalcName:crash" + crlf + "ProjectComment:" + crlf + "CompFor89:1" + crlf +
-               "CompFor92:0" + crlf + crlf + "Main" + crlf + "Main.qor" + crlf;
-    std::ofstream(dir_ / "Main.qor", std::ios::binary)
-        << "Procedure MAIN" + crlf + "Local a as Integer" + crlf + "R" + crlf + "Procedure R" +
-               crlf + "Local s as String" + crlf + "R" +
-               crlf;  // endless recursion: the stack runs out
-    const CommandResult r = Qor("'" + (dir_ / "crash.qpr").string() + "'");
+    // endless recursion: the stack runs out
+    const fs::path project = WriteProject("crash", {"Procedure MAIN", "Local a as Integer", "R",
+                                                    "Procedure R", "Local s as String", "R"});
+    const CommandResult r = Qor("'" + project.string() + "'");
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_NE(r.err.find("qor run: crashed: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("qor run: in Main, line 6\n"), std::string::npos) << r.err;
@@ -130,17 +136,11 @@ TEST_F(RunCommand, CrashInAProjectNamesItsSourceLine) {
 // --profile adds tab-separated lines after the trace: the totals, then procedures and source
 // lines by cost (here a loop with a division is the hot line) and the ROM routines called.
 TEST_F(RunCommand, ProfileNamesTheHotProcedureAndLine) {
-    const std::string crlf = "\r\n";
-    std::ofstream(dir_ / "hot.qpr", std::ios::binary)
-        << "QOR project file" + crlf + "Project name:hot" + crlf + "QOR version: 1.0" + crlf +
-               "OnCalcName:hot" + crlf + "ProjectComment:" + crlf + "CompFor89:1" + crlf +
-               "CompFor92:0" + crlf + crlf + "Main" + crlf + "Main.qor" + crlf;
-    std::ofstream(dir_ / "Main.qor", std::ios::binary)
-        << "Procedure MAIN" + crlf + "\tCold" + crlf + "\tHot" + crlf + "Procedure Cold" + crlf +
-               "\tLocate 1,1,\"Hi\",4" + crlf + "Procedure Hot" + crlf + "\tLocal i as Integer" +
-               crlf + "\tLocal x as Integer" + crlf + "\tFor i = 1 To 2000" + crlf +
-               "\t\tx = x * 7 + i * 3 - i / 2" + crlf + "\tNext" + crlf;
-    const CommandResult r = Qor("'" + (dir_ / "hot.qpr").string() + "' --trace --profile");
+    const fs::path project = WriteProject(
+        "hot", {"Procedure MAIN", "\tCold", "\tHot", "Procedure Cold", "\tLocate 1,1,\"Hi\",4",
+                "Procedure Hot", "\tLocal i as Integer", "\tLocal x as Integer",
+                "\tFor i = 1 To 2000", "\t\tx = x * 7 + i * 3 - i / 2", "\tNext"});
+    const CommandResult r = Qor("'" + project.string() + "' --trace --profile");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(r.out);

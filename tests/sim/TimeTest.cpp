@@ -166,19 +166,8 @@ TEST(Time, GrayscaleIsAveragedOverRefreshCycles) {
         move.l 0x64,-(%sp)
         lea ai1(%pc),%a0
         move.l %a0,0x64
-        bset.b #2,0x600001
-        move.w #6,-(%sp)
-        ROM_CALL OSFreeTimer
-        addq.l #2,%sp
-        move.l #20,-(%sp)
-        move.w #6,-(%sp)
-        ROM_CALL OSRegisterTimer
-        addq.l #6,%sp
-poll:   move.w #6,-(%sp)
-        ROM_CALL OSTimerExpired
-        addq.l #2,%sp
-        cmp.w #1,%d0
-        bne.s poll
+        bset.b #2,0x600001)" + WaitTicks(20) +
+                                      R"(
         ROM_CALL ngetchx          | wait here with the planes alternating
         bra.s poll
 ai1:    movem.l %d0/%a0,-(%sp)
