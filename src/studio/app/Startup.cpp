@@ -56,11 +56,11 @@ void OpenCommandLineFile(MainWindow& main, const QString& text) {
     const std::string path = FromQ(text);
     const std::string display = FileNamePart(path);
     Workspace ws = main.workspace();
+    const ProjectEvents::Hold hold(main.events());  // one refresh once every member is in
     if (text.endsWith(QLatin1String(".qpr")))
         OpenProject(main.project(), ws, path, display);
     else
         AddOneFile(main.project(), ws, path, display);
-    main.explorer()->Update();
 }
 
 namespace {

@@ -93,6 +93,13 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
 
     RegisterEditors(*this);
     explorer_ = new ProjectExplorer(this);
+    events_ = std::make_unique<ProjectEvents>(project_);
+    connect(events_.get(), &ProjectEvents::membersChanged, this,
+            [this](bool memberList, bool tiles, bool sprites) {
+                if (memberList) explorer_->Update();
+                if (tiles) refreshTileLists();
+                if (sprites) refreshSpriteLists();
+            });
     explorerDock_ = addPane(explorer_, "ExplorerDock", QStringLiteral("Project Explorer"),
                             Qt::LeftDockWidgetArea);
     debug_ = new BuildOutputPane(this);

@@ -68,10 +68,12 @@ void MainWindow::newProject() {
 void MainWindow::closeProject() {
     if (!askToSaveProject()) return;
     skipAsking_ = true;
-    project_.Reset();
-    closeAllChildren();
+    {
+        const ProjectEvents::Hold hold(*events_);  // the views refresh once the windows are gone
+        project_.Reset();
+        closeAllChildren();
+    }
     skipAsking_ = false;
-    explorer_->Update();
     project_.Settings.ProjectPath.clear();
 }
 
@@ -144,20 +146,14 @@ void MainWindow::newModule() {
     const bool first = !projectHasKind(FileKind::Module);
     ModuleEditor* w = OpenNewModuleWindow();
     const QString caption = w->caption();
-    const int n = project_.FreeEntry();
-    if (n == 0) {
-        explorer_->Update();
+    const Result<int> entry = project_.AddEntry(FileKind::Module, FromQ(caption));
+    if (!entry) {
+        ui_->MsgBox(entry.Message(), MessageIcon::Warning, "QOR");
         return;
     }
+    const int n = *entry;
     ProjectFile& f = project_.File(n);
-    f.FullPath.clear();
-    f.FileName.clear();
-    f.Name = FromQ(caption);
     f.IsOpen = true;
-    f.Kind = FileKind::Module;
-    f.Text.clear();
-    f.Saved = false;
-    f.Modified = false;
     w->setFileNumber(n);
     if (first) {
         w->Yukle(kStartText);
@@ -166,7 +162,6 @@ void MainWindow::newModule() {
     status(1, QStringLiteral("A new module: ") + caption + QStringLiteral(" was created."));
     status(2, QStringLiteral("If you want to learn more about QOR-Basic langage, click on "
                              "Documentation in the Help menu"));
-    explorer_->Update();
     activateChild(w);
 }
 
@@ -197,7 +192,10 @@ void MainWindow::openPath(const QString& path) {
     if (path.endsWith(QLatin1String(".qpr"))) {
         if (!askToSaveProject()) return;
         skipAsking_ = true;
-        OpenProject(project_, ws, FromQ(path), fileName);
+        {
+            const ProjectEvents::Hold hold(*events_);  // one refresh once every member is in
+            OpenProject(project_, ws, FromQ(path), fileName);
+        }
         skipAsking_ = false;
     } else
         AddOneFile(project_, ws, FromQ(path), fileName);
