@@ -362,9 +362,11 @@ ChildWindow* MainWindow::editorOf(int fileNumber) const {
     return nullptr;
 }
 
-// The member renamed is found by its new name; windows of no member keep the caption match.
+// The member renamed is found by its new name (or its old one, when the entry is renamed
+// after its windows); windows of no member keep the caption match.
 void MainWindow::renameWindows(const QString& oldCaption, const QString& newCaption) {
-    const int n = project_.FindByName(FromQ(newCaption));
+    int n = project_.FindByName(FromQ(newCaption));
+    if (n == 0) n = project_.FindByName(FromQ(oldCaption));
     for (ChildWindow* w : childWindows())
         if (w->isFileEditor() ? n != 0 && w->fileNumber() == n : w->caption() == oldCaption) {
             w->setCaption(newCaption);
