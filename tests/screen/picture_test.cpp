@@ -15,6 +15,33 @@ int CountCode(const ScreenPicture& p, int16_t code) {
     return n;
 }
 
+// A tile previewed across the edges shows what the calculator shows: the part on the screen,
+// nothing wrapped to the other side, the picture through its transparent pixels.
+TEST(ScreenPicture, TilePreviewIsCutAtTheEdgesAndTransparentWhereTheTileIs) {
+    TileData tile;
+    tile.size = 16;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            tile.At(i, j) = static_cast<int16_t>((i + j) % 2 == 0 ? ColorEmpty : ColorBlack);
+    for (const auto& [width, height] : {std::pair{160, 100}, std::pair{240, 128}}) {
+        ScreenPicture p;
+        p.SetSize(width, height);
+        p.PutFantomTile(tile, height - 4, width - 6);  // row, column: 6 x 4 pixels on screen
+        int shown = 0;
+        for (int x = 1; x <= 240; ++x) {
+            for (int y = 1; y <= 128; ++y) {
+                const int16_t v = p.PreviewAt(x, y);
+                if (v == ScreenPicture::kNoPreview) continue;
+                ++shown;
+                const int i = x - (width - 6), j = y - (height - 4);
+                EXPECT_TRUE(i >= 0 && j >= 0 && i < 16 && j < 16) << x << "," << y;
+                EXPECT_EQ(v, ColorBlack) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(shown, 7 * 5 / 2);  // the odd (i + j) of the 7 x 5 visible cells
+    }
+}
+
 TEST(ScreenPicture, ElementOrderIsColumnAfterColumn) {
     ScreenPicture p;
     p.Set(3, 5, ColorBlack);

@@ -125,9 +125,12 @@ int ScreenPicture::DrawString(std::string_view text, int row, int column, int16_
 }
 
 void ScreenPicture::PutFantomTile(const TileData& tile, int row, int column) {
+    // As on the calculator: cut at the edges of the visible area, and the picture shows through
+    // the transparent pixels.
     const int size = std::clamp<int>(tile.size, 0, TileGrid);
     for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j) PreviewPixel(column + i, row + j, tile.At(i, j));
+        for (int j = 0; j < size; ++j)
+            if (tile.At(i, j) != ColorEmpty) PreviewPixel(column + i, row + j, tile.At(i, j));
 }
 
 void ScreenPicture::FantomLineCiz(int x1, int y1, int x2, int y2, int16_t color) {

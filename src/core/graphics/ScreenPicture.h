@@ -86,7 +86,8 @@ public:
     // Text in font 0, 1 or 2 from (column, row): ink in `color`, the rest of each cell white.
     // Returns the advance in pixels; another font number draws nothing and returns 0.
     int DrawString(std::string_view text, int row, int column, int16_t color, int font);
-    // A tile's size x size pixels with the top-left at (column, row).
+    // A tile's size x size pixels with the top-left at (column, row), cut at the visible area's
+    // edges; transparent pixels are not previewed.
     void PutFantomTile(const TileData& tile, int row, int column);
     // Sets the line corners and previews the line in `color`.
     void FantomLineCiz(int x1, int y1, int x2, int y2, int16_t color);
