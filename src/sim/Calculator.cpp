@@ -84,10 +84,10 @@ void Calculator::QueueKey(uint16_t code, const std::vector<KeyPosition>& held) {
 }
 size_t Calculator::QueuedKeys() const { return machine_ ? machine_->QueuedKeys() : 0; }
 
-std::vector<uint8_t> Calculator::Picture() const {
+std::vector<uint8_t> Calculator::Picture(int blend) const {
     if (!machine_)
         return std::vector<uint8_t>(static_cast<size_t>(ScreenWidth() * ScreenHeight()), 255);
-    return machine_->Picture(ScreenWidth(), ScreenHeight());
+    return machine_->Picture(ScreenWidth(), ScreenHeight(), blend);
 }
 
 void Calculator::Settle() {

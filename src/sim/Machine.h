@@ -117,8 +117,8 @@ public:
     }
     size_t QueuedKeys() const { return keyQueue_.size(); }
 
-    std::vector<uint8_t> Picture(int width, int height) const {
-        return display_.Picture(width, height, LcdAddress());
+    std::vector<uint8_t> Picture(int width, int height, int blend = Display::kEyeFrames) const {
+        return display_.Picture(width, height, LcdAddress(), blend);
     }
     void Settle() { display_.Settle(LcdAddress()); }
 

@@ -101,5 +101,44 @@ TEST(BitmapEndToEnd, TheImportedPictureShowsOnTheSimulatedScreen) {
     }
 }
 
+// A picture of the screen's own size, framed by a one-pixel black border, fills the screen with
+// the frame on its outermost pixels: nothing is cut off and no white margin is added.
+TEST(BitmapEndToEnd, AScreenSizePictureCoversTheWholeScreen) {
+    struct Case {
+        const char* model;
+        int width, height;
+    };
+    for (const Case& c : {Case{"89", 160, 100}, Case{"92p", 240, 128}}) {
+        SCOPED_TRACE(c.model);
+        TempDir dir;
+        WriteProject(dir);
+        QImage framed(c.width, c.height, QImage::Format_RGB32);
+        framed.fill(qRgb(255, 255, 255));
+        for (int x = 0; x < c.width; ++x)
+            for (int y : {0, c.height - 1}) framed.setPixel(x, y, qRgb(0, 0, 0));
+        for (int y = 0; y < c.height; ++y)
+            for (int x : {0, c.width - 1}) framed.setPixel(x, y, qRgb(0, 0, 0));
+        ASSERT_TRUE(framed.save(QString::fromStdString(dir / "framed.png")));
+        ASSERT_EQ(Qor("asset import '" + (dir / "show.qpr") + "' '" + (dir / "framed.png") +
+                          "' --bitmap Pic --model " + c.model,
+                      dir),
+                  0)
+            << testing::ReadBytes(dir / "err.txt");
+        Project project;
+        ScriptedUserInterface ui;
+        Workspace ws{ui};
+        ASSERT_TRUE(OpenProject(project, ws, dir / "show.qpr", "show.qpr").Ok());
+        const TiBitmapData& bitmap = project.Bitmap(project.File(project.FindByName("Pic")).Link);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool edge = x == 0 || y == 0 || x == c.width - 1 || y == c.height - 1;
+                if (bitmap.At(x, y) != (edge ? ColorBlack : ColorWhite) && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << bitmap.At(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 }  // namespace
 }  // namespace qor

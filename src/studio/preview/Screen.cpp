@@ -194,6 +194,11 @@ void Screen::ReDraw() {
     update();
 }
 
+void Screen::previewChanged() {
+    renderAll();
+    update();
+}
+
 void Screen::PutBitmap(const TiBitmapData& bitmap, int row, int column) {
     picture_.PutBitmap(bitmap, row, column);
     renderAll();

@@ -57,6 +57,8 @@ public:
     // ---- Methods (row and column from 1) ----
     void Clear();
     void ReDraw();
+    // Shows what was drawn straight into picture()'s preview layer.
+    void previewChanged();
     void PutBitmap(const TiBitmapData& bitmap, int row, int column);
     void PutFantomTile(const TileData& tile, int row, int column);
     void FantomLineCiz(int x1, int y1, int x2, int y2);

@@ -88,6 +88,8 @@ public:
     ModuleEditor* OpenNewModuleWindow();
     // Opens or activates the editor of an entry.
     void openEditor(int fileNumber);
+    // Brings the editor of the module holding Procedure MAIN to the front and shows the F9 hint.
+    void showStartModule();
     ModuleEditor* moduleEditorFor(int fileNumber) const;
     void renameWindows(const QString& oldCaption, const QString& newCaption);
     void closeWindowsCaptioned(const QString& caption);
@@ -193,6 +195,7 @@ private:
     void onBuildFinished(const BuildResult& result);
     void runProgram(const BuildResult& result);
     std::string buildFolder();
+    Status createNewProject(Project& fresh, NewProjectRequest request);
 
     Project project_;
     editing::TipTable tips_;
