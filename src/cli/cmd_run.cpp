@@ -18,6 +18,7 @@
 #include "core/Text.h"
 #include "core/build/BuildProject.h"
 #include "core/calc/VariableFile.h"
+#include "core/project/FileIO.h"
 #include "core/project/ProjectIO.h"
 #include "sim/Calculator.h"
 #include "sim/Keyboard.h"
@@ -62,10 +63,18 @@ struct Options {
     std::vector<uint32_t> displayMacros;  // of a built project: code of the frame lines
 };
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A program or data file the calculator could hold: a regular file no larger than its RAM.
+constexpr std::size_t kMaxInputBytes = 256 * 1024;
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    const Result<std::string> read = ReadWholeFile(path, kMaxInputBytes);
+    if (!read) {
+        error = "cannot read " + path + ": " + read.Message();
+        if (read.Message().starts_with("file too large"))
+            error += "; the calculator holds at most " + std::to_string(kMaxInputBytes) + " bytes";
+        return false;
+    }
+    bytes.assign(read->begin(), read->end());
     return true;
 }
 
@@ -223,10 +232,10 @@ bool BuildForRun(const std::string& path, Options& o, std::string& error) {
 
 // Reads the program file (unless it was built) and the --data files named on the command line.
 bool ReadFiles(Options& o, bool built, std::string& error) {
-    if (!built && !ReadFile(o.file, o.program)) return error = "cannot read " + o.file, false;
+    if (!built && !ReadFile(o.file, o.program, error)) return false;
     for (const std::string& path : o.dataFiles) {
         std::vector<uint8_t> data;
-        if (!ReadFile(path, data)) return error = "cannot read " + path, false;
+        if (!ReadFile(path, data, error)) return false;
         o.data.push_back(std::move(data));
         o.dataNames.push_back(path);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "core/project/References.h"
 
 namespace qor {
 namespace {
@@ -90,8 +91,10 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
         qpr,
         "QOR project file\r\nProject name:Game\r\nQOR version: 1.0\r\nOnCalcName:game\r\n"
         "ProjectComment:Test comment\r\nCompFor89:1\r\nCompFor92:0\r\n"
-        "\r\nModule1\r\nModule1.qor\r\n\r\nTile1\r\nTile1.til\r\n\r\nSprite1\r\nSprite1.spr\r\n"
-        "\r\nMap1\r\nMap1.map\r\n\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n\r\nMap1Init\r\nMap1Init."
+        // Members are listed in the order an open loads them: sprites after the tiles they show,
+        // automation files after their maps.
+        "\r\nModule1\r\nModule1.qor\r\n\r\nTile1\r\nTile1.til\r\n\r\nMap1\r\nMap1.map\r\n"
+        "\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n\r\nSprite1\r\nSprite1.spr\r\n\r\nMap1Init\r\nMap1Init."
         "aut\r\n");
     EXPECT_EQ(fs::file_size(folder + "Tile1.til"), TileFileSize);
     EXPECT_EQ(fs::file_size(folder + "Sprite1.spr"), SpriteFileSize);
@@ -115,6 +118,9 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     const int automation = p.FindByName("Map1Init");
     ASSERT_TRUE(tile && sprite && map && bitmap && module && automation);
     EXPECT_EQ(p.File(tile).Tile, f.project->File(2).Tile);
+    // A frame finds its tile by name; the number it keeps is the tile's entry here.
+    EXPECT_EQ(p.File(sprite).Sprite.frames[0].tileNumber, tile);
+    ResolveSpriteFrames(*f.project, f.project->File(3).Sprite);
     EXPECT_EQ(p.File(sprite).Sprite, f.project->File(3).Sprite);
     EXPECT_EQ(p.File(module).Text, "Procedure MAIN:\r\n\tWaitKey\r\n");
     EXPECT_TRUE(p.File(module).IsOpen);
@@ -131,8 +137,7 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
         EXPECT_FALSE(p.File(n).Modified);
     }
 
-    // Saving the reopened project rewrites every member file byte for byte; the project file
-    // now lists tiles and maps before sprites and automation files, as they were loaded.
+    // Saving the reopened project rewrites every file byte for byte.
     auto snapshot = [&] {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::directory_iterator(folder))
@@ -144,13 +149,7 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
         << ::testing::PrintToString(g.Texts());
     auto second = snapshot();
     ASSERT_EQ(second.size(), first.size());  // no temporary file left behind
-    for (const auto& [name, bytes] : first) {
-        if (name == "Game.qpr") continue;
-        EXPECT_TRUE(second[name] == bytes) << name;
-    }
-    EXPECT_NE(second["Game.qpr"].find("\r\nMap1\r\nMap1.map\r\n\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n"
-                                      "\r\nSprite1\r\nSprite1.spr\r\n"),
-              std::string::npos);
+    for (const auto& [name, bytes] : first) EXPECT_TRUE(second[name] == bytes) << name;
     // Two saves in a row of an unchanged project give byte-identical files.
     ASSERT_EQ(SaveProject(*g.project, g.ws), SaveOutcome::Saved);
     EXPECT_TRUE(snapshot() == second);

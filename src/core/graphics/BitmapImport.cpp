@@ -47,33 +47,21 @@ TiBitmapData ConvertPicture(const RgbPicture& source, const ImportSettings& sett
 
 int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& name,
                       const TiBitmapData& picture, int model) {
-    if (name.empty()) return 0;  // an entry without a name would count as free
-    if (const Status ok = CheckLabelName(name, FileKind::TiBitmap); !ok) {
-        ui.MsgBox(ok.Message());
-        return 0;
-    }
     if (project.FindByName(name) != 0) {
         ui.MsgBox("There is another file named " + name +
                   " in the current project. Please change its name to add it in the project.");
         return 0;
     }
-    const int slot = project.FreeBitmapSlot();
-    if (slot == 0) {
-        ui.MsgBox(Project::PoolFullMessage);
+    const Result<int> n = project.AddEntry(FileKind::TiBitmap, name);
+    if (!n) {
+        ui.MsgBox(n.Message());
         return 0;
     }
-    const int n = project.FreeEntry();
-    if (n == 0) return 0;
-    ProjectFile& f = project.File(n);
-    f = ProjectFile{};
-    f.Name = name;
-    f.Kind = FileKind::TiBitmap;
-    f.Link = static_cast<int16_t>(slot);
-    TiBitmapData& b = project.Bitmap(slot);
+    TiBitmapData& b = project.Bitmap(project.File(*n).Link);
     b.pixels = picture.pixels;
     b.width = static_cast<int16_t>(ImportWidth(model));
     b.height = static_cast<int16_t>(ImportHeight(model));
-    return n;
+    return *n;
 }
 
 std::vector<uint8_t> BitmapGreys(const TiBitmapData& bitmap) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "core/wizards/WizardNames.h"
 
@@ -207,19 +208,33 @@ HiScoreResult CreateHiScoreModule(Project& project, UserInterface& ui, const HiS
         ui.MsgBox(HiScoreExistsMessage, MessageIcon::Error, "QOR");
         return r;
     }
-    const int k = project.FreeEntry();
-    if (k == 0) {
-        ui.MsgBox("There are too many files in project", MessageIcon::Error, "QOR");
+    // The two tables become module-level variables: they get the check every declared name gets,
+    // also against the routines and locals of the module they go into.
+    Lines routines(s.gray);
+    AddNewScoreText(routines, s, std::to_string(n - 1));
+    DisplayText(routines, s, n);
+    EnterStringText(routines, s);
+    const std::pair<const std::string*, const char*> tables[] = {{&s.names, "table of names"},
+                                                                 {&s.scores, "table of scores"}};
+    for (const auto& [name, what] : tables) {
+        std::string refused = CheckNewName(project, *name, what, routines.text_);
+        if (refused.empty() && SameName(*name, HiScoreModuleName))
+            refused =
+                std::string(HiScoreModuleName) + " names the new module: it can't name the " + what;
+        if (!refused.empty()) {
+            ui.MsgBox(refused, MessageIcon::Error, "QOR");
+            r.outcome = HiScoreOutcome::Refused;
+            return r;
+        }
+    }
+    const Result<int> k = project.AddEntry(FileKind::Module, HiScoreModuleName);
+    if (!k) {
+        ui.MsgBox(k.Message(), MessageIcon::Error, "QOR");
         return r;
     }
-    ProjectFile& e = project.File(k);
-    e.Name = HiScoreModuleName;
-    e.Kind = FileKind::Module;
-    e.FullPath.clear();
-    e.Text = text;
-    e.Modified = false;
+    project.File(*k).Text = text;
     r.outcome = HiScoreOutcome::Created;
-    r.moduleEntry = k;
+    r.moduleEntry = *k;
     return r;
 }
 

@@ -56,12 +56,12 @@ void OpenCommandLineFile(MainWindow& main, const QString& text) {
     const std::string path = FromQ(text);
     const std::string display = FileNamePart(path);
     Workspace ws = main.workspace();
+    const ProjectEvents::Hold hold(main.events());  // one refresh once every member is in
     if (text.endsWith(QLatin1String(".qpr"))) {
         if (OpenProject(main.project(), ws, path, display).Ok()) main.showStartModule();
     } else {
         AddOneFile(main.project(), ws, path, display);
     }
-    main.explorer()->Update();
 }
 
 namespace {

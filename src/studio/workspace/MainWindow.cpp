@@ -96,6 +96,13 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
 
     RegisterEditors(*this);
     explorer_ = new ProjectExplorer(this);
+    events_ = std::make_unique<ProjectEvents>(project_);
+    connect(events_.get(), &ProjectEvents::membersChanged, this,
+            [this](bool memberList, bool tiles, bool sprites) {
+                if (memberList) explorer_->Update();
+                if (tiles) refreshTileLists();
+                if (sprites) refreshSpriteLists();
+            });
     explorerDock_ = addPane(explorer_, "ExplorerDock", QStringLiteral("Project Explorer"),
                             Qt::LeftDockWidgetArea);
     // Never so small that the pane's title and the member names are cut to "Pr..." or that the

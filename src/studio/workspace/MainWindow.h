@@ -20,6 +20,7 @@
 #include "studio/workspace/BuildRunner.h"
 #include "studio/workspace/ChildWindow.h"
 #include "studio/workspace/HelpBrowser.h"
+#include "studio/workspace/ProjectEvents.h"
 
 class QAction;
 class QDockWidget;
@@ -49,6 +50,8 @@ public:
     ~MainWindow() override;
 
     Project& project() { return project_; }
+    // The project's change events; the explorer and the tile and sprite lists follow them.
+    ProjectEvents& events() { return *events_; }
     editing::TipTable& tips() { return tips_; }
     UserInterface& userInterface() { return *ui_; }
     // Tests script the message boxes through their own UserInterface.
@@ -198,6 +201,8 @@ private:
     Status createNewProject(Project& fresh, NewProjectRequest request);
 
     Project project_;
+    // Declared after the project it listens to, so it goes first.
+    std::unique_ptr<ProjectEvents> events_;
     editing::TipTable tips_;
     std::unique_ptr<QtUserInterface> qtUi_;
     UserInterface* ui_;

@@ -87,10 +87,12 @@ Status MainWindow::createNewProject(Project& fresh, NewProjectRequest request) {
 void MainWindow::closeProject() {
     if (!askToSaveProject()) return;
     skipAsking_ = true;
-    project_.Reset();
-    closeAllChildren();
+    {
+        const ProjectEvents::Hold hold(*events_);  // the views refresh once the windows are gone
+        project_.Reset();
+        closeAllChildren();
+    }
     skipAsking_ = false;
-    explorer_->Update();
     project_.Settings.ProjectPath.clear();
 }
 
@@ -163,20 +165,14 @@ void MainWindow::newModule() {
     const bool first = !projectHasKind(FileKind::Module);
     ModuleEditor* w = OpenNewModuleWindow();
     const QString caption = w->caption();
-    const int n = project_.FreeEntry();
-    if (n == 0) {
-        explorer_->Update();
+    const Result<int> entry = project_.AddEntry(FileKind::Module, FromQ(caption));
+    if (!entry) {
+        ui_->MsgBox(entry.Message(), MessageIcon::Warning, "QOR");
         return;
     }
+    const int n = *entry;
     ProjectFile& f = project_.File(n);
-    f.FullPath.clear();
-    f.FileName.clear();
-    f.Name = FromQ(caption);
     f.IsOpen = true;
-    f.Kind = FileKind::Module;
-    f.Text.clear();
-    f.Saved = false;
-    f.Modified = false;
     w->setFileNumber(n);
     if (first) {
         w->Yukle(kStartText);
@@ -185,7 +181,6 @@ void MainWindow::newModule() {
     status(1, QStringLiteral("A new module: ") + caption + QStringLiteral(" was created."));
     status(2, QStringLiteral("If you want to learn more about QOR-Basic langage, click on "
                              "Documentation in the Help menu"));
-    explorer_->Update();
     activateChild(w);
 }
 
@@ -216,7 +211,11 @@ void MainWindow::openPath(const QString& path) {
     if (path.endsWith(QLatin1String(".qpr"))) {
         if (!askToSaveProject()) return;
         skipAsking_ = true;
-        const bool opened = OpenProject(project_, ws, FromQ(path), fileName).Ok();
+        bool opened = false;
+        {
+            const ProjectEvents::Hold hold(*events_);  // one refresh once every member is in
+            opened = OpenProject(project_, ws, FromQ(path), fileName).Ok();
+        }
         skipAsking_ = false;
         if (opened) showStartModule();
     } else
