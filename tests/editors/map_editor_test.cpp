@@ -73,6 +73,26 @@ TEST_F(MapEditorTest, ADroppedTileFollowsTheMouseAndAClickPlacesIt) {
     EXPECT_EQ(stored(100, 50), 0);
 }
 
+// Coordinates shows the map's own pixel under the mouse, counted from 0 as the placements (and
+// the program's cam.x and sprite x) count: the top-left pixel is 0, 0 and a sprite dropped where
+// it reads 8, 8 is placed at 8, 8.
+TEST_F(MapEditorTest, CoordinatesShowThePixelTheMapStores) {
+    auto* label = editor->findChild<QLabel*>(QStringLiteral("lblCoordinates"));
+    ASSERT_NE(label, nullptr);
+    struct Case {
+        QPoint display;  // at 1x
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{{0, 0}, "0 , 0"}, Case{{8, 8}, "8 , 8"}, Case{{959, 255}, "959 , 255"}}) {
+        QTest::mouseMove(editor->control(), c.display);
+        EXPECT_EQ(label->text().simplified(), QString::fromLatin1(c.shown));
+    }
+    dropOnMap(SpriteMime, "Hero", QPoint(8, 8));
+    ASSERT_EQ(editor->grid()->item(0, 2)->text(), "8");
+    EXPECT_EQ(editor->grid()->item(0, 3)->text(), "8");
+}
+
 TEST_F(MapEditorTest, ASpriteDroppedThirdIsNamedAfterItAndRenamedInTheGrid) {
     EXPECT_EQ(editor->spriteSlot(0)->name(), "Hero");
     for (int i = 0; i < 3; ++i) dropOnMap(SpriteMime, "Hero", QPoint(10 + 20 * i, 30));

@@ -1,7 +1,6 @@
 // The animated GIF writer, read back by Qt's own GIF decoder: every frame's pixels and delay, the
 // table reset of a busy picture, merged repeats, scaling; and `qor run --record` end to end.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,9 +9,7 @@
 
 #include <random>
 
-#include "TestSupport.h"
-#include "core/project/ProjectIO.h"
-#include "core/project/ScriptedUserInterface.h"
+#include "EndToEnd.h"
 #include "sim/Gif.h"
 
 namespace qor {
@@ -127,35 +124,19 @@ TEST(Gif, APictureOfTheWrongSizeIsNotAFrame) {
     EXPECT_EQ(Decode(gif.Finish()).size(), 1u);
 }
 
-int Qor(const std::string& args, const TempDir& dir) {
-    const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" +
-                                (dir / "out.txt") + "' 2>'" + (dir / "err.txt") + "'";
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
 // A bar that grows across the screen for about a second, then a grey square and a key wait.
 TEST(Gif, RunRecordWritesTheRunAsAnAnimation) {
     TempDir dir;
-    Project project;
-    project.Settings.ProjectPath = dir / "rec.qpr";
-    project.Settings.OnCalcName = "rec";
-    project.Settings.CompFor92 = 0;
-    const int n = project.FreeEntry();
-    project.File(n).Name = "Main";
-    project.File(n).Kind = FileKind::Module;
-    project.File(n).Text =
+    testing::WriteOneModuleProject(
+        dir, "rec", "rec",
         "Procedure MAIN:\r\n\tLocal i as Integer\r\n\tClear\r\n\tFor i = 0 To 96 Step 4\r\n"
         "\t\tLine i, 0, i + 3, 20, 1\r\n\t\tWait 1\r\n\tNext\r\n\tGrayOn\r\n\tClearAll\r\n"
         "\tDarkPlane\r\n\tFor i = 40 To 60\r\n\t\tLine 40, i, 60, i, 1\r\n\tNext\r\n"
-        "\tWaitKey\r\n\tGrayOff\r\n";
-    ScriptedUserInterface ui;
-    ui.savePaths.push_back(dir / "Main.qor");
-    Workspace ws{ui};
-    ASSERT_EQ(SaveProject(project, ws), SaveOutcome::Saved);
-    const int status = Qor("run '" + (dir / "rec.qpr") + "' --timeout 3 --record '" +
-                               (dir / "run.gif") + "' --screenshot '" + (dir / "end.png") + "'",
-                           dir);
+        "\tWaitKey\r\n\tGrayOff\r\n");
+    const int status =
+        testing::Qor("run '" + (dir / "rec.qpr") + "' --timeout 3 --record '" + (dir / "run.gif") +
+                         "' --screenshot '" + (dir / "end.png") + "'",
+                     dir);
     EXPECT_EQ(status, 5) << testing::ReadBytes(dir / "err.txt");
     const std::vector<Frame> frames = Decode(testing::ReadBytes(dir / "run.gif"));
     ASSERT_GT(frames.size(), 3u) << "the growing bar gives several pictures";
