@@ -118,8 +118,9 @@ TEST_F(SpriteEditorTest, ActionsFromTheButtonsAndTheDurationSlider) {
     EXPECT_EQ(editor->actionSlot(0)->detail()->text(), "3 ticks");
     EXPECT_TRUE(project().File(hero).Modified);
 
-    // Closing keeps the sprite and clears IsOpen.
-    ui.answers = {Answer::No};  // "Save changes to ...?": Discard
+    // Closing with Save keeps the sprite and clears IsOpen.
+    ui.answers = {Answer::Yes};  // "Save changes to ...?": Save
+    ui.savePaths = {dir.filePath("Hero.spr").toStdString()};
     editor->frame()->close();
     QApplication::processEvents();
     EXPECT_FALSE(project().File(hero).IsOpen);

@@ -34,8 +34,21 @@ Button HeldOf(Qt::MouseButtons b) {
 
 Screen::Screen(QWidget* parent, int gridWidth, int gridHeight)
     : QWidget(parent),
-      picture_(gridWidth, gridHeight),
+      ownPicture_(std::make_unique<graphics::ScreenPicture>(gridWidth, gridHeight)),
+      picture_(*ownPicture_),
       image_(gridWidth, gridHeight, QImage::Format_RGB32) {
+    setUp();
+}
+
+Screen::Screen(QWidget* parent, graphics::ScreenPicture& picture)
+    : QWidget(parent),
+      picture_(picture),
+      image_(picture.GridWidth(), picture.GridHeight(), QImage::Format_RGB32) {
+    setUp();
+}
+
+void Screen::setUp() {
+    const int gridWidth = picture_.GridWidth(), gridHeight = picture_.GridHeight();
     setObjectName(QStringLiteral("Screen1"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

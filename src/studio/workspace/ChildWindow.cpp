@@ -50,6 +50,10 @@ bool ChildWindow::save() {
     return main_->saveOneFile(n) == SaveOutcome::Saved;
 }
 
+void ChildWindow::commandStateChanged() {
+    if (main_->activeChild() == this) main_->updateEditCommands();
+}
+
 void ChildWindow::updateModifiedMark() {
     const bool modified = isModified();
     setWindowModified(modified);

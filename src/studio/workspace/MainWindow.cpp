@@ -330,6 +330,7 @@ void MainWindow::setActive(ChildWindow* now) {
     active_ = now;
     DisableEditButtons();
     if (now) now->activated();
+    updateEditCommands();
 }
 
 BuildOutputPane* MainWindow::debugWindow() {
@@ -351,12 +352,9 @@ ModuleEditor* MainWindow::moduleEditorFor(int fileNumber) const {
 
 void MainWindow::openEditor(int fileNumber) {
     ProjectFile& f = project_.File(fileNumber);
-    if (f.IsOpen) {
-        for (ChildWindow* w : childWindows())
-            if (w->caption() == ToQ(f.Name)) {
-                activateChild(w);
-                return;
-            }
+    if (ChildWindow* w = editorOf(fileNumber)) {
+        activateChild(w);
+        return;
     }
     if (f.Kind == FileKind::Module) {
         auto* w = new ModuleEditor(this);
@@ -379,9 +377,20 @@ void MainWindow::openEditor(int fileNumber) {
         status(2, ToQ(f.Name) + tr(" has no editor in this version of the studio yet."));
 }
 
-void MainWindow::renameWindows(const QString& oldCaption, const QString& newCaption) {
+ChildWindow* MainWindow::editorOf(int fileNumber) const {
+    if (fileNumber < 1 || fileNumber > MaxFiles) return nullptr;
     for (ChildWindow* w : childWindows())
-        if (w->caption() == oldCaption) {
+        if (w->isFileEditor() && w->fileNumber() == fileNumber) return w;
+    return nullptr;
+}
+
+// The member renamed is found by its new name (or its old one, when the entry is renamed
+// after its windows); windows of no member keep the caption match.
+void MainWindow::renameWindows(const QString& oldCaption, const QString& newCaption) {
+    int n = project_.FindByName(FromQ(newCaption));
+    if (n == 0) n = project_.FindByName(FromQ(oldCaption));
+    for (ChildWindow* w : childWindows())
+        if (w->isFileEditor() ? n != 0 && w->fileNumber() == n : w->caption() == oldCaption) {
             w->setCaption(newCaption);
             // The status bar names the active window: it follows the new name.
             if (w == activeChild()) w->activated();
@@ -391,9 +400,13 @@ void MainWindow::renameWindows(const QString& oldCaption, const QString& newCapt
 void MainWindow::closeWindowsCaptioned(const QString& caption) {
     // The caller (removing a member) has asked about its changes already.
     const QScopedValueRollback<bool> asked(skipAsking_, true);
+    const int n = project_.FindByName(FromQ(caption));
     const auto list = childWindows();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if ((*it)->caption() == caption && (*it)->frame()) (*it)->frame()->close();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const bool of = (*it)->isFileEditor() ? n != 0 && (*it)->fileNumber() == n
+                                              : (*it)->caption() == caption;
+        if (of && (*it)->frame()) (*it)->frame()->close();
+    }
 }
 
 void MainWindow::closeAllChildren() {
@@ -448,6 +461,17 @@ void MainWindow::setModuleEditActions(bool on) {
 void MainWindow::setUndoRedoEnabled(bool undo, bool redo) {
     action("mnuEditUndo")->setEnabled(undo);
     action("mnuEditRedo")->setEnabled(redo);
+}
+
+void MainWindow::updateEditCommands() {
+    ChildWindow* w = activeChild();
+    for (EditCommand c : AllEditCommands) {
+        QAction* a = editAction(c);
+        const std::optional<CommandState> state = w ? w->commandState(c) : std::nullopt;
+        a->setText(state && !state->text.isEmpty() ? state->text
+                                                   : editTexts_[static_cast<std::size_t>(c)]);
+        if (state) a->setEnabled(state->enabled);
+    }
 }
 
 void MainWindow::setScreenPreviewEnabled(bool on) {
