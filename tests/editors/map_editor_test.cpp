@@ -95,6 +95,24 @@ TEST_F(MapEditorTest, CoordinatesShowThePixelTheMapStores) {
     EXPECT_EQ(editor->grid()->item(0, 3)->text(), "8");
 }
 
+// A dropped tile's transparent pixels leave the map as it was: a ring dropped on a black block
+// keeps the block's black in its middle.
+TEST_F(MapEditorTest, ADroppedTilesTransparentPixelsKeepTheMap) {
+    dropOnMap(TileMime, "Block", QPoint(99, 49));
+    QTest::mouseClick(editor->control(), Qt::LeftButton, {}, QPoint(99, 49));
+    ASSERT_EQ(stored(108, 58), ColorBlack);
+    const int ring = addEntry("Ring", FileKind::Tile);
+    TileData& tile = project().File(ring).Tile;
+    tile.size = 16;
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            tile.At(x, y) = x == 0 || y == 0 || x == 15 || y == 15 ? ColorWhite : ColorEmpty;
+    dropOnMap(TileMime, "Ring", QPoint(99, 49));
+    QTest::mouseClick(editor->control(), Qt::LeftButton, {}, QPoint(99, 49));
+    EXPECT_EQ(stored(100, 50), ColorWhite) << "the ring's own pixels are placed";
+    EXPECT_EQ(stored(108, 58), ColorBlack) << "its transparent middle keeps the block";
+}
+
 TEST_F(MapEditorTest, ASpriteDroppedThirdIsNamedAfterItAndRenamedInTheGrid) {
     EXPECT_EQ(editor->spriteSlot(0)->name(), "Hero");
     for (int i = 0; i < 3; ++i) dropOnMap(SpriteMime, "Hero", QPoint(10 + 20 * i, 30));

@@ -572,7 +572,7 @@ void MapEditor::dropTile(const QString& name, int x, int y) {
         for (int j = 0; j < tile.size; ++j)
             clip.pixels[static_cast<std::size_t>(i * tile.size + j)] = tile.At(i, j);
     ToolBox::of(*mainWindow())->ToolSelect(graphics::ToolMove);
-    control_->PastingYap(x, y);
+    control_->PastingYap(x, y, true);
     control_->followMouseWithPaste(true);
     updateEditCommands();
 }

@@ -251,7 +251,9 @@ void Screen::SelecDurdur() { afterEdit(picture_.StopSelection(), true); }
 
 void Screen::Copy(bool cut) { afterEdit(picture_.Copy(selectionClipboard(), cut), true); }
 
-void Screen::PastingYap() { afterEdit(picture_.StartPaste(selectionClipboard()), true); }
+void Screen::PastingYap(bool emptyKeepsPicture) {
+    afterEdit(picture_.StartPaste(selectionClipboard(), emptyKeepsPicture), true);
+}
 
 TileData Screen::GetTile(int size) {
     TileData tile = picture_.GetTile(size);

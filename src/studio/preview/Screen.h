@@ -70,7 +70,8 @@ public:
     void SelecBaslat();
     void SelecDurdur();
     void Copy(bool cut);
-    void PastingYap();
+    // emptyKeepsPicture: see ScreenPicture::StartPaste.
+    void PastingYap(bool emptyKeepsPicture = false);
     TileData GetTile(int size);
 
     // Display colour of a code as the previews show it (0 and 1 white).
