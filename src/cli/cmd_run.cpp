@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "sim/Input.h"
 #include "sim/Keyboard.h"
 #include "sim/Png.h"
+#include "sim/Recorder.h"
 
 namespace qor::cli {
 namespace {
@@ -31,7 +33,7 @@ constexpr const char* kUsage =
     "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2@T ...\"] [--press "
     "NAME@T[+D]] "
     "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--screenshot-scale N] [--trace] "
-    "[--out DIR] [--profile]";
+    "[--out DIR] [--profile] [--record FILE.gif]";
 
 enum Exit { kReturned = 0, kBadUsage = 2, kTimeout = 3, kCrashed = 4, kNoKeyLeft = 5 };
 
@@ -44,6 +46,7 @@ struct Options {
     double timeout = 10;
     std::string screenshot;
     int screenshotScale = 1;
+    std::string record;  // an animated GIF of the whole run
     bool trace = false;
     bool profile = false;
     std::string out;  // a project's build files are written here; nowhere without it
@@ -112,6 +115,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
         } else if (a == "--screenshot-scale") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -240,7 +245,12 @@ Pixels Scaled(const Pixels& picture, int width, int scale) {
     return out;
 }
 
-int Finish(sim::Calculator& calc, const Options& o, int status) {
+int Finish(sim::Calculator& calc, const Options& o, int status, sim::ScreenRecorder* recorder) {
+    if (recorder) {
+        recorder->Capture(calc);
+        if (auto s = recorder->Save(o.record); !s)
+            std::fprintf(stderr, "qor run: %s\n", s.Message().c_str());
+    }
     if (o.profile) {
         const int64_t frames =
             o.displayMacros.empty() ? -1 : static_cast<int64_t>(calc.WatchHits());
@@ -303,6 +313,9 @@ int Run(const std::vector<std::string>& args) {
     }
     if (auto s = calc.LoadProgram(bytes); !s) return Fail(o.file + ": " + s.Message(), kBadUsage);
     if (!o.lines.Empty()) calc.SetOwnCode(o.lines.CodeEnd());
+    std::optional<sim::ScreenRecorder> recorder;
+    if (!o.record.empty()) recorder.emplace(calc, std::min(o.screenshotScale, sim::kMaxGifScale));
+    sim::ScreenRecorder* const recording = recorder ? &*recorder : nullptr;
     if (o.profile) {
         // Without a line table the whole program is its own code.
         calc.StartProfile(o.lines.Empty() ? static_cast<uint32_t>(variable->image.size())
@@ -322,24 +335,26 @@ int Run(const std::vector<std::string>& args) {
         if (now >= o.timeout) {
             std::fflush(stdout);
             std::fprintf(stderr, "qor run: time limit of %g s reached\n", o.timeout);
-            return Finish(calc, o, kTimeout);
+            return Finish(calc, o, kTimeout, recording);
         }
-        const double until = std::min(o.timeout, now + 0.1);
+        double until = std::min(o.timeout, now + 0.1);
+        if (recorder) until = std::min(until, std::max(now, recorder->NextCapture()));
         const auto ms =
             static_cast<uint32_t>(std::max(1.0, std::ceil((until - now) * 1000.0 - 1e-9)));
         const sim::RunState state = calc.Run(ms);
         std::fflush(stdout);
-        if (state == sim::RunState::Returned) return Finish(calc, o, kReturned);
+        if (recorder && calc.SimulatedSeconds() >= recorder->NextCapture()) recorder->Capture(calc);
+        if (state == sim::RunState::Returned) return Finish(calc, o, kReturned, recording);
         if (state == sim::RunState::Crashed) {
             const sim::Fault& fault = calc.LastFault();
             std::fprintf(stderr, "qor run: crashed: %s\n", fault.Describe().c_str());
             PrintCrashSite(calc, o.lines);
-            return Finish(calc, o, kCrashed);
+            return Finish(calc, o, kCrashed, recording);
         }
         // A key scheduled for later keeps the wait going in calculator time.
         if (state == sim::RunState::WaitingForKey && calc.QueuedKeys() == 0) {
             std::fprintf(stderr, "qor run: the program waits for a key and none is left\n");
-            return Finish(calc, o, kNoKeyLeft);
+            return Finish(calc, o, kNoKeyLeft, recording);
         }
     }
 }
@@ -369,6 +384,10 @@ std::string RunHelp() {
         "  --timeout SECONDS       simulated time limit (default 10)\n"
         "  --screenshot FILE.png   the screen at the end; --screenshot-scale N makes it N times "
         "bigger\n"
+        "  --record FILE.gif       the whole run as an animated GIF, 30 pictures a second with "
+        "the\n"
+        "                          greys as they look (--screenshot-scale N enlarges it, up to "
+        "4)\n"
         "  --trace                 one line per routine call on standard output\n"
         "  --out DIR               a project's build files are written here (nowhere without "
         "it)\n"

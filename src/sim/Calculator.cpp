@@ -99,10 +99,10 @@ std::vector<InputEvent> Calculator::InputTaken() const {
 }
 size_t Calculator::QueuedKeys() const { return machine_ ? machine_->QueuedKeys() : 0; }
 
-std::vector<uint8_t> Calculator::Picture() const {
+std::vector<uint8_t> Calculator::Picture(int blend) const {
     if (!machine_)
         return std::vector<uint8_t>(static_cast<size_t>(ScreenWidth() * ScreenHeight()), 255);
-    return machine_->Picture(ScreenWidth(), ScreenHeight());
+    return machine_->Picture(ScreenWidth(), ScreenHeight(), blend);
 }
 
 void Calculator::Settle() {

@@ -13,6 +13,7 @@
 
 #include "core/Result.h"
 #include "core/calc/Model.h"
+#include "sim/Display.h"
 
 namespace qor::sim {
 
@@ -123,8 +124,10 @@ public:
     std::vector<InputEvent> InputTaken() const;
 
     // What the eye sees: ScreenWidth() x ScreenHeight() grey values row by row, 255 white, 0
-    // black, greys averaged over the last display refresh cycles.
-    std::vector<uint8_t> Picture() const;
+    // black, greys averaged over the last `blend` display refreshes (the LCD's slow response by
+    // default; Display::kGreyCycle for one grey cycle, which leaves no trail behind moving
+    // things).
+    std::vector<uint8_t> Picture(int blend = Display::kEyeFrames) const;
     // Lets the display settle for one averaging window without running more of the program,
     // so that a picture taken after the end shows the final screen.
     void Settle();

@@ -138,8 +138,8 @@ public:
     size_t QueuedKeys() const { return keyQueue_.size() + input_.KeysScheduled(); }
     const std::vector<InputEvent>& InputTaken() const { return input_.Taken(); }
 
-    std::vector<uint8_t> Picture(int width, int height) const {
-        return display_.Picture(width, height, LcdAddress());
+    std::vector<uint8_t> Picture(int width, int height, int blend = Display::kEyeFrames) const {
+        return display_.Picture(width, height, LcdAddress(), blend);
     }
     void Settle() { display_.Settle(LcdAddress()); }
 

@@ -75,6 +75,44 @@ TEST_F(MapEditorTest, ADroppedTileFollowsTheMouseAndAClickPlacesIt) {
     EXPECT_EQ(stored(100, 50), 0);
 }
 
+// Coordinates shows the map's own pixel under the mouse, counted from 0 as the placements (and
+// the program's cam.x and sprite x) count: the top-left pixel is 0, 0 and a sprite dropped where
+// it reads 8, 8 is placed at 8, 8.
+TEST_F(MapEditorTest, CoordinatesShowThePixelTheMapStores) {
+    auto* label = editor->findChild<QLabel*>(QStringLiteral("lblCoordinates"));
+    ASSERT_NE(label, nullptr);
+    struct Case {
+        QPoint display;  // at 1x
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{{0, 0}, "0 , 0"}, Case{{8, 8}, "8 , 8"}, Case{{959, 255}, "959 , 255"}}) {
+        QTest::mouseMove(editor->control(), c.display);
+        EXPECT_EQ(label->text().simplified(), QString::fromLatin1(c.shown));
+    }
+    dropOnMap(SpriteMime, "Hero", QPoint(8, 8));
+    ASSERT_EQ(editor->grid()->item(0, 2)->text(), "8");
+    EXPECT_EQ(editor->grid()->item(0, 3)->text(), "8");
+}
+
+// A dropped tile's transparent pixels leave the map as it was: a ring dropped on a black block
+// keeps the block's black in its middle.
+TEST_F(MapEditorTest, ADroppedTilesTransparentPixelsKeepTheMap) {
+    dropOnMap(TileMime, "Block", QPoint(99, 49));
+    QTest::mouseClick(editor->control(), Qt::LeftButton, {}, QPoint(99, 49));
+    ASSERT_EQ(stored(108, 58), ColorBlack);
+    const int ring = addEntry("Ring", FileKind::Tile);
+    TileData& tile = project().File(ring).Tile;
+    tile.size = 16;
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            tile.At(x, y) = x == 0 || y == 0 || x == 15 || y == 15 ? ColorWhite : ColorEmpty;
+    dropOnMap(TileMime, "Ring", QPoint(99, 49));
+    QTest::mouseClick(editor->control(), Qt::LeftButton, {}, QPoint(99, 49));
+    EXPECT_EQ(stored(100, 50), ColorWhite) << "the ring's own pixels are placed";
+    EXPECT_EQ(stored(108, 58), ColorBlack) << "its transparent middle keeps the block";
+}
+
 TEST_F(MapEditorTest, ASpriteDroppedThirdIsNamedAfterItAndRenamedInTheGrid) {
     EXPECT_EQ(editor->spriteSlot(0)->name(), "Hero");
     for (int i = 0; i < 3; ++i) dropOnMap(SpriteMime, "Hero", QPoint(10 + 20 * i, 30));

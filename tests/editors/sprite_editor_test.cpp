@@ -54,6 +54,18 @@ protected:
     SpriteEditor* editor = nullptr;
 };
 
+// A name too long for the label under a thumbnail is cut there; the thumbnail's tooltip shows it
+// whole.
+TEST_F(SpriteEditorTest, ThumbnailsShowTheWholeNameAsATooltip) {
+    const int n = addEntry("AVeryLongTileName_12", FileKind::Tile);
+    project().File(n).Tile.At(0, 0) = ColorBlack;
+    main->refreshTileLists();
+    ThumbnailSlot* slot = editor->projectSlot(2);
+    ASSERT_EQ(slot->name(), "AVeryLongTileName_12");
+    EXPECT_EQ(slot->toolTip(), "AVeryLongTileName_12");
+    EXPECT_EQ(slot->label()->toolTip(), "AVeryLongTileName_12");
+}
+
 TEST_F(SpriteEditorTest, ProjectTilesShowAndADropAddsFramesThatUndoTakesBack) {
     EXPECT_EQ(editor->projectSlot(0)->name(), "Walk1");
     EXPECT_EQ(editor->projectSlot(1)->name(), "Walk2");

@@ -78,12 +78,12 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     FillProject(*f.project);
     const std::string folder = (f.dir.Path() / "projects" / "GameDir").string() + "/";
     f.ui.inputs = {std::string("GameDir")};
-    f.ui.savePaths = {folder + "Game.qpr",    folder + "Module1.qor", folder + "Tile1.til",
-                      folder + "Sprite1.spr", folder + "Map1.map",    folder + "TiBitmap1.tbp"};
+    f.ui.savePaths = {folder + "Game.qpr"};
     ASSERT_EQ(SaveProjectAs(*f.project, f.ws), SaveOutcome::Saved)
         << ::testing::PrintToString(f.Texts());
     EXPECT_TRUE(f.ui.messages.empty());
-    EXPECT_EQ(f.ui.saveDialogTitles.front(), "Save project as...");
+    // The new members are written under their own names without a question each.
+    EXPECT_EQ(f.ui.saveDialogTitles, std::vector<std::string>{"Save project as..."});
     EXPECT_EQ(f.ui.status1, "Project saved:Game");
 
     const std::string qpr = ReadBytes(folder + "Game.qpr");
@@ -483,20 +483,40 @@ TEST(SaveOneFile, MemberFromElsewhereMovesIntoTheProjectFolder) {
         "\r\nRock\r\nRock.til\r\n");
 }
 
-TEST(SaveProject, NewModuleIsNamedBeforeTheProjectFileIsWritten) {
+TEST(SaveProject, NewMembersTakeTheirOwnNamesUnlessTheFileIsThere) {
     Fixture f;
     f.project->File(1).Name = "Module1";
     f.project->File(1).Kind = FileKind::Module;
     f.project->File(1).Text = "x";
     const std::string folder = (f.dir.Path() / "projects" / "MyProject").string() + "/";
     f.ui.inputs = {std::string("MyProject")};
-    f.ui.savePaths = {folder + "Quest.qpr", folder + "Main.qor"};
+    f.ui.savePaths = {folder + "Quest.qpr"};
     ASSERT_EQ(SaveProject(*f.project, f.ws), SaveOutcome::Saved);
-    EXPECT_EQ(f.ui.saveDialogTitles, (std::vector<std::string>{"Save project as...", "Save"}));
+    EXPECT_EQ(f.ui.saveDialogTitles, std::vector<std::string>{"Save project as..."});
     EXPECT_EQ(f.project->Settings.ProjectName, "Quest");
     const std::string qpr = ReadBytes(folder + "Quest.qpr");
     EXPECT_NE(qpr.find("Project name:Quest\r\n"), std::string::npos);
-    EXPECT_EQ(qpr.substr(qpr.size() - 18), "\r\nMain\r\nMain.qor\r\n");
+    EXPECT_EQ(qpr.substr(qpr.size() - 24), "\r\nModule1\r\nModule1.qor\r\n");
+    EXPECT_EQ(ReadBytes(folder + "Module1.qor"), "x\r\n");
+
+    // A second member whose file name is taken by a file that is not the project's: the save
+    // asks rather than overwrite it.
+    WriteBytes(folder + "Tile1.til", "someone else's");
+    f.project->File(2).Name = "Tile1";
+    f.project->File(2).Kind = FileKind::Tile;
+    f.project->File(2).Tile.name = "Tile1";
+    f.ui.savePaths = {folder + "Rock.til"};
+    ASSERT_EQ(SaveProject(*f.project, f.ws), SaveOutcome::Saved);
+    EXPECT_EQ(f.ui.saveDialogTitles, (std::vector<std::string>{"Save project as...", "Save"}));
+    EXPECT_EQ(ReadBytes(folder + "Tile1.til"), "someone else's");
+    EXPECT_EQ(f.project->File(2).FileName, "Rock.til");
+
+    // Save File on one new member still asks, as Save File As does.
+    f.project->File(3).Name = "Module2";
+    f.project->File(3).Kind = FileKind::Module;
+    f.ui.savePaths = {folder + "Other.qor"};
+    ASSERT_EQ(SaveOneFile(*f.project, f.ws, 3), SaveOutcome::Saved);
+    EXPECT_EQ(f.project->File(3).FileName, "Other.qor");
 }
 
 TEST(SaveProjectAs, EmptyProjectCancelAndBadFolderName) {
@@ -529,7 +549,7 @@ TEST(SaveProjectAs, UnwritableProjectFileShowsTheSystemError) {
     const std::string folder = (f.dir.Path() / "projects" / "P").string() + "/";
     fs::create_directories(folder + "P.qpr");  // a folder where the project file should go
     f.ui.inputs = {std::string("P")};
-    f.ui.savePaths = {folder + "P.qpr", folder + "M.qor"};
+    f.ui.savePaths = {folder + "P.qpr"};
     EXPECT_EQ(SaveProjectAs(*f.project, f.ws), SaveOutcome::Failed);
     ASSERT_EQ(f.ui.messages.size(), 1u);
     EXPECT_EQ(f.ui.messages[0].title.rfind("HATA!!", 0), 0u);

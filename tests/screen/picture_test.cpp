@@ -190,6 +190,32 @@ TEST(ScreenPicture, CopyPastePlacesTheWholeArea) {
     EXPECT_EQ(p.At(109, 58), 0);
 }
 
+// A paste that keeps the picture under its transparent pixels (a tile dropped on a map) changes
+// only the pixels it has; an ordinary paste places the transparent ones too.
+TEST(ScreenPicture, ATransparentPixelOfAKeepingPasteLeavesThePictureAsItWas) {
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        ScreenPicture p;
+        for (int x = 1; x <= 4; ++x)
+            for (int y = 1; y <= 4; ++y) p.Set(x, y, ColorDarkGrey);
+        SelectionClipboard clip;
+        clip.width = clip.height = 2;
+        clip.pixels = {ColorBlack, ColorEmpty, ColorEmpty, ColorWhite};  // column after column
+        p.StartPaste(clip, keeps);
+        EXPECT_EQ(p.FloatingAt(1, 2), keeps ? ScreenPicture::kNoPreview : int16_t{ColorEmpty})
+            << "the pending paste shows the picture through its transparent pixels";
+        EXPECT_TRUE(p.StopSelection().changed);
+        EXPECT_EQ(p.At(1, 1), ColorBlack);
+        EXPECT_EQ(p.At(2, 2), ColorWhite);
+        EXPECT_EQ(p.At(1, 2), keeps ? ColorDarkGrey : ColorEmpty);
+        EXPECT_EQ(p.At(2, 1), keeps ? ColorDarkGrey : ColorEmpty);
+        EXPECT_EQ(p.At(3, 3), ColorDarkGrey);
+        // The next paste is an ordinary one again.
+        p.StartPaste(clip);
+        EXPECT_EQ(p.FloatingAt(1, 2), ColorEmpty);
+    }
+}
+
 TEST(ScreenPicture, CutClearsTheAreaToEmpty) {
     ScreenPicture p;
     SelectionClipboard clip;

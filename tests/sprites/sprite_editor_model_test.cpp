@@ -163,6 +163,7 @@ TEST_F(SpriteModelTest, RenameActionRewritesPlacementsOfThisSpriteOnly) {
     m.Open();
     ui.inputs = {std::string("Stroll ")};
     ASSERT_TRUE(m.RenameAction(ui));
+    EXPECT_EQ(ui.inputStarts, std::vector<std::string>{"Walk"}) << "the box shows the name";
     EXPECT_EQ(p.File(map).Text, PlacementText("Stroll") + other + "Bitmaps\r\n");
     EXPECT_EQ(p.File(hero).Sprite.actionNames[0].Str(), "Stroll              ");
 }

@@ -30,14 +30,17 @@ TiBitmapData ConvertPicture(const RgbPicture& source, const ImportSettings& sett
     out.height = ScreenHeight;
     const int w = ImportWidth(settings.model);
     const int h = ImportHeight(settings.model);
-    for (int x = 1; x <= w; ++x) {
-        const int column = settings.stretch ? x * ScreenWidth / w : x;
-        for (int y = 1; y <= h; ++y) {
-            const int row = settings.stretch ? y * ScreenHeight / h : y;
-            const int l = ImportBrightness(source.At(column - 1, row - 1));
-            out.At(x - 1, y - 1) = ImportColorCode(l, settings.darkness, settings.contrast);
+    // Stretched, the whole picture fills the model's screen (nearest pixel, so a picture of the
+    // screen's size maps one to one); otherwise it is placed at the top-left corner as it is.
+    const bool stretch = settings.stretch && source.width > 0 && source.height > 0;
+    for (int x = 0; x < w; ++x) {
+        const int column = stretch ? static_cast<int>(int64_t{x} * source.width / w) : x;
+        for (int y = 0; y < h; ++y) {
+            const int row = stretch ? static_cast<int>(int64_t{y} * source.height / h) : y;
+            const int l = ImportBrightness(source.At(column, row));
+            out.At(x, y) = ImportColorCode(l, settings.darkness, settings.contrast);
         }
-        if (progress) progress(x, w);
+        if (progress) progress(x + 1, w);
     }
     return out;
 }

@@ -114,7 +114,9 @@ public:
     // Copies the selection into the clipboard; cut sets the copied pixels to 0.
     PictureEffect Copy(SelectionClipboard& clipboard, bool cut);
     // PastingYap: finishes what is pending, selects (1,1) with the clipboard's size, pasting mode.
-    PictureEffect StartPaste(const SelectionClipboard& clipboard);
+    // emptyKeepsPicture: the clipboard's transparent pixels leave the picture under them as it is
+    // (a tile dropped on a map); otherwise they are pasted as they are.
+    PictureEffect StartPaste(const SelectionClipboard& clipboard, bool emptyKeepsPicture = false);
     // The size x size tile whose top-left pixel is the first corner (which becomes the selection).
     TileData GetTile(int size);
 
@@ -160,7 +162,8 @@ private:
     bool dragging_ = false;
     PixelPoint sourceTopLeft_;
     int sourceWidth_ = 0, sourceHeight_ = 0;
-    std::vector<int16_t> floating_;  // pasted or moved pixels, column after column
+    std::vector<int16_t> floating_;   // pasted or moved pixels, column after column
+    bool emptyKeepsPicture_ = false;  // of the pending paste
     int floatingWidth_ = 0, floatingHeight_ = 0;
     // Selection drag and pencil trace.
     bool selectDrag_ = false;

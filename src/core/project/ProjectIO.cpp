@@ -449,8 +449,9 @@ struct SaveTarget {
 
 // Works out the target, asking for a file name when the entry has none. nullopt when the user
 // cancelled (outcome Cancelled) or the target is refused (outcome Failed, reported).
+// nameNew: a new member of a saved project is written under its own name without asking.
 std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, int fileNumber,
-                                        SaveOutcome& outcome) {
+                                        bool nameNew, SaveOutcome& outcome) {
     const ProjectFile& e = project.File(fileNumber);
     const std::string folder = project.Settings.ProjectFolder();
     auto refuse = [&](const std::string& message) {
@@ -474,6 +475,14 @@ std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, i
         return SaveTarget{folder + fileName, e.Name, fileName};
     }
     if (saved && !fullPath.empty()) return SaveTarget{fullPath, e.Name, fileName};
+    // A new member already has a name: its file takes it, in the project folder. A file of that
+    // name already there is never overwritten unasked.
+    if (nameNew && !folder.empty() && e.FullPath.empty()) {
+        const std::string own = e.Name + std::string(KindExtension(e.Kind));
+        std::error_code ec;
+        if (CheckMemberFileName(own) && !fs::exists(folder + own, ec) && !ec)
+            return SaveTarget{folder + own, e.Name, own};
+    }
 
     const auto chosen = ws.ui.SaveDialog("Save", std::string(KindFilter(e.Kind)), e.Name,
                                          folder.empty() ? ws.projectsFolder : folder);
@@ -497,9 +506,17 @@ std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, i
     return SaveTarget{chosenPath, name, fileName};
 }
 
+SaveOutcome SaveMember(Project& project, Workspace& ws, int fileNumber, bool nameNew);
+
 }  // namespace
 
 SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
+    return SaveMember(project, ws, fileNumber, false);
+}
+
+namespace {
+
+SaveOutcome SaveMember(Project& project, Workspace& ws, int fileNumber, bool nameNew) {
     const Project& view = project;
     if (fileNumber < 1 || fileNumber > MaxFiles || view.File(fileNumber).IsFree()) {
         ShowError(ws, "Nothing to save: this window has no file in the project");
@@ -509,7 +526,7 @@ SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
     ProjectFile& e = project.File(fileNumber);
     ws.ui.Status(2, "Saving file: " + e.Name);
     SaveOutcome outcome = SaveOutcome::Failed;
-    const auto target = ResolveTarget(project, ws, fileNumber, outcome);
+    const auto target = ResolveTarget(project, ws, fileNumber, nameNew, outcome);
     if (!target) return outcome;
 
     // A map always carries its size: one without it would build as an empty map.
@@ -539,15 +556,13 @@ SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
 
 // ---- Save project ----
 
-namespace {
-
 // Saves every member, then the project file. stopOnFailure: the first failure ends the save.
 SaveOutcome WriteProject(Project& project, Workspace& ws, bool stopOnFailure) {
     bool failed = false;
     const Project& view = project;  // looking does not allocate entries
     for (int n = 1; n <= MaxFiles; ++n) {
         if (view.File(n).IsFree()) continue;
-        if (SaveOneFile(project, ws, n) == SaveOutcome::Failed) {
+        if (SaveMember(project, ws, n, true) == SaveOutcome::Failed) {
             failed = true;
             if (stopOnFailure) return SaveOutcome::Failed;
         }

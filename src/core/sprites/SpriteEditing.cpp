@@ -336,7 +336,10 @@ bool SpriteEditorModel::AddAction(UserInterface& ui) {
 
 bool SpriteEditorModel::RenameAction(UserInterface& ui) {
     changedMaps_.clear();
-    const auto answer = ui.InputBox(kAskActionName, "QOR", "");
+    // The box starts with the current name, to be changed rather than typed again.
+    const auto answer =
+        ui.InputBox(kAskActionName, "QOR",
+                    sprite_.actionNames[static_cast<std::size_t>(action_ - 1)].Trimmed());
     if (!answer) return false;
     const std::string name(TrimRight(*answer));
     if (name.empty()) return false;

@@ -63,8 +63,8 @@ void MapControl::selectArea(int x1, int y1, int x2, int y2) {
     update();
 }
 
-void MapControl::PastingYap(int x, int y) {
-    Screen::PastingYap();
+void MapControl::PastingYap(int x, int y, bool tileDrop) {
+    Screen::PastingYap(tileDrop);
     if (PastingTrue()) moveSelectionTo(x, y);
 }
 

@@ -30,7 +30,8 @@ public:
     const sprites::MapSprites& placements() const { return document_.Placements(); }
 
     // Finishes what is pending and starts pasting the clipboard with its top-left at (x, y).
-    void PastingYap(int x, int y);
+    // A paste at map pixel (x, y); a dropped tile's transparent pixels keep the map under them.
+    void PastingYap(int x, int y, bool tileDrop = false);
     bool PastingTrue() const { return picture().Pasting(); }
     // Places the pending paste and raises Change.
     void PastingKaydet();

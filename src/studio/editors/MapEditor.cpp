@@ -184,7 +184,8 @@ MapEditor::MapEditor(MainWindow* main, int fileNumber)
     connect(control_, &Screen::Change, this, &MapEditor::onChange);
     connect(control_, &Screen::selectionChanged, this, [this](bool) { updateEditCommands(); });
     connect(control_, &Screen::mouseAt, this, [this](int x, int y) {
-        const QString text = QStringLiteral(" %1  ,   %2").arg(x).arg(y);
+        // The control counts pixels from 1; the map stores them from 0, as drops and the grid do.
+        const QString text = QStringLiteral(" %1  ,   %2").arg(x - 1).arg(y - 1);
         coordinates_->setText(text);
         mainWindow()->status(2, text);
     });
@@ -571,7 +572,7 @@ void MapEditor::dropTile(const QString& name, int x, int y) {
         for (int j = 0; j < tile.size; ++j)
             clip.pixels[static_cast<std::size_t>(i * tile.size + j)] = tile.At(i, j);
     ToolBox::of(*mainWindow())->ToolSelect(graphics::ToolMove);
-    control_->PastingYap(x, y);
+    control_->PastingYap(x, y, true);
     control_->followMouseWithPaste(true);
     updateEditCommands();
 }

@@ -207,6 +207,11 @@ void Screen::ReDraw() {
     update();
 }
 
+void Screen::previewChanged() {
+    renderAll();
+    update();
+}
+
 void Screen::PutBitmap(const TiBitmapData& bitmap, int row, int column) {
     picture_.PutBitmap(bitmap, row, column);
     renderAll();
@@ -246,7 +251,9 @@ void Screen::SelecDurdur() { afterEdit(picture_.StopSelection(), true); }
 
 void Screen::Copy(bool cut) { afterEdit(picture_.Copy(selectionClipboard(), cut), true); }
 
-void Screen::PastingYap() { afterEdit(picture_.StartPaste(selectionClipboard()), true); }
+void Screen::PastingYap(bool emptyKeepsPicture) {
+    afterEdit(picture_.StartPaste(selectionClipboard(), emptyKeepsPicture), true);
+}
 
 TileData Screen::GetTile(int size) {
     TileData tile = picture_.GetTile(size);

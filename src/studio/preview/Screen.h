@@ -60,6 +60,8 @@ public:
     // ---- Methods (row and column from 1) ----
     void Clear();
     void ReDraw();
+    // Shows what was drawn straight into picture()'s preview layer.
+    void previewChanged();
     void PutBitmap(const TiBitmapData& bitmap, int row, int column);
     void PutFantomTile(const TileData& tile, int row, int column);
     void FantomLineCiz(int x1, int y1, int x2, int y2);
@@ -68,7 +70,8 @@ public:
     void SelecBaslat();
     void SelecDurdur();
     void Copy(bool cut);
-    void PastingYap();
+    // emptyKeepsPicture: see ScreenPicture::StartPaste.
+    void PastingYap(bool emptyKeepsPicture = false);
     TileData GetTile(int size);
 
     // Display colour of a code as the previews show it (0 and 1 white).

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include <QTextStream>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
@@ -102,6 +105,12 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
             });
     explorerDock_ = addPane(explorer_, "ExplorerDock", QStringLiteral("Project Explorer"),
                             Qt::LeftDockWidgetArea);
+    // Never so small that the pane's title and the member names are cut to "Pr..." or that the
+    // toolbox docked below it leaves it two rows.
+    explorer_->setMinimumSize(
+        std::max(200, fontMetrics().horizontalAdvance(QStringLiteral("Project Explorer")) +
+                          fontMetrics().averageCharWidth() * 8),
+        fontMetrics().height() * 10);
     debug_ = new BuildOutputPane(this);
     outputDock_ = addPane(debug_, "OutputDock", QStringLiteral("Debug"), Qt::BottomDockWidgetArea);
     outputDock_->hide();  // until the first build, unless the stored layout shows it
@@ -203,6 +212,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 // ---- Windows ----
 
 QMdiSubWindow* MainWindow::addChild(ChildWindow* child, const QString& caption) {
+    // A window of fixed size cannot fill the area as a maximised one would: it would sit in the
+    // corner over what the maximised window left. The windows show normally instead.
+    if (child->layout()) child->layout()->activate();
+    const bool fixedSize = child->minimumSize() == child->maximumSize();
+    if (QMdiSubWindow* shown = mdi_->currentSubWindow(); fixedSize && shown && shown->isMaximized())
+        shown->showNormal();
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);

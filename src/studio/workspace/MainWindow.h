@@ -94,6 +94,8 @@ public:
     ModuleEditor* OpenNewModuleWindow();
     // Opens or activates the editor of an entry.
     void openEditor(int fileNumber);
+    // Brings the editor of the module holding Procedure MAIN to the front and shows the F9 hint.
+    void showStartModule();
     // The open editor of an entry, or null: windows are found by the member they edit.
     ChildWindow* editorOf(int fileNumber) const;
     ModuleEditor* moduleEditorFor(int fileNumber) const;
@@ -208,6 +210,7 @@ private:
     void onBuildFinished(const BuildResult& result);
     void runProgram(const BuildResult& result);
     std::string buildFolder();
+    Status createNewProject(Project& fresh, NewProjectRequest request);
 
     Project project_;
     // Declared after the project it listens to, so it goes first.

@@ -10,7 +10,9 @@
 #include "sim/BudgetMeter.h"
 #include "studio/workspace/BuildRunner.h"
 #include "studio/workspace/ChildWindow.h"
+#include "studio/workspace/RecordButton.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -48,6 +50,7 @@ public:
     // Pixels per calculator pixel: the chosen scale, or the largest whole one that fits.
     int scaleFactor() const;
     sim::Calculator* calculator() const { return calc_.get(); }
+    RecordButton* recordButton() const { return record_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -77,6 +80,8 @@ private:
     QComboBox* model_;
     QComboBox* scale_;
     QPushButton* pause_;
+    RecordButton* record_;
+    QCheckBox* blur_;
     bool paused_ = false;
     QString runningText_;  // the status line to show again when a pause ends
     std::vector<std::pair<int, std::vector<sim::KeyPosition>>> held_;
