@@ -506,14 +506,15 @@ void Encoder::Rol() {
 void Encoder::Lea() {
     const Operand d = Classify(dst_);
     if (d.form != Form::AddrReg) return a_.Report("Lea bulamadi");
-    const Operand s = Relaxed(Classify(src_));
+    const Operand s = Classify(src_);
+    if (s.form == Form::PcRel && a_.LongForm()) {
+        Word(0x41F9 | d.reg << 9);  // the absolute address with a fix-up
+        return Absolute(s.label, "Symbol bulunamadi:");
+    }
     switch (s.form) {
         case Form::PcRel:
             Word(0x41FA | d.reg << 9);
             return PcRelative(s.label, "Symbol bulunamadi:");
-        case Form::AbsLabel:
-            Word(0x41F9 | d.reg << 9);
-            return Absolute(s.label, "Symbol bulunamadi:");
         case Form::Indirect:
             return Word(0x41D0 | d.reg << 9 | s.reg);
         case Form::Disp:
