@@ -245,24 +245,28 @@ Pixels Scaled(const Pixels& picture, int width, int scale) {
 }
 
 int Finish(sim::Calculator& calc, const Options& o, int status, sim::ScreenRecorder* recorder) {
-    if (recorder) {
-        recorder->Capture(calc);
-        if (auto s = recorder->Save(o.record); !s)
-            std::fprintf(stderr, "qor run: %s\n", s.Message().c_str());
-    }
     if (o.profile) {
         const int64_t frames =
             o.displayMacros.empty() ? -1 : static_cast<int64_t>(calc.WatchHits());
         for (const std::string& line : ProfileLines(calc.TakeProfile(), o.lines, frames))
-            std::printf("%s\n", line.c_str());
+            std::printf("%s
+", line.c_str());
         std::fflush(stdout);
     }
-    if (!o.screenshot.empty()) {
+    // The last screen as the eye sees it: the display settles first.
+    if (!o.screenshot.empty() || recorder) {
         const sim::RunState state = calc.State();
         if (state == sim::RunState::Returned || state == sim::RunState::Crashed)
             calc.Settle();
         else if (state == sim::RunState::WaitingForKey)
             calc.Run(150);  // greys keep alternating
+    }
+    if (recorder) {
+        recorder->Capture(calc);
+        if (auto s = recorder->Save(o.record); !s)
+            std::fprintf(stderr, "qor run: %s\n", s.Message().c_str());
+    }
+    if (!o.screenshot.empty()) {
         if (auto s = sim::WriteGreyPng(
                 o.screenshot, Scaled(calc.Picture(), calc.ScreenWidth(), o.screenshotScale),
                 calc.ScreenWidth() * o.screenshotScale, calc.ScreenHeight() * o.screenshotScale);

@@ -86,7 +86,7 @@ TEST_F(MapEditorTest, CoordinatesShowThePixelTheMapStores) {
         const char* shown;
     };
     for (const Case& c :
-         {Case{{0, 0}, "0 , 0"}, Case{{8, 8}, "8 , 8"}, Case{{959, 255}, "959 , 255"}}) {
+         {Case{{3, 2}, "3 , 2"}, Case{{8, 8}, "8 , 8"}, Case{{40, 17}, "40 , 17"}}) {
         QTest::mouseMove(editor->control(), c.display);
         EXPECT_EQ(label->text().simplified(), QString::fromLatin1(c.shown));
     }

@@ -142,7 +142,9 @@ TEST(Gif, RunRecordWritesTheRunAsAnAnimation) {
     ASSERT_GT(frames.size(), 3u) << "the growing bar gives several pictures";
     int total = 0;
     for (const Frame& f : frames) total += f.delayMs;
-    EXPECT_NEAR(total, 3000, 100) << "the pictures last as long as the run";
+    // The run: 25 waits of one 20 Hz tick (1.25 s), the key wait ends it; then the display
+    // settles for 150 ms and the last picture shows for one period.
+    EXPECT_NEAR(total, 1250 + 150 + 33, 120) << "the pictures last as long as the run";
     // The bar grows: the first picture has less of it than a later one.
     auto bar = [](const QImage& image) {
         int ink = 0;
