@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "sim/Calculator.h"
-#include "sim/Keyboard.h"
+#include "sim/CrashSite.h"
+#include "sim/Input.h"
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/MainWindow.h"
 
@@ -130,6 +133,11 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     auto* shotButton = new QPushButton(tr("Screenshot..."), this);
     shotButton->setObjectName(QStringLiteral("Screenshot"));
     shotButton->setFocusPolicy(Qt::NoFocus);
+    auto* replayButton = new QPushButton(tr("Save Replay..."), this);
+    replayButton->setObjectName(QStringLiteral("SaveReplay"));
+    replayButton->setToolTip(
+        tr("Saves the keys given so far with their times, for qor run --keys"));
+    replayButton->setFocusPolicy(Qt::NoFocus);
     screen_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     screen_->setMinimumSize(160 + 12, 100 + 12);
     auto* bar = new QHBoxLayout;
@@ -138,6 +146,7 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     bar->addWidget(pause_);
     bar->addWidget(resetButton);
     bar->addWidget(shotButton);
+    bar->addWidget(replayButton);
     bar->addWidget(record_);
     bar->addWidget(blur_);
     bar->addStretch();
@@ -152,8 +161,10 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     connect(pause_, &QPushButton::toggled, this, &SimulatorWindow::setPaused);
     connect(resetButton, &QPushButton::clicked, this, &SimulatorWindow::reset);
     connect(shotButton, &QPushButton::clicked, this, &SimulatorWindow::saveScreenshot);
+    connect(replayButton, &QPushButton::clicked, this, &SimulatorWindow::saveReplay);
     connect(scale_, &QComboBox::currentIndexChanged, this, [this] { showPicture(); });
     connect(model_, &QComboBox::currentIndexChanged, this, [this](int i) { startModel(i == 0); });
+    hostClock_.start();
     timer_.setInterval(SliceMs);
     connect(&timer_, &QTimer::timeout, this, &SimulatorWindow::tick);
     // Room for the whole TI-92 Plus screen at twice its size (so Fit shows 2x for either
@@ -275,15 +286,19 @@ void SimulatorWindow::startMeter() {
     meter_->clear();
     if (!calc_) return;
     if (!build_.displayMacros.empty()) calc_->WatchAddress(build_.displayMacros.front());
-    budget_.Start(*calc_);
+    if (!build_.lines.Empty()) calc_->SetOwnCode(build_.lines.CodeEnd());
+    budget_.Start(*calc_, hostSeconds());
 }
 
 void SimulatorWindow::updateMeter() {
-    const auto reading = budget_.Update(*calc_);
+    const auto reading = budget_.Update(*calc_, hostSeconds());
     if (!reading) return;
     QString text = tr("CPU %1%").arg(qRound(100 * reading->load));
     if (!build_.displayMacros.empty())
         text += tr("  %1 frames/s").arg(reading->framesPerSecond, 0, 'f', 1);
+    // Slices are run on a timer: a host too slow for them runs the calculator slower than real.
+    if (reading->speed > 0 && reading->speed < 0.95)
+        text += tr("  running at %1x the calculator's speed").arg(reading->speed, 0, 'f', 1);
     meter_->setText(text);
 }
 
@@ -303,19 +318,38 @@ void SimulatorWindow::tick() {
         setState(tr("The program has ended."));
     } else if (s == sim::RunState::Crashed) {
         timer_.stop();
-        const sim::Fault& fault = calc_->LastFault();
-        QString text = tr("The program crashed: %1").arg(ToQ(fault.Describe()));
-        // Where in the QOR-Basic source: a line of the build output, double-click jumps there.
-        SourceRef where;
-        if (const CodeLine* at = build_.lines.Find(fault.pc - calc_->ProgramStart())) {
-            where = SourceRef{at->module, at->line};
-            text += tr(" in %1, line %2").arg(ToQ(at->module)).arg(at->line);
-        }
-        setState(text);
-        mainWindow()->debugWindow()->Ekle(text, KindError, where);
-        if (!where.module.empty()) mainWindow()->activateChild(mainWindow()->debugWindow());
+        reportCrash();
     }
     showPicture();
+}
+
+// The fault in the status line and the Debug pane, with the source line it happened in; outside
+// the program's code, the last line that ran; then the calls that led there. A double click on a
+// line jumps to its source.
+void SimulatorWindow::reportCrash() {
+    const sim::Fault& fault = calc_->LastFault();
+    const sim::CrashSite site = sim::FindCrashSite(*calc_, build_.lines);
+    QString text = tr("The program crashed: %1").arg(ToQ(fault.Describe()));
+    SourceRef where;
+    if (site.at != nullptr) {
+        where = SourceRef{site.at->module, site.at->line};
+        text += tr(" in %1, line %2").arg(ToQ(site.at->module)).arg(site.at->line);
+    } else if (site.lastRan != nullptr) {
+        where = SourceRef{site.lastRan->module, site.lastRan->line};
+        text += tr("; the last line that ran: %1")
+                    .arg(ToQ(sim::DescribeLine(build_.lines, *site.lastRan)));
+    }
+    setState(text);
+    BuildOutputPane* debug = mainWindow()->debugWindow();
+    debug->Ekle(tr("Simulator: Save Replay... keeps the keys that led to this crash, with their "
+                   "times; qor run --keys @FILE runs to the same crash."),
+                KindNote);
+    debug->Ekle(text, KindError, where);
+    for (const CodeLine* call : site.calls) {
+        debug->Ekle(tr("  called from %1").arg(ToQ(sim::DescribeLine(build_.lines, *call))),
+                    KindError, SourceRef{call->module, call->line});
+    }
+    if (!where.module.empty()) mainWindow()->activateChild(debug);
 }
 
 QImage SimulatorWindow::screenImage() const {
@@ -339,15 +373,25 @@ int SimulatorWindow::scaleFactor() const {
         1, std::min(room.width() / calc_->ScreenWidth(), room.height() / calc_->ScreenHeight()));
 }
 
+std::optional<QString> SimulatorWindow::askSavePath(const std::string& title,
+                                                    const std::string& filter,
+                                                    const std::string& name,
+                                                    const std::string& extension) {
+    const std::string folder = mainWindow()->project().Settings.ProjectFolder();
+    const auto path =
+        mainWindow()->userInterface().SaveDialog(title, filter, name + "." + extension, folder);
+    if (!path) return std::nullopt;
+    QString file = ToQ(*path);
+    if (QFileInfo(file).suffix().isEmpty()) file += ToQ("." + extension);
+    return file;
+}
+
 bool SimulatorWindow::saveScreenshot() {
     const QImage img = screenImage();
     if (img.isNull()) return false;
-    const std::string folder = mainWindow()->project().Settings.ProjectFolder();
-    const auto path = mainWindow()->userInterface().SaveDialog(
-        "Save screenshot", "PNG picture (*.png)|*.png", "screen.png", folder);
+    const auto path = askSavePath("Save screenshot", "PNG picture (*.png)|*.png", "screen", "png");
     if (!path) return false;
-    QString file = ToQ(*path);
-    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".png");
+    const QString& file = *path;
     if (!img.save(file, "PNG")) {
         mainWindow()->userInterface().MsgBox("Can't save the screenshot " + FromQ(file),
                                              MessageIcon::Error, "QOR");
@@ -367,28 +411,25 @@ void SimulatorWindow::showPicture() {
     if (!img.isNull()) screen_->setPixmap(QPixmap::fromImage(img));
 }
 
-std::vector<sim::KeyPosition> SimulatorWindow::matrixKeys(int qtKey) const {
+std::string SimulatorWindow::keyName(const QKeyEvent* e) const {
     const bool ti89 = calc_->GetModel() == sim::Model::Ti89;
-    if (const char* name = ModifierName(qtKey, ti89)) {
-        if (const auto k = sim::MatrixKeyByName(name)) return {k->position};
-    }
+    if (const char* name = ModifierName(e->key(), ti89)) return name;
+    if (const char* token = KeyToken(e->key())) return token;
+    if (e->text().size() == 1 && e->text()[0].isLetterOrNumber() && e->text()[0].unicode() < 128)
+        return e->text().toStdString();
     return {};
 }
 
+// Keys go to the calculator as it runs them: a key press is the key for the key waits and its
+// matrix keys held until the release; an automatic repeat is one more key for the waits.
 void SimulatorWindow::keyPressEvent(QKeyEvent* e) {
     if (!calc_) return ChildWindow::keyPressEvent(e);
-    std::optional<sim::ScriptedKey> key;
-    if (const char* token = KeyToken(e->key()))
-        key = sim::ScriptedKeyByName(token, calc_->GetModel());
-    else if (e->text().size() == 1 && e->text()[0].isLetterOrNumber() &&
-             e->text()[0].unicode() < 128)
-        key = sim::ScriptedKeyByName(e->text().toStdString(), calc_->GetModel());
-    std::vector<sim::KeyPosition> held = key ? key->held : matrixKeys(e->key());
-    if (!key && held.empty()) return ChildWindow::keyPressEvent(e);
-    if (key) calc_->QueueKey(key->code, {});
-    if (!e->isAutoRepeat()) {
-        for (const auto& p : held) calc_->KeyDown(p);
-        held_.push_back({e->key(), held});
+    const std::string name = keyName(e);
+    if (name.empty()) return ChildWindow::keyPressEvent(e);
+    if (e->isAutoRepeat()) {
+        calc_->Repeat(name);
+    } else if (const uint32_t press = calc_->Press(name)) {
+        held_.push_back({e->key(), press});
     }
     e->accept();
 }
@@ -397,7 +438,7 @@ void SimulatorWindow::keyReleaseEvent(QKeyEvent* e) {
     if (!calc_ || e->isAutoRepeat()) return ChildWindow::keyReleaseEvent(e);
     for (auto it = held_.begin(); it != held_.end(); ++it) {
         if (it->first != e->key()) continue;
-        for (const auto& p : it->second) calc_->KeyUp(p);
+        calc_->Release(it->second);
         held_.erase(it);
         e->accept();
         return;
@@ -413,9 +454,44 @@ void SimulatorWindow::focusOutEvent(QFocusEvent* e) {
 
 void SimulatorWindow::releaseAll() {
     if (calc_)
-        for (const auto& [key, positions] : held_)
-            for (const auto& p : positions) calc_->KeyUp(p);
+        for (const auto& [key, press] : held_) calc_->Release(press);
     held_.clear();
+}
+
+QString SimulatorWindow::replayScript() const {
+    if (!calc_) return {};
+    return ToQ(sim::WriteKeyScript(calc_->InputTaken(), calc_->Cycles()));
+}
+
+bool SimulatorWindow::saveReplay() {
+    if (!calc_) return false;
+    const std::string script = replayScript().toStdString() + "\n";
+    const auto path = askSavePath("Save replay", "Key script (*.keys)|*.keys", "replay", "keys");
+    if (!path) return false;
+    const QString& file = *path;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(script.data(), static_cast<qint64>(script.size())) !=
+            static_cast<qint64>(script.size()) ||
+        !out.commit()) {
+        mainWindow()->userInterface().MsgBox("Can't save the replay " + FromQ(file),
+                                             MessageIcon::Error, "QOR");
+        return false;
+    }
+    // The command that runs it again: this model, long enough to reach the present moment.
+    const QString command = tr("qor run \"%1\" --model %2 --keys @\"%3\" --timeout %4")
+                                .arg(ToQ(mainWindow()->project().Settings.ProjectPath),
+                                     calc_->GetModel() == sim::Model::Ti89 ? QStringLiteral("89")
+                                                                           : QStringLiteral("92p"),
+                                     file)
+                                .arg(std::ceil(calc_->SimulatedSeconds()) + 1);
+    mainWindow()->debugWindow()->Ekle(tr("Replay saved: %1").arg(command), KindNote);
+    mainWindow()->status(2, tr("Replay saved: %1").arg(file));
+    return true;
+}
+
+double SimulatorWindow::hostSeconds() const {
+    return static_cast<double>(hostClock_.nsecsElapsed()) / 1e9;
 }
 
 }  // namespace qor::studio

@@ -2,9 +2,12 @@
 // standing in for the calculator's keys.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/BudgetMeter.h"
@@ -19,7 +22,6 @@ class QPushButton;
 
 namespace qor::sim {
 class Calculator;
-struct KeyPosition;
 }  // namespace qor::sim
 
 namespace qor::studio {
@@ -47,6 +49,11 @@ public:
     QString meterText() const;
     // Asks where, then writes the screen as shown to a PNG file; false when cancelled or failed.
     bool saveScreenshot();
+    // The keys given since the program started, with their calculator times, as the key script
+    // that `qor run --keys` replays the run with.
+    QString replayScript() const;
+    // Asks where, then writes replayScript() to a file; false when cancelled or failed.
+    bool saveReplay();
     // Pixels per calculator pixel: the chosen scale, or the largest whole one that fits.
     int scaleFactor() const;
     sim::Calculator* calculator() const { return calc_.get(); }
@@ -64,8 +71,15 @@ private:
     void setState(const QString& text);
     void showPicture();
     bool startModel(bool model89);
-    std::vector<sim::KeyPosition> matrixKeys(int qtKey) const;
+    // The key script name of a PC key (A, ENTER, KEY89_SHIFT, ...); empty for other keys.
+    std::string keyName(const QKeyEvent* e) const;
     void releaseAll();
+    void reportCrash();
+    // Asks where to save (in the project's folder first); the path, with the extension added
+    // when it has none.
+    std::optional<QString> askSavePath(const std::string& title, const std::string& filter,
+                                       const std::string& name, const std::string& extension);
+    double hostSeconds() const;
     // Starts the meter over on the running calculator (a new program, a reset).
     void startMeter();
     void updateMeter();
@@ -77,14 +91,15 @@ private:
     QLabel* state_;
     QLabel* meter_;
     sim::BudgetMeter budget_;
+    QElapsedTimer hostClock_;  // for the speed against real time
     QComboBox* model_;
     QComboBox* scale_;
     QPushButton* pause_;
     RecordButton* record_;
     QCheckBox* blur_;
     bool paused_ = false;
-    QString runningText_;  // the status line to show again when a pause ends
-    std::vector<std::pair<int, std::vector<sim::KeyPosition>>> held_;
+    QString runningText_;                         // the status line to show again when a pause ends
+    std::vector<std::pair<int, uint32_t>> held_;  // PC key and its press on the calculator
 };
 
 }  // namespace qor::studio
