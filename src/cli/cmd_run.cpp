@@ -94,8 +94,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             // @FILE: the script is in the file (a replay the simulator window saved).
             std::vector<uint8_t> text(v.begin(), v.end());
-            if (!v.empty() && v[0] == '@' && !ReadFile(v.substr(1), text))
-                return error = "cannot read " + v.substr(1), false;
+            if (!v.empty() && v[0] == '@' && !ReadFile(v.substr(1), text, error)) return false;
             o.keys += " " + std::string(text.begin(), text.end());
         } else if (a == "--press") {
             if (!value(v)) return false;
