@@ -85,7 +85,7 @@ int ImportBitmapAsset(const std::string& projectPath, const std::string& file,
     if (entry == 0) return kRefused;
     Workspace ws{ui};
     ui.savePaths.push_back(project->Settings.ProjectFolder() + name + ".tbp");
-    if (SaveProject(*project, ws) != SaveOutcome::Saved) {
+    if (SaveProjectWhole(*project, ws) != SaveOutcome::Saved) {
         for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());
         return AssetFail("the project was not saved", kRefused);
     }

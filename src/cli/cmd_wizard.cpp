@@ -45,7 +45,7 @@ int Save(Project& project, int newModule) {
     if (newModule != 0)
         ui.savePaths.push_back(project.Settings.ProjectFolder() + project.File(newModule).Name +
                                ".qor");
-    const SaveOutcome saved = SaveProject(project, ws);
+    const SaveOutcome saved = SaveProjectWhole(project, ws);
     PrintMessages(ui);
     return saved == SaveOutcome::Saved ? kDone : Fail("the project was not saved", kRefused);
 }

@@ -5,7 +5,8 @@
 #   internal Build.h: they include Compiler.h;
 # - the compiler's narrow headers (Compiler.h, LibraryHost.h, Emitter.h) do not include Build.h;
 # - outside the emitter, compiler and library code never changes the stack model by hand
-#   (PushTemp, PopTemp, Locals.Push): the emitter's calls write the line and the entry together.
+#   (PushTemp, PopTemp, Locals.Push): the emitter's calls write the line and the entry together;
+# - nothing under src/core includes a Qt header.
 # Every break is listed with its file. With EXPECT_BREAKS the run succeeds only when exactly that
 # many breaks were found (the check's own test on a broken tree).
 cmake_minimum_required(VERSION 3.25)
@@ -64,6 +65,16 @@ foreach(f ${code})
     foreach(line ${hits})
         string(STRIP "${line}" line)
         report(${f} "stack model changed by hand: ${line}")
+    endforeach()
+endforeach()
+
+# The core (the model, documents, compiler and build) uses no Qt: the command line and the tests
+# build without it.
+scan_files(core src/core)
+foreach(f ${core})
+    file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z0-9_]*|Qt[A-Za-z0-9_]*/[^>\"]*)[>\"]")
+    foreach(line ${includes})
+        report(${f} "Qt in the core: ${line}")
     endforeach()
 endforeach()
 

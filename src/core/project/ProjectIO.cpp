@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "core/Text.h"
@@ -76,11 +77,13 @@ int TakeEntry(Project& project, Workspace& ws, FileKind kind, const std::string&
     return 0;
 }
 
-// The entry taken for a member read from path, as the file names it.
+// The entry taken for a member read from path. It stays in the file it was read from (a renamed
+// member's file keeps its old name); a file without the kind's extension gets one at its next save.
 ProjectFile& Loaded(Project& project, int n, const std::string& path, std::string_view ext) {
     ProjectFile& e = project.File(n);
+    const std::string file = FileNamePart(path);
     e.FullPath = path;
-    e.FileName = e.Name + std::string(ext);
+    e.FileName = EndsWith(file, ext) ? file : e.Name + std::string(ext);
     e.Saved = true;
     return e;
 }
@@ -591,6 +594,33 @@ SaveOutcome SaveProject(Project& project, Workspace& ws) {
     ws.ui.Status(1, "Saving project");
     ws.ui.Status(2, "");
     return WriteProject(project, ws, false);
+}
+
+SaveOutcome SaveProjectWhole(Project& project, Workspace& ws) {
+    const std::string folder = project.Settings.ProjectFolder();
+    if (folder.empty() || project.Settings.ProjectPath.empty()) return SaveProject(project, ws);
+    // What the folder held: regular files (through links) and their bytes.
+    std::map<std::string, std::string> before;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored)) continue;
+        if (auto bytes = ReadWholeFile(it->path().string())) before[it->path().string()] = *bytes;
+    }
+    const SaveOutcome outcome = SaveProject(project, ws);
+    if (outcome == SaveOutcome::Saved) return outcome;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string path = it->path().string();
+        std::error_code ignored;
+        if (before.count(path) != 0 || it->is_symlink(ignored) || !it->is_regular_file(ignored))
+            continue;
+        fs::remove(it->path(), ignored);  // made by this save
+    }
+    for (const auto& [path, bytes] : before) {
+        const auto now = ReadWholeFile(path);
+        if (!now || *now != bytes) WriteFileAtomic(path, bytes);
+    }
+    return outcome;
 }
 
 SaveOutcome SaveProjectAs(Project& project, Workspace& ws) {

@@ -106,6 +106,10 @@ enum class SaveOutcome { Saved, Cancelled, Failed };
 
 // Writes the project file and every member to ProjectPath; runs SaveProjectAs when it is empty.
 SaveOutcome SaveProject(Project& project, Workspace& ws);
+// SaveProject for commands that must change nothing when they fail: when the save does not
+// succeed, the files it replaced in the project folder get their bytes back and the files it
+// made are removed.
+SaveOutcome SaveProjectWhole(Project& project, Workspace& ws);
 // Asks for a folder below ws.projectsFolder and a file name, then saves there.
 SaveOutcome SaveProjectAs(Project& project, Workspace& ws);
 // Writes one entry into the project folder, asking for a file name when it has none yet.
