@@ -249,8 +249,7 @@ int Finish(sim::Calculator& calc, const Options& o, int status, sim::ScreenRecor
         const int64_t frames =
             o.displayMacros.empty() ? -1 : static_cast<int64_t>(calc.WatchHits());
         for (const std::string& line : ProfileLines(calc.TakeProfile(), o.lines, frames))
-            std::printf("%s
-", line.c_str());
+            std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
     // The last screen as the eye sees it: the display settles first.

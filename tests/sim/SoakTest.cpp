@@ -191,7 +191,8 @@ TEST(Soak, NameEntryTakesKeysAtRandomMoments) {
         std::vector<uint16_t> entry;
         for (const uint16_t code : codes) {
             entry.push_back(code);
-            if (code != 13) continue;
+            // ENTER ends a name only once it has a letter: an empty name is never entered.
+            if (code != 13 || EnteredName(entry).empty()) continue;
             expected.push_back("DrawStr 1 90 \"" + EnteredName(entry) + "\" 4");
             entry.clear();
         }
