@@ -78,7 +78,8 @@ void HeadlessDebugger::Report(debug::StopReason reason) {
     }
     const debug::Location& at = debugger_->Where();
     std::string line = "break\t" + at.module + "\t" + std::to_string(at.line);
-    for (const std::string& name : prints_) line += "\t" + name + "=" + debug::ValueText(*debugger_, name);
+    for (const std::string& name : prints_)
+        line += "\t" + name + "=" + debug::ValueText(*debugger_, name);
     std::printf("%s\n", line.c_str());
 }
 

@@ -33,7 +33,8 @@ bool Tokenize(const std::string& s, std::vector<Token>& tokens, std::string& err
         if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
         } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '-' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+                   (c == '-' && i + 1 < s.size() &&
+                    std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             std::size_t end = i + 1;
             while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
             Token t{Token::Number, s.substr(i, end - i)};
@@ -140,10 +141,10 @@ private:
         const std::string op = tokens_[at_++].text;
         Value right;
         if (!Operand(right)) return std::nullopt;
-        if (left.numeric != right.numeric)
-            return Fail("cannot compare a number with a text");
-        const int order = left.numeric ? (left.number < right.number ? -1 : left.number > right.number)
-                                       : left.bytes.compare(right.bytes);
+        if (left.numeric != right.numeric) return Fail("cannot compare a number with a text");
+        const int order = left.numeric
+                              ? (left.number < right.number ? -1 : left.number > right.number)
+                              : left.bytes.compare(right.bytes);
         if (op == "=") return order == 0;
         if (op == "<>") return order != 0;
         if (op == "<") return order < 0;

@@ -43,7 +43,8 @@ bool Debugger::SetBreakpoint(const Breakpoint& breakpoint) {
     Breakpoint b = breakpoint;
     b.hits = 0;
     const auto key = std::make_pair(compiler::ToLower(b.module), b.line);
-    if (const auto old = breakpoints_.find(key); old != breakpoints_.end()) b.hits = old->second.hits;
+    if (const auto old = breakpoints_.find(key); old != breakpoints_.end())
+        b.hits = old->second.hits;
     breakpoints_[key] = b;
     ApplyStops();
     return true;
@@ -152,7 +153,8 @@ std::optional<Frame> Debugger::Caller(const Frame& frame) const {
         caller.base = slot + 4 + static_cast<uint32_t>(call->depth);
         caller.scope = call->scope;
         caller.where = {call->where.module, call->where.line, {}};
-        if (const CodeLine* at = lines_.Find(offset - 1)) caller.where.routine = lines_.ProcedureOf(*at);
+        if (const CodeLine* at = lines_.Find(offset - 1))
+            caller.where.routine = lines_.ProcedureOf(*at);
         return caller;
     }
     return std::nullopt;
@@ -231,7 +233,8 @@ bool Debugger::CheckWatches(const Frame& top) {
     }
     bool changed = false;
     const std::size_t before = watches_.size();
-    std::erase_if(watches_, [&](const Watch& w) { return w.frameBase != 0 && top.base > w.frameBase; });
+    std::erase_if(watches_,
+                  [&](const Watch& w) { return w.frameBase != 0 && top.base > w.frameBase; });
     for (Watch& w : watches_) {
         Value v;
         std::string error;

@@ -107,8 +107,8 @@ Value VariableReader::Scalar(const std::string& name, const std::string& type,
     } else {
         v.number = static_cast<int16_t>(read_(address) << 8 | read_(address + 1));
     }
-    v.text = IsType(type, "Boolean") ? (v.number != 0 ? "True" : "False")
-                                     : std::to_string(v.number);
+    v.text =
+        IsType(type, "Boolean") ? (v.number != 0 ? "True" : "False") : std::to_string(v.number);
     return v;
 }
 
@@ -141,8 +141,7 @@ Value VariableReader::Record(const VariableSet& set, const std::string& name,
     return v;
 }
 
-std::vector<int> VariableReader::Dimensions(const VariableSet& set,
-                                            const std::string& name) const {
+std::vector<int> VariableReader::Dimensions(const VariableSet& set, const std::string& name) const {
     std::vector<int> dims;
     for (int k = 1;; ++k) {
         const int i = Find(set, name + ".dim" + std::to_string(k));
@@ -200,8 +199,16 @@ Value VariableReader::Array(const VariableSet& set, std::size_t index) const {
 }
 
 std::vector<Value> VariableReader::All(const VariableSet& set) const {
+    // A frame's parameters come before its return address, the last one written deepest:
+    // they are shown in the order they are written, then the locals as declared.
+    std::vector<std::size_t> order;
+    std::size_t params = 0;
+    for (std::size_t i = 0; i < set.entries.size(); ++i)
+        if (set.entries[i].typeName == "bsr") params = i;
+    for (std::size_t i = params; i-- > 0;) order.push_back(i);
+    for (std::size_t i = params; i < set.entries.size(); ++i) order.push_back(i);
     std::vector<Value> values;
-    for (std::size_t i = 0; i < set.entries.size(); ++i) {
+    for (const std::size_t i : order) {
         const compiler::VarEntry& e = set.entries[i];
         if (!IsUserName(e.name)) continue;
         // An inner declaration of the same name hides an outer one.
@@ -231,8 +238,8 @@ bool VariableReader::Find(const VariableSet& set, const std::string& pathText, V
             const auto indices = SplitTopLevel(path.substr(at + 1, close - at - 1));
             for (const std::string& text : indices) {
                 const std::string t = Trim(text);
-                const bool digits = !t.empty() && t.find_first_not_of("0123456789") ==
-                                                      std::string::npos;
+                const bool digits =
+                    !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
                 const std::size_t i = digits ? std::stoul(t) : value.children.size();
                 if (i >= value.children.size()) return error = "no element " + path, false;
                 Value element = value.children[i];

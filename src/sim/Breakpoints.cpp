@@ -16,15 +16,27 @@ void Machine::SetBreakpoints(const std::vector<uint32_t>& programOffsets) {
     for (const uint32_t offset : programOffsets)
         offsets.insert((programBase_ + offset) & (kRamSize - 1));
     if (offsets == breakpoints_) return;
-    for (const uint32_t old : breakpoints_) {
-        // Translated code that stops there must go with the exit.
-        if (!offsets.count(old))
-            for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize)
-                uc_ctl_remove_cache(uc_, mirror + old, mirror + old + 2);
-    }
+    // Code translated before runs through a new breakpoint, and code translated to stop at an
+    // old one still stops there: both go.
+    for (const uint32_t old : breakpoints_)
+        if (!offsets.count(old)) DropTranslation(old);
+    for (const uint32_t added : offsets)
+        if (!breakpoints_.count(added)) DropTranslation(added);
     breakpoints_ = std::move(offsets);
-    if (atBreak_ && !breakpoints_.count(Bus::Decode(Reg(kRegPc)) & (kRamSize - 1)))
-        atBreak_ = false;
+    PushExits();
+}
+
+void Machine::DropTranslation(uint32_t offset) {
+    for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize)
+        if (mappedExecutable_[(mirror + offset) / 0x1000])  // by 4 KB page, as mapped
+            uc_ctl_remove_cache(uc_, mirror + offset, mirror + offset + 2);
+}
+
+void Machine::ArmAgain() {
+    if (!passing_) return;
+    DropTranslation(*passing_);
+    passing_.reset();
+    rearm_ = false;
     PushExits();
 }
 
@@ -33,22 +45,20 @@ bool Machine::TakeBreakpointExit() {
     if (bus >= kRamMirrorEnd) return false;
     const uint32_t offset = bus & (kRamSize - 1);
     if (!breakpoints_.count(offset) || offset == passing_) return false;
-    if (passing_) {  // the block left at another breakpoint before a block hook saw it
-        passing_.reset();
-        PushExits();
-    }
+    ArmAgain();  // the block left stopped at another breakpoint before a block hook saw it
     atBreak_ = true;
     return true;
 }
 
 void Machine::LeaveBreakpoint() {
     atBreak_ = false;
-    const uint32_t pc = Reg(kRegPc);
-    passing_ = Bus::Decode(pc) & (kRamSize - 1);
+    const uint32_t offset = Bus::Decode(Reg(kRegPc)) & (kRamSize - 1);
+    if (!breakpoints_.count(offset)) return;  // cleared while stopped there
+    passing_ = offset;
     passStarted_ = false;
     PushExits();
     // The code translated to stop there stays cached after its exit is gone.
-    uc_ctl_remove_cache(uc_, pc, pc + 2);
+    DropTranslation(*passing_);
 }
 
 bool Machine::PassBreakpoint(uint32_t address) {
@@ -59,10 +69,9 @@ bool Machine::PassBreakpoint(uint32_t address) {
         passStarted_ = at;
         return false;
     }
-    passing_.reset();
-    PushExits();
-    // Emulation starts again here, so that the exit, and the dropping of the code translated
-    // through it, take effect.
+    // Emulation stops here; the exit comes back, and the code translated through it goes,
+    // outside emulation (ArmAgain, from Run).
+    rearm_ = true;
     resumeAt_ = address;
     StopCpu();
     return true;

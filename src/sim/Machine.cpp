@@ -853,6 +853,7 @@ RunState Machine::Run(uint64_t cycles) {
             continue;
         }
         RunCpu(std::max(kMinimumSlice, next - std::min(next, now_)));
+        if (rearm_) ArmAgain();
         if (state_ == RunState::Running && waitingForKey_) state_ = RunState::WaitingForKey;
         if (state_ == RunState::WaitingForKey && !waitingForKey_) state_ = RunState::Running;
     }

@@ -202,6 +202,10 @@ private:
     void LeaveBreakpoint();
     // At a block start while leaving a breakpoint: true when the CPU stops here to arm it again.
     bool PassBreakpoint(uint32_t address);
+    // Puts back the exit of the breakpoint being left.
+    void ArmAgain();
+    // Drops the translated code over the RAM offset in every mirror the CPU executes from.
+    void DropTranslation(uint32_t offset);
 
     // Machine.cpp
     void BuildRom();
@@ -324,6 +328,7 @@ private:
     bool atBreak_ = false;
     std::optional<uint32_t> passing_;  // the breakpoint (RAM offset) being left, unarmed
     bool passStarted_ = false;         // its block has started
+    bool rearm_ = false;               // its block has run: arm it again
     bool stopped_ = false;
     std::optional<uint32_t> resumeAt_;  // the block a budget stop kept from running
     bool waitingForKey_ = false;

@@ -8,9 +8,9 @@
 namespace qor {
 
 const DebugCall* DebugInfo::CallReturningTo(uint32_t returnAddress) const {
-    const auto it = std::lower_bound(
-        calls.begin(), calls.end(), returnAddress,
-        [](const DebugCall& c, uint32_t a) { return c.returnAddress < a; });
+    const auto it =
+        std::lower_bound(calls.begin(), calls.end(), returnAddress,
+                         [](const DebugCall& c, uint32_t a) { return c.returnAddress < a; });
     return it != calls.end() && it->returnAddress == returnAddress ? &*it : nullptr;
 }
 
