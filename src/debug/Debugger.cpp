@@ -199,20 +199,20 @@ bool Debugger::Find(const Frame& frame, const std::string& path, Value& value,
 
 bool Debugger::AddWatch(const Frame& frame, const std::string& name, std::string& error) {
     Value v;
-    const VariableSet slots = FrameSlots(frame);
-    if (!reader_.Find(slots, name, v, error)) return AddPublicWatch(name, error);
+    const VariableSet places = FrameSlots(frame);
+    if (!reader_.Find(places, name, v, error)) return AddPublicWatch(name, error);
     RemoveWatch(name);
-    watches_.push_back({name, frame.base, slots, v.text});
+    watches_.push_back({name, frame.base, places, v.text});
     ApplyStops();
     return true;
 }
 
 bool Debugger::AddPublicWatch(const std::string& name, std::string& error) {
     Value v;
-    const VariableSet slots = PublicSlots();
-    if (!reader_.Find(slots, name, v, error)) return false;
+    const VariableSet places = PublicSlots();
+    if (!reader_.Find(places, name, v, error)) return false;
     RemoveWatch(name);
-    watches_.push_back({name, 0, slots, v.text});
+    watches_.push_back({name, 0, places, v.text});
     ApplyStops();
     return true;
 }
@@ -238,7 +238,7 @@ bool Debugger::CheckWatches(const Frame& top) {
     for (Watch& w : watches_) {
         Value v;
         std::string error;
-        if (!reader_.Find(w.slots, w.name, v, error) || v.text == w.last) continue;
+        if (!reader_.Find(w.places, w.name, v, error) || v.text == w.last) continue;
         changes_.push_back({w.name, w.last, v.text, ran});
         w.last = v.text;
         changed = true;

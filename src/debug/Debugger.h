@@ -44,7 +44,7 @@ struct Breakpoint {
 struct Watch {
     std::string name;
     uint32_t frameBase = 0;
-    VariableSet slots;
+    VariableSet places;
     std::string last;  // the value's text at the last line
 };
 

@@ -19,6 +19,10 @@ namespace qor::sim {
 class Calculator;
 struct KeyPosition;
 }  // namespace qor::sim
+namespace qor::debug {
+class Debugger;
+enum class StopReason;
+}  // namespace qor::debug
 
 namespace qor::studio {
 
@@ -48,6 +52,19 @@ public:
     // Pixels per calculator pixel: the chosen scale, or the largest whole one that fits.
     int scaleFactor() const;
     sim::Calculator* calculator() const { return calc_.get(); }
+    const BuildResult& build() const { return build_; }
+
+    // Debugging: the program runs through debugger (nullptr: plainly). A stop holds the
+    // program, and keys go to it only while it runs; resumeDebugging goes on as the debugger was
+    // told. A new program or model ends the session (debuggingEnded).
+    void setDebugger(debug::Debugger* debugger);
+    debug::Debugger* debugger() const { return debugger_; }
+    bool stoppedInDebugger() const { return debugStopped_; }
+    void resumeDebugging();
+
+signals:
+    void debuggerStopped(qor::debug::StopReason reason);
+    void debuggingEnded();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -79,6 +96,8 @@ private:
     QPushButton* pause_;
     bool paused_ = false;
     QString runningText_;  // the status line to show again when a pause ends
+    debug::Debugger* debugger_ = nullptr;
+    bool debugStopped_ = false;
     std::vector<std::pair<int, std::vector<sim::KeyPosition>>> held_;
 };
 
