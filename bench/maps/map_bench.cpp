@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     qor::Project project;
     const int map = MakeProject(project);
-    qor::studio::MapControl control(project);
-    control.PutMap(map);
+    qor::sprites::MapDocument document(project, map);
+    qor::studio::MapControl control(project, document);
     control.setViewSize(1);
     for (int i = 0; i < qor::sprites::MaxMapPlacements; ++i)
-        control.placements().AddSprite("Hero" + std::to_string(i + 1), 2, 1, 1, 1, (i * 37) % 930,
-                                       (i * 53) % 226, true);
+        document.Placements().AddSprite("Hero" + std::to_string(i + 1), 2, 1, 1, 1, (i * 37) % 930,
+                                        (i * 53) % 226, true);
     control.SetSprCizdiriciTimer(true);
 
     qor::graphics::ScreenPicture& picture = control.picture();

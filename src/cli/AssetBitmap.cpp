@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "cli/AssetFail.h"
+#include "cli/PictureFile.h"
 #include "cli/ProjectLoad.h"
 #include "core/graphics/BitmapImport.h"
 #include "core/project/ProjectIO.h"
@@ -74,10 +75,10 @@ int ImportBitmapAsset(const std::string& projectPath, const std::string& file,
     const auto project = LoadProject(projectPath, error);
     if (!project) return AssetFail(error, kBadUsage);
     if (const Status ok = CheckMemberFileName(name); !ok) return AssetFail(ok.Message(), kRefused);
-    const QImage image(QString::fromLocal8Bit(file.c_str()));
-    if (image.isNull()) return AssetFail("cannot read the picture " + file, kRefused);
+    const Result<QImage> image = ReadPictureFile(file);
+    if (!image) return AssetFail(image.Message(), kRefused);
 
-    const TiBitmapData picture = graphics::ConvertPicture(ReadPicture(image), settings);
+    const TiBitmapData picture = graphics::ConvertPicture(ReadPicture(*image), settings);
     ScriptedUserInterface ui;
     const int entry = graphics::AddImportedBitmap(*project, ui, name, picture, settings.model);
     for (const auto& m : ui.messages) std::fprintf(stderr, "%s\n", m.text.c_str());

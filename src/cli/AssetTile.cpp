@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cli/AssetFail.h"
+#include "cli/PictureFile.h"
 #include "cli/ProjectLoad.h"
 #include "core/graphics/TileImage.h"
 #include "core/project/FileIO.h"
@@ -45,21 +46,15 @@ Status AddMemberLine(const Project& project, const std::string& name, const std:
     return Status::Success();
 }
 
-// The entry that takes the tile: a new one, or with replace the existing Tile of that name.
-Result<int> TargetEntry(const Project& project, const std::string& name, bool replace) {
-    if (auto ok = CheckMemberFileName(name); !ok) return Error{ok.Message()};
-    if (auto ok = CheckLabelName(name, FileKind::Tile); !ok) return Error{ok.Message()};
-    if (const int n = project.FindByName(name); n != 0) {
-        if (!replace)
-            return Error{"There is another file named " + name + " in the current project"};
+// The entry that takes the tile: with replace the existing Tile of that name, else a new one.
+Result<int> TargetEntry(Project& project, const std::string& name, bool replace) {
+    if (const int n = project.FindByName(name); n != 0 && replace) {
         if (project.File(n).Kind != FileKind::Tile)
             return Error{name + " is a " + std::string(KindName(project.File(n).Kind)) +
                          ", not a Tile: it cannot be replaced by a tile"};
         return n;
     }
-    const int n = project.FreeEntry();
-    if (n == 0) return Error{"The project has no room for another file"};
-    return n;
+    return project.AddEntry(FileKind::Tile, name);
 }
 
 }  // namespace
@@ -84,20 +79,16 @@ int ImportTileAsset(const std::string& projectPath, const std::string& file,
     const auto project = LoadProject(projectPath, error);
     if (!project) return AssetFail(error, kBadUsage);
 
-    const QImage image(QString::fromLocal8Bit(file.c_str()));
-    if (image.isNull()) return AssetFail("cannot read the picture " + file, kRefused);
-    const Result<TileData> tile = graphics::TileFromPicture(ReadRgba(image));
+    const Result<QImage> image = ReadPictureFile(file);
+    if (!image) return AssetFail(image.Message(), kRefused);
+    const Result<TileData> tile = graphics::TileFromPicture(ReadRgba(*image));
     if (!tile) return AssetFail(file + ": " + tile.Message(), kRefused);
     const Result<int> target = TargetEntry(*project, name, replace);
     if (!target) return AssetFail(target.Message(), kRefused);
 
     ProjectFile& entry = project->File(*target);
-    const bool added = entry.IsFree();
-    if (added) {
-        entry.Name = name;
-        entry.Kind = FileKind::Tile;
-        entry.FileName = name + std::string(KindExtension(FileKind::Tile));
-    }
+    const bool added = entry.FileName.empty();
+    if (added) entry.FileName = name + std::string(KindExtension(FileKind::Tile));
     // Every member file lives in the project folder, as a save in the studio would put it.
     const std::string filePath = project->Settings.ProjectFolder() + entry.FileName;
     if (auto written = WriteFileAtomic(filePath, WriteTile(*tile)))

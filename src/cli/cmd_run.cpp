@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,38 +18,37 @@
 #include "core/Text.h"
 #include "core/build/BuildProject.h"
 #include "core/calc/VariableFile.h"
+#include "core/project/FileIO.h"
 #include "core/project/ProjectIO.h"
 #include "sim/Calculator.h"
+#include "sim/CrashSite.h"
+#include "sim/Input.h"
 #include "sim/Keyboard.h"
 #include "sim/Png.h"
+#include "sim/Recorder.h"
 
 namespace qor::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2 ...\"] [--press "
+    "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2@T ...\"] [--press "
     "NAME@T[+D]] "
     "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--screenshot-scale N] [--trace] "
-    "[--out DIR] [--profile] [--break MODULE:LINE [--break ...]] [--print NAME[,NAME...]] "
-    "[--watch NAME]";
+    "[--out DIR] [--profile] [--record FILE.gif] [--break MODULE:LINE [--break ...]] "
+    "[--print NAME[,NAME...]] [--watch NAME]";
 
 enum Exit { kReturned = 0, kBadUsage = 2, kTimeout = 3, kCrashed = 4, kNoKeyLeft = 5 };
-
-struct Press {
-    sim::KeyPosition key;
-    double start = 0;
-    double end = 0;  // infinity when held to the end
-};
 
 struct Options {
     std::string file;
     std::string model;
-    std::vector<std::string> keys;
+    std::string keys;  // the key script
     std::vector<std::string> presses;
     std::vector<std::string> dataFiles;
     double timeout = 10;
     std::string screenshot;
     int screenshotScale = 1;
+    std::string record;  // an animated GIF of the whole run
     bool trace = false;
     bool profile = false;
     std::string out;  // a project's build files are written here; nowhere without it
@@ -63,10 +62,18 @@ struct Options {
     BuildArtefacts build;  // of a project, for the debugger
 };
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A program or data file the calculator could hold: a regular file no larger than its RAM.
+constexpr std::size_t kMaxInputBytes = 256 * 1024;
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    const Result<std::string> read = ReadWholeFile(path, kMaxInputBytes);
+    if (!read) {
+        error = "cannot read " + path + ": " + read.Message();
+        if (read.Message().starts_with("file too large"))
+            error += "; the calculator holds at most " + std::to_string(kMaxInputBytes) + " bytes";
+        return false;
+    }
+    bytes.assign(read->begin(), read->end());
     return true;
 }
 
@@ -92,8 +99,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (o.model != "89" && o.model != "92p") return error = "--model is 89 or 92p", false;
         } else if (a == "--keys") {
             if (!value(v)) return false;
-            std::istringstream words(v);
-            for (std::string w; words >> w;) o.keys.push_back(w);
+            // @FILE: the script is in the file (a replay the simulator window saved).
+            std::vector<uint8_t> text(v.begin(), v.end());
+            if (!v.empty() && v[0] == '@' && !ReadFile(v.substr(1), text, error)) return false;
+            o.keys += " " + std::string(text.begin(), text.end());
         } else if (a == "--press") {
             if (!value(v)) return false;
             o.presses.push_back(v);
@@ -109,6 +118,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
         } else if (a == "--screenshot-scale") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -138,33 +149,25 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
 }
 
 // NAME@T[+D]: a matrix key held from simulated second T for D seconds (to the end without D).
-bool ParsePress(const std::string& text, sim::Model model, Press& press, std::string& error) {
+// A plain name (LEFT, ENTER, ...) is the key of this calculator, as in --keys.
+bool AddPress(const std::string& text, sim::Model model, std::vector<sim::InputEvent>& events,
+              std::string& error) {
     const size_t at = text.find('@');
     if (at == std::string::npos) return error = "--press is NAME@T[+D]: " + text, false;
-    // A plain name (LEFT, ENTER, ...) is the key of this calculator, as in --keys.
     const std::string name = text.substr(0, at);
     const bool prefixed = name.rfind("KEY89_", 0) == 0 || name.rfind("KEY92_", 0) == 0;
-    const auto key = sim::MatrixKeyByName(
-        prefixed ? name : (model == sim::Model::Ti89 ? "KEY89_" : "KEY92_") + name);
+    const std::string matrixName =
+        prefixed ? name : (model == sim::Model::Ti89 ? "KEY89_" : "KEY92_") + name;
+    const auto key = sim::MatrixKeyByName(matrixName);
     if (!key) return error = "unknown matrix key " + name, false;
-    if (key->model != model)
-        return error = text.substr(0, at) + " is not a key of this calculator", false;
-    const std::string times = text.substr(at + 1);
-    const size_t plus = times.find('+');
-    char* end = nullptr;
-    const std::string start = times.substr(0, plus);
-    press.start = std::strtod(start.c_str(), &end);
-    if (start.empty() || *end != 0 || press.start < 0)
-        return error = "bad time in --press " + text, false;
-    press.end = INFINITY;
-    if (plus != std::string::npos) {
-        const std::string length = times.substr(plus + 1);
-        const double d = std::strtod(length.c_str(), &end);
-        if (length.empty() || *end != 0 || d < 0)
-            return error = "bad duration in --press " + text, false;
-        press.end = press.start + d;
+    if (key->model != model) return error = name + " is not a key of this calculator", false;
+    auto press = sim::ParseKeyScript(matrixName + text.substr(at), model);
+    if (!press) {
+        const bool duration = press.Message().rfind("bad duration", 0) == 0;
+        return error = (duration ? "bad duration in --press " : "bad time in --press ") + text,
+               false;
     }
-    press.key = key->position;
+    events.insert(events.end(), press->begin(), press->end());
     return true;
 }
 
@@ -226,10 +229,10 @@ bool BuildForRun(const std::string& path, Options& o, std::string& error) {
 
 // Reads the program file (unless it was built) and the --data files named on the command line.
 bool ReadFiles(Options& o, bool built, std::string& error) {
-    if (!built && !ReadFile(o.file, o.program)) return error = "cannot read " + o.file, false;
+    if (!built && !ReadFile(o.file, o.program, error)) return false;
     for (const std::string& path : o.dataFiles) {
         std::vector<uint8_t> data;
-        if (!ReadFile(path, data)) return error = "cannot read " + path, false;
+        if (!ReadFile(path, data, error)) return false;
         o.data.push_back(std::move(data));
         o.dataNames.push_back(path);
     }
@@ -249,7 +252,12 @@ Pixels Scaled(const Pixels& picture, int width, int scale) {
     return out;
 }
 
-int Finish(sim::Calculator& calc, const Options& o, int status) {
+int Finish(sim::Calculator& calc, const Options& o, int status, sim::ScreenRecorder* recorder) {
+    if (recorder) {
+        recorder->Capture(calc);
+        if (auto s = recorder->Save(o.record); !s)
+            std::fprintf(stderr, "qor run: %s\n", s.Message().c_str());
+    }
     if (o.profile) {
         const int64_t frames =
             o.displayMacros.empty() ? -1 : static_cast<int64_t>(calc.WatchHits());
@@ -271,6 +279,23 @@ int Finish(sim::Calculator& calc, const Options& o, int status) {
         }
     }
     return status;
+}
+
+// The source line of the crash; outside the program's code, the last line that ran; then the
+// calls that led there.
+void PrintCrashSite(const sim::Calculator& calc, const LineTable& lines) {
+    const sim::CrashSite site = sim::FindCrashSite(calc, lines);
+    if (site.at != nullptr)
+        std::fprintf(stderr, "qor run: in %s, line %d\n", site.at->module.c_str(), site.at->line);
+    else if (site.lastRan != nullptr)
+        std::fprintf(stderr, "qor run: the last line that ran: %s\n",
+                     sim::DescribeLine(lines, *site.lastRan).c_str());
+    constexpr size_t kShown = 10;
+    for (size_t i = 0; i < site.calls.size() && i < kShown; ++i)
+        std::fprintf(stderr, "qor run: called from %s\n",
+                     sim::DescribeLine(lines, *site.calls[i]).c_str());
+    if (site.calls.size() > kShown)
+        std::fprintf(stderr, "qor run: and %zu calls more\n", site.calls.size() - kShown);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -296,6 +321,10 @@ int Run(const std::vector<std::string>& args) {
             return Fail(o.dataNames[i] + ": " + s.Message(), kBadUsage);
     }
     if (auto s = calc.LoadProgram(bytes); !s) return Fail(o.file + ": " + s.Message(), kBadUsage);
+    if (!o.lines.Empty()) calc.SetOwnCode(o.lines.CodeEnd());
+    std::optional<sim::ScreenRecorder> recorder;
+    if (!o.record.empty()) recorder.emplace(calc, std::min(o.screenshotScale, sim::kMaxGifScale));
+    sim::ScreenRecorder* const recording = recorder ? &*recorder : nullptr;
     HeadlessDebugger debugger;
     if (o.debug.Any() && !debugger.Start(calc, o.build, o.debug, error))
         return Fail(error, kBadUsage);
@@ -305,59 +334,39 @@ int Run(const std::vector<std::string>& args) {
                                           : o.lines.CodeEnd());
         if (!o.displayMacros.empty()) calc.WatchAddress(o.displayMacros.front());
     }
-    for (const std::string& k : o.keys) {
-        const auto key = sim::ScriptedKeyByName(k, model);
-        if (!key) return Fail("unknown key " + k + " in --keys", kBadUsage);
-        calc.QueueKey(key->code, key->held);
-    }
-    std::vector<Press> presses;
-    for (const std::string& p : o.presses) {
-        Press press;
-        if (!ParsePress(p, model, press, error)) return Fail(error, kBadUsage);
-        presses.push_back(press);
-    }
+    auto keys = sim::ParseKeyScript(o.keys, model);
+    if (!keys) return Fail(keys.Message() + " in --keys", kBadUsage);
+    std::vector<sim::InputEvent> input = std::move(*keys);
+    for (const std::string& p : o.presses)
+        if (!AddPress(p, model, input, error)) return Fail(error, kBadUsage);
+    calc.Schedule(input);
 
-    // Run in slices; a slice ends at the next press or release so keys change on time.
-    std::vector<bool> down(presses.size(), false), done(presses.size(), false);
+    // Run in slices of a tenth of a second, so that the trace comes out as it goes.
     while (true) {
         const double now = calc.SimulatedSeconds();
-        for (size_t i = 0; i < presses.size(); ++i) {
-            if (!down[i] && !done[i] && now >= presses[i].start) {
-                calc.KeyDown(presses[i].key);
-                down[i] = true;
-            }
-            if (down[i] && now >= presses[i].end) {
-                calc.KeyUp(presses[i].key);
-                down[i] = false;
-                done[i] = true;
-            }
-        }
         if (now >= o.timeout) {
             std::fflush(stdout);
             std::fprintf(stderr, "qor run: time limit of %g s reached\n", o.timeout);
-            return Finish(calc, o, kTimeout);
+            return Finish(calc, o, kTimeout, recording);
         }
         double until = std::min(o.timeout, now + 0.1);
-        for (size_t i = 0; i < presses.size(); ++i) {
-            if (!down[i] && !done[i] && presses[i].start > now)
-                until = std::min(until, presses[i].start);
-            if (down[i] && presses[i].end > now) until = std::min(until, presses[i].end);
-        }
+        if (recorder) until = std::min(until, std::max(now, recorder->NextCapture()));
         const auto ms =
             static_cast<uint32_t>(std::max(1.0, std::ceil((until - now) * 1000.0 - 1e-9)));
         const sim::RunState state = o.debug.Any() ? debugger.Run(ms) : calc.Run(ms);
         std::fflush(stdout);
-        if (state == sim::RunState::Returned) return Finish(calc, o, kReturned);
+        if (recorder && calc.SimulatedSeconds() >= recorder->NextCapture()) recorder->Capture(calc);
+        if (state == sim::RunState::Returned) return Finish(calc, o, kReturned, recording);
         if (state == sim::RunState::Crashed) {
             const sim::Fault& fault = calc.LastFault();
             std::fprintf(stderr, "qor run: crashed: %s\n", fault.Describe().c_str());
-            if (const CodeLine* at = o.lines.Find(fault.pc - calc.ProgramStart()))
-                std::fprintf(stderr, "qor run: in %s, line %d\n", at->module.c_str(), at->line);
-            return Finish(calc, o, kCrashed);
+            PrintCrashSite(calc, o.lines);
+            return Finish(calc, o, kCrashed, recording);
         }
+        // A key scheduled for later keeps the wait going in calculator time.
         if (state == sim::RunState::WaitingForKey && calc.QueuedKeys() == 0) {
             std::fprintf(stderr, "qor run: the program waits for a key and none is left\n");
-            return Finish(calc, o, kNoKeyLeft);
+            return Finish(calc, o, kNoKeyLeft, recording);
         }
     }
 }
@@ -367,10 +376,17 @@ std::string RunHelp() {
         "Runs the program in the simulator without a window. A project is built first, in memory,\n"
         "and its program for the model is run; a crash names its module and source line.\n\n"
         "  --model 89|92p          the calculator (default: the file's, or the project's first)\n"
-        "  --keys \"K1 K2 ...\"      keys handed to the program's key waits, in order: letters "
+        "  --keys \"K1 K2@T ...\"    keys handed to the program's key waits, in order: letters "
         "and\n"
         "                          digits stand for themselves; ENTER ESC BACKSPACE CLEAR UP DOWN\n"
-        "                          LEFT RIGHT F1..F8 name keys\n"
+        "                          LEFT RIGHT F1..F8 name keys. NAME@T: the key comes at "
+        "simulated\n"
+        "                          second T (a wait before then goes on, interrupts running);\n"
+        "                          NAME@T+D: it also stays held D seconds, as typed in the\n"
+        "                          simulator window; KEY89_x@T[+D] / KEY92_x@T[+D]: a matrix "
+        "key\n"
+        "                          only. --keys @FILE reads the list from FILE (a replay the\n"
+        "                          simulator window saves)\n"
         "  --press NAME@T[+D]      holds a matrix key from simulated second T for D seconds (to "
         "the\n"
         "                          end without D); NAME is KEY89_x or KEY92_x, or the plain x of "
@@ -380,6 +396,10 @@ std::string RunHelp() {
         "  --timeout SECONDS       simulated time limit (default 10)\n"
         "  --screenshot FILE.png   the screen at the end; --screenshot-scale N makes it N times "
         "bigger\n"
+        "  --record FILE.gif       the whole run as an animated GIF, 30 pictures a second with "
+        "the\n"
+        "                          greys as they look (--screenshot-scale N enlarges it, up to "
+        "4)\n"
         "  --trace                 one line per routine call on standard output\n"
         "  --out DIR               a project's build files are written here (nowhere without "
         "it)\n"
@@ -399,7 +419,8 @@ std::string RunHelp() {
         "  --watch NAME            a public variable: prints watch<TAB>MODULE<TAB>LINE<TAB>\n"
         "                          NAME=OLD->NEW for each line that changes it (repeatable)\n"
         "                          (docs/debugging.md)\n\n"
-        "Exit status: 0 returned, 2 not loaded, 3 time limit, 4 crashed, 5 waits for a key.\n";
+        "Exit status: 0 returned, 2 not loaded, 3 time limit, 4 crashed, 5 waits for a key and\n"
+        "none is left or scheduled.\n";
     for (const auto& [prefix, model] :
          {std::pair{"KEY89_", sim::Model::Ti89}, std::pair{"KEY92_", sim::Model::Ti92Plus}}) {
         text += std::string("\nMatrix keys ") + prefix + "*:";

@@ -18,7 +18,7 @@ namespace qor::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "wizard loop PROJECT.qpr --map NAME [--module NAME] [--init NAME] [--render NAME] "
+    "wizard loop PROJECT.qpr [--map NAME] [--module NAME] [--init NAME] [--render NAME] "
     "[--keys KEY89_LEFT,...] [--until esc89|esc92|always]\n"
     "  qor wizard hiscore PROJECT.qpr [--items N] [--no-gray] [--type Integer|Long] [--names NAME] "
     "[--scores NAME] [--title TEXT] [--congrats TEXT] [--not-entered TEXT] [--ask TEXT]";

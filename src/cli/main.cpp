@@ -34,6 +34,14 @@ int Usage() {
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
 
+// `qor wizard loop --help` asks for help as much as `qor wizard --help`: --help anywhere, or -h
+// alone (later it could be an option's value).
+bool AsksForHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--help") return true;
+    return args.size() == 1 && args[0] == "-h";
+}
+
 int CommandHelp(const Entry& entry) {
     std::printf("usage: qor %s\n", entry.usage.c_str());
     if (entry.help) std::printf("\n%s", entry.help().c_str());
@@ -61,7 +69,6 @@ int main(int argc, char** argv) {
         return Usage();
     }
     const std::vector<std::string> args(argv + 2, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
-        return CommandHelp(it->second);
+    if (AsksForHelp(args)) return CommandHelp(it->second);
     return it->second.fn(args);
 }

@@ -488,14 +488,10 @@ void Machine::ExPatch(uint32_t base, uint32_t tag) {
 }
 
 bool Machine::HelpMessage(uint32_t text) {
-    // Status line: a rule above the bottom seven rows, the text in the small font below it.
     display_.port = Port{};
-    const int width = model_ == Model::Ti89 ? 160 : 240;
-    const int rule = (model_ == Model::Ti89 ? 100 : 128) - 7;
-    for (int y = rule; y < rule + 7; ++y) {
-        for (int x = 0; x < width; ++x) display_.PutPixel(x, y, y == rule ? 1 : 0);
-    }
-    display_.Text(1, rule + 1, ReadString(text, 256), kANormal, 0);
+    const bool ti89 = model_ == Model::Ti89;
+    graphics::PortHelpMessage(ti89 ? 160 : 240, ti89 ? 100 : 128, ReadString(text, 256),
+                              [this](int x, int y, int mode) { display_.PutPixel(x, y, mode); });
     return true;
 }
 

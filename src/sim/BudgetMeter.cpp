@@ -3,13 +3,15 @@
 
 namespace qor::sim {
 
-void BudgetMeter::Start(const Calculator& calc) {
+void BudgetMeter::Start(const Calculator& calc, double hostSeconds) {
+    host_ = hostSeconds;
     cycles_ = calc.Cycles();
     frames_ = calc.WatchHits();
     load_ = calc.Load();
 }
 
-std::optional<BudgetMeter::Reading> BudgetMeter::Update(const Calculator& calc) {
+std::optional<BudgetMeter::Reading> BudgetMeter::Update(const Calculator& calc,
+                                                        double hostSeconds) {
     const uint64_t now = calc.Cycles();
     if (now < cycles_ + window_) return std::nullopt;
     const CpuLoad load = calc.Load();
@@ -18,7 +20,8 @@ std::optional<BudgetMeter::Reading> BudgetMeter::Update(const Calculator& calc) 
     Reading r;
     r.load = static_cast<double>(used) / elapsed;
     r.framesPerSecond = static_cast<double>(calc.WatchHits() - frames_) * 12e6 / elapsed;
-    Start(calc);
+    if (hostSeconds > host_) r.speed = elapsed / 12e6 / (hostSeconds - host_);
+    Start(calc, hostSeconds);
     return r;
 }
 

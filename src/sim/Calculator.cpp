@@ -25,6 +25,7 @@ Status Calculator::Rebuild() {
         auto program = ReadVariableFile(program_);
         if (!program) return Error{program.Message()};
         if (Status s = machine_->StartProgram(*program); !s) return s;
+        if (ownCodeEnd_ != 0) machine_->SetOwnCode(ownCodeEnd_);
         if (!breakpoints_.empty()) machine_->SetBreakpoints(breakpoints_);
     }
     return Status::Success();
@@ -83,12 +84,26 @@ void Calculator::KeyUp(KeyPosition key) {
 void Calculator::QueueKey(uint16_t code, const std::vector<KeyPosition>& held) {
     if (machine_) machine_->QueueKey(code, held);
 }
+void Calculator::Schedule(const std::vector<InputEvent>& events) {
+    if (machine_)
+        for (const InputEvent& e : events) machine_->Schedule(e);
+}
+uint32_t Calculator::Press(std::string_view name) { return machine_ ? machine_->Press(name) : 0; }
+void Calculator::Release(uint32_t press) {
+    if (machine_) machine_->Release(press);
+}
+void Calculator::Repeat(std::string_view name) {
+    if (machine_) machine_->Repeat(name);
+}
+std::vector<InputEvent> Calculator::InputTaken() const {
+    return machine_ ? machine_->InputTaken() : std::vector<InputEvent>{};
+}
 size_t Calculator::QueuedKeys() const { return machine_ ? machine_->QueuedKeys() : 0; }
 
-std::vector<uint8_t> Calculator::Picture() const {
+std::vector<uint8_t> Calculator::Picture(int blend) const {
     if (!machine_)
         return std::vector<uint8_t>(static_cast<size_t>(ScreenWidth() * ScreenHeight()), 255);
-    return machine_->Picture(ScreenWidth(), ScreenHeight());
+    return machine_->Picture(ScreenWidth(), ScreenHeight(), blend);
 }
 
 void Calculator::Settle() {
@@ -114,6 +129,19 @@ void Calculator::StartProfile(uint32_t ownCodeEnd) {
 }
 
 Profile Calculator::TakeProfile() const { return machine_ ? machine_->TakeProfile() : Profile{}; }
+
+void Calculator::SetOwnCode(uint32_t ownCodeEnd) {
+    ownCodeEnd_ = ownCodeEnd;
+    if (machine_) machine_->SetOwnCode(ownCodeEnd);
+}
+
+std::optional<uint32_t> Calculator::LastOwnInstruction() const {
+    return machine_ ? machine_->LastOwnInstruction() : std::nullopt;
+}
+
+std::vector<uint32_t> Calculator::CallSites() const {
+    return machine_ ? machine_->CallSites() : std::vector<uint32_t>{};
+}
 
 void Calculator::WatchAddress(uint32_t programOffset) {
     if (machine_) machine_->WatchAddress(programOffset);

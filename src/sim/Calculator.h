@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Result.h"
 #include "core/calc/Model.h"
+#include "sim/Display.h"
 
 namespace qor::sim {
 
@@ -67,6 +70,7 @@ struct Profile {
 };
 
 class Machine;
+struct InputEvent;
 
 // True when the simulator has its own version of the AMS routine at index of the ROM table.
 bool SimulatesRomCall(uint32_t index);
@@ -99,16 +103,31 @@ public:
     // build's line table looks up. 0 when nothing is loaded.
     uint32_t ProgramStart() const;
 
+    // Input takes effect at its calculator cycle (InputEvent::at), or as the next Run starts
+    // when that cycle has passed; the calls below give input at the current cycle.
+    void Schedule(const std::vector<InputEvent>& events);
     // Keys held in the matrix (studio keyboard, scripted presses).
     void KeyDown(KeyPosition key);
     void KeyUp(KeyPosition key);
     // A key for ngetchx: when taken, `held` is shown pressed in the matrix for 100 ms.
     void QueueKey(uint16_t code, const std::vector<KeyPosition>& held);
+    // A key typed (A, ENTER, ... or a matrix key KEY89_x / KEY92_x): its key for ngetchx and its
+    // matrix keys held until Release. Returns the press; 0 for a name no key has.
+    uint32_t Press(std::string_view name);
+    void Release(uint32_t press);
+    // The key's automatic repeat while held: one more key for ngetchx.
+    void Repeat(std::string_view name);
+    // Keys for ngetchx: queued, and scheduled for later.
     size_t QueuedKeys() const;
+    // The input that has taken effect since the program started, at its cycles: with
+    // WriteKeyScript, a script that replays the run.
+    std::vector<InputEvent> InputTaken() const;
 
     // What the eye sees: ScreenWidth() x ScreenHeight() grey values row by row, 255 white, 0
-    // black, greys averaged over the last display refresh cycles.
-    std::vector<uint8_t> Picture() const;
+    // black, greys averaged over the last `blend` display refreshes (the LCD's slow response by
+    // default; Display::kGreyCycle for one grey cycle, which leaves no trail behind moving
+    // things).
+    std::vector<uint8_t> Picture(int blend = Display::kEyeFrames) const;
     // Lets the display settle for one averaging window without running more of the program,
     // so that a picture taken after the end shows the final screen.
     void Settle();
@@ -126,6 +145,13 @@ public:
     // ends at ownCodeEnd (an offset like ProgramStart's), later code is charged to its caller.
     void StartProfile(uint32_t ownCodeEnd);
     Profile TakeProfile() const;
+    // Where the program was: its own code ends at ownCodeEnd (an offset like ProgramStart's);
+    // the offset of the last of its own instructions that ran (none yet: nullopt), and the
+    // offsets of the calls in its own code that the stacks hold return addresses of, innermost
+    // first. For a crash outside the program's code.
+    void SetOwnCode(uint32_t ownCodeEnd);
+    std::optional<uint32_t> LastOwnInstruction() const;
+    std::vector<uint32_t> CallSites() const;
     // Counts how often the code at programOffset runs (e.g. the map display macro's line).
     void WatchAddress(uint32_t programOffset);
     uint64_t WatchHits() const;
@@ -150,6 +176,7 @@ private:
     std::vector<std::vector<uint8_t>> dataFiles_;
     std::function<void(const std::string&)> trace_;
     std::vector<uint32_t> breakpoints_;
+    uint32_t ownCodeEnd_ = 0;  // kept across resets
 };
 
 }  // namespace qor::sim

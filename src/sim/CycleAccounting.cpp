@@ -91,6 +91,10 @@ void Machine::NoteCodeWrite(uint32_t offset, uint32_t length) {
 
 void Machine::ChargeBlock(uint32_t address, const Block& block) {
     currentAddress_ = address;
+    if (Bus::Decode(address) < kRamMirrorEnd &&
+        (Bus::Decode(address) & (kRamSize - 1)) - ownStart_ < ownEnd_ - ownStart_) {
+        lastOwnBlock_ = address + block.lastOffset + 1;
+    }
     instructions_ += block.parts.size();
     if (watch_ != 0 && bus_.IsRam(address) && ((watch_ - address) & (kRamSize - 1)) < block.size)
         ++watchHits_;
@@ -189,10 +193,14 @@ void Machine::RefundFrom(uint32_t pc) {
     current_ = -1;
 }
 
-void Machine::StartProfile(uint32_t ownCodeEnd) {
-    profiling_ = true;
+void Machine::SetOwnCode(uint32_t ownCodeEnd) {
     ownStart_ = Bus::Decode(programBase_) & (kRamSize - 1);
     ownEnd_ = ownStart_ + ownCodeEnd;
+}
+
+void Machine::StartProfile(uint32_t ownCodeEnd) {
+    profiling_ = true;
+    SetOwnCode(ownCodeEnd);
     profileAt_.assign(ownCodeEnd / 2 + 1, 0);
     profileRoutines_.clear();
     profileTotals_ = Profile{};

@@ -2,7 +2,6 @@
 #include "sim/Display.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/graphics/CalculatorFonts.h"
 
@@ -29,65 +28,15 @@ void Display::PutPixel(int x, int y, int mode) {
 }
 
 void Display::Line(int x0, int y0, int x1, int y1, int attribute) {
-    const int mode = attribute == kAReverse ? 0 : attribute == kAXor ? 2 : 1;
-    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int error = dx + dy;
-    int x = x0, y = y0;
-    // Bounded: a line never has more points than its longer side plus one.
-    for (int steps = 0; steps <= dx - dy + 1; ++steps) {
-        PutPixel(x, y, mode);
-        if (attribute == 7) {  // A_THICK1
-            PutPixel(x + 1, y, mode);
-            PutPixel(x, y + 1, mode);
-            PutPixel(x + 1, y + 1, mode);
-        }
-        if (x == x1 && y == y1) break;
-        const int e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+    graphics::PortLine(x0, y0, x1, y1, attribute,
+                       [this](int x, int y, int mode) { PutPixel(x, y, mode); });
 }
 
 int Display::Text(int x, int y, std::string_view text, int attribute, int fontNumber) {
     const graphics::FontTable* table = graphics::FontByNumber(fontNumber);
     if (table == nullptr) return x;
-    for (const char ch : text) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code == 0) break;
-        const graphics::Glyph& glyph = (*table)[code];
-        if (x + glyph.width - 1 > port.xMax) break;
-        graphics::DrawText(*table, std::string_view(&ch, 1), x, y, [&](int px, int py, bool ink) {
-            switch (attribute) {
-                case kAReverse:
-                    PutPixel(px, py, ink ? 0 : 1);
-                    break;
-                case kAXor:
-                    if (ink) PutPixel(px, py, 2);
-                    break;
-                case kAShaded:
-                    if (ink && ((px + py) & 1) == 0) PutPixel(px, py, 1);
-                    break;
-                case kAReplace:
-                    PutPixel(px, py, ink ? 1 : 0);
-                    break;
-                case kAAnd:
-                    if (!ink) PutPixel(px, py, 0);
-                    break;
-                default:
-                    if (ink) PutPixel(px, py, 1);
-                    break;
-            }
-        });
-        x += glyph.width;
-    }
-    return x;
+    return graphics::PortText(*table, x, y, text, attribute, port.xMax,
+                              [this](int px, int py, int mode) { PutPixel(px, py, mode); });
 }
 
 void Display::ClearPort() {
@@ -111,7 +60,8 @@ void Display::Settle(uint32_t lcdAddress) {
     for (int i = 0; i < kEyeFrames; ++i) CaptureFrame(lcdAddress);
 }
 
-std::vector<uint8_t> Display::Picture(int width, int height, uint32_t lcdAddress) const {
+std::vector<uint8_t> Display::Picture(int width, int height, uint32_t lcdAddress, int blend) const {
+    const int frames = std::clamp(blend, 1, framesStored_ > 0 ? framesStored_ : 1);
     std::vector<uint8_t> picture(static_cast<size_t>(width * height), 255);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -122,9 +72,11 @@ std::vector<uint8_t> Display::Picture(int width, int height, uint32_t lcdAddress
                 on = (bus_.Read8(lcdAddress + static_cast<uint32_t>(byte)) & bit) ? 1 : 0;
                 total = 1;
             } else {
-                for (int f = 0; f < framesStored_; ++f)
-                    on += (frames_[static_cast<size_t>(f)][byte] & bit) ? 1 : 0;
-                total = framesStored_;
+                for (int f = 1; f <= frames; ++f) {
+                    const int at = (nextFrame_ - f + kEyeFrames) % kEyeFrames;
+                    on += (frames_[static_cast<size_t>(at)][byte] & bit) ? 1 : 0;
+                }
+                total = frames;
             }
             picture[static_cast<size_t>(y * width + x)] =
                 static_cast<uint8_t>(255 - (255 * on + total / 2) / total);

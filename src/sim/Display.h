@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/graphics/PortDrawing.h"
 #include "sim/Bus.h"
 
 namespace qor::sim {
@@ -17,16 +18,8 @@ inline constexpr int kLcdBytesPerRow = 30;
 inline constexpr int kLcdRows = 128;
 inline constexpr size_t kLcdBytes = kLcdBytesPerRow * kLcdRows;
 
-// AMS attribute numbers.
-enum Attr {
-    kAReverse = 0,
-    kANormal = 1,
-    kAXor = 2,
-    kAShaded = 3,
-    kAReplace = 4,
-    kAOr = 5,
-    kAAnd = 6
-};
+// AMS attribute numbers, shared with the preview's drawing.
+using enum graphics::Attr;
 
 struct Port {
     uint32_t address = kLcdAddress;
@@ -38,6 +31,7 @@ struct Port {
 class Display {
 public:
     static constexpr int kEyeFrames = 12;  // ~133 ms at 90 frames per second
+    static constexpr int kGreyCycle = 3;   // the grayscale driver's light, dark, dark
 
     explicit Display(Bus& bus) : bus_(bus) {}
 
@@ -59,7 +53,10 @@ public:
     // Fills the whole averaging window with the screen as it is now.
     void Settle(uint32_t lcdAddress);
     // width x height grey bytes (255 white).
-    std::vector<uint8_t> Picture(int width, int height, uint32_t lcdAddress) const;
+    // blend: how many of the latest refreshes are averaged (kEyeFrames at most). kGreyCycle
+    // gives exact greys without the trail a moving scene leaves over the whole eye window.
+    std::vector<uint8_t> Picture(int width, int height, uint32_t lcdAddress,
+                                 int blend = kEyeFrames) const;
     uint64_t FrameCount() const { return frameCount_; }
 
 private:

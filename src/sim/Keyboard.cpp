@@ -120,6 +120,18 @@ std::optional<NamedKey> MatrixKeyByName(std::string_view name) {
     return NamedKey{model, *position};
 }
 
+std::string MatrixKeyName(Model model, KeyPosition key) {
+    const bool ti89 = model == Model::Ti89;
+    auto name = [&](const auto& table) -> std::string {
+        for (const auto& k : table) {
+            if (k.row == key.row && k.column == key.column)
+                return (ti89 ? "KEY89_" : "KEY92_") + std::string(k.name);
+        }
+        return "";
+    };
+    return ti89 ? name(kTi89Keys) : name(kTi92Keys);
+}
+
 std::vector<std::string_view> MatrixKeyNames(Model model) {
     std::vector<std::string_view> names;
     if (model == Model::Ti89)
@@ -160,6 +172,14 @@ std::optional<ScriptedKey> ScriptedKeyByName(std::string_view token, Model model
         if (auto shift = Find(model, "SHIFT")) key.held.push_back(*shift);
     }
     return key;
+}
+
+std::string ScriptedKeyName(uint16_t code, Model model) {
+    for (const auto& special : kSpecialKeys) {
+        if (code == (model == Model::Ti89 ? special.code89 : special.code92)) return special.token;
+    }
+    if (code < 128 && std::isalnum(code)) return std::string(1, static_cast<char>(code));
+    return "";
 }
 
 }  // namespace qor::sim

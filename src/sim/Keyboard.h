@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct NamedKey {
     KeyPosition position;
 };
 std::optional<NamedKey> MatrixKeyByName(std::string_view name);
+// The KEY89_* or KEY92_* name of a matrix key of the model; empty when there is none there.
+std::string MatrixKeyName(Model model, KeyPosition key);
 // The matrix key names of a model without their KEY89_ / KEY92_ prefix, in matrix order.
 std::vector<std::string_view> MatrixKeyNames(Model model);
 
@@ -44,5 +47,7 @@ struct ScriptedKey {
 // Letters and digits stand for themselves; ENTER, ESC, BACKSPACE, CLEAR, UP, DOWN, LEFT, RIGHT,
 // F1..F8 name the keys.
 std::optional<ScriptedKey> ScriptedKeyByName(std::string_view token, Model model);
+// The script name of a key code; empty when no script name gives it.
+std::string ScriptedKeyName(uint16_t code, Model model);
 
 }  // namespace qor::sim

@@ -502,7 +502,10 @@ void Machine::EnterException() {
 }
 
 uint32_t Machine::PushFrame(uint32_t sr, uint32_t stackedPc, int vector, int level) {
-    if (!(sr & 0x2000)) SetReg(UC_M68K_REG_SR, sr | 0x2000);  // switch to the supervisor stack
+    if (!(sr & 0x2000)) {
+        userStack_ = Reg(UC_M68K_REG_A7);
+        SetReg(UC_M68K_REG_SR, sr | 0x2000);  // switch to the supervisor stack
+    }
     const uint32_t sp = Reg(UC_M68K_REG_A7) - 6;
     bus_.Write16(sp, static_cast<uint16_t>(sr));
     bus_.Write32(sp + 2, stackedPc);
@@ -791,6 +794,7 @@ void Machine::ProcessEvents() {
         ++frames_;
         nextFrame_ += kFramePeriod;
     }
+    input_.TakeDue(now_, [this](const InputEvent& e) { ApplyInput(e); });
     for (auto it = releases_.begin(); it != releases_.end();) {
         if (it->at <= now_) {
             keys_.Release(it->key);
@@ -802,7 +806,7 @@ void Machine::ProcessEvents() {
 }
 
 uint64_t Machine::NextEvent(uint64_t limit) const {
-    uint64_t next = std::min({limit, nextAi1_, nextAi5_, nextFrame_});
+    uint64_t next = std::min({limit, nextAi1_, nextAi5_, nextFrame_, input_.NextAt()});
     for (const auto& r : releases_) next = std::min(next, r.at);
     return next;
 }
@@ -835,7 +839,11 @@ void Machine::RunCpu(uint64_t cycles) {
             Crash(std::string("CPU error: ") + uc_strerror(error), at);
     }
     current_ = -1;
-    now_ += std::max(spent_, kMinimumSlice);
+    // The clock moves by the cycles that ran, so where slices end (a window's 20 ms, a script's
+    // 100 ms) never changes when anything happens; only slices that keep running nothing move
+    // it on regardless.
+    emptySlices_ = spent_ == 0 ? emptySlices_ + 1 : 0;
+    now_ += spent_ > 0 ? spent_ : emptySlices_ >= kEmptySlicesAllowed ? kMinimumSlice : 0;
     spent_ = 0;
 }
 
@@ -852,10 +860,14 @@ RunState Machine::Run(uint64_t cycles) {
             now_ = std::max(now_ + 1, next);
             continue;
         }
+        // The CPU runs: the program past its key wait, or an interrupt handler that came during
+        // the wait. RunCpu finishes a slice only for a running program; a slice left to a
+        // waiting one lost the block it stopped at, and the CPU ran the instruction before it
+        // again (a second bsr in the grayscale handler: its rte then took a wrong frame).
+        state_ = RunState::Running;
         RunCpu(std::max(kMinimumSlice, next - std::min(next, now_)));
         if (rearm_) ArmAgain();
         if (state_ == RunState::Running && waitingForKey_) state_ = RunState::WaitingForKey;
-        if (state_ == RunState::WaitingForKey && !waitingForKey_) state_ = RunState::Running;
     }
     if (state_ == RunState::WaitingForKey && !waitingForKey_) state_ = RunState::Running;
     if (state_ == RunState::Running && waitingForKey_) state_ = RunState::WaitingForKey;

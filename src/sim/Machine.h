@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "sim/Calculator.h"
 #include "sim/Display.h"
 #include "sim/Heap.h"
+#include "sim/Input.h"
 #include "sim/Keyboard.h"
 #include "sim/Timing.h"
 
@@ -30,8 +32,10 @@ namespace qor::sim {
 // Time base: a 12 MHz HW2 calculator; every instruction takes its 68000 cycle count.
 inline constexpr uint64_t kClockHz = 12'000'000;
 inline constexpr uint64_t kCyclesPerMs = kClockHz / 1000;
-// A slice in which nothing could run still moves the clock on by this much.
+// A slice takes at least this many cycles; one in a row of kEmptySlicesAllowed slices in which
+// nothing could run moves the clock on by as much.
 inline constexpr uint64_t kMinimumSlice = 4;
+inline constexpr int kEmptySlicesAllowed = 16;
 // The system's own auto-interrupt handlers (AmsRoutines.cpp, beside the routine costs).
 extern const uint64_t kSystemAutoInt1Cycles;
 extern const uint64_t kSystemAutoInt5Cycles;
@@ -107,6 +111,14 @@ public:
     const CpuLoad& Load() const { return load_; }
     void StartProfile(uint32_t ownCodeEnd);
     Profile TakeProfile() const;
+    // The program's own code ends at ownCodeEnd (an offset from ProgramBase).
+    void SetOwnCode(uint32_t ownCodeEnd);
+    // Offset of the last instruction of the program's own code that ran; none before SetOwnCode
+    // or before any ran.
+    std::optional<uint32_t> LastOwnInstruction() const;
+    // Offsets of the calls in the program's own code whose return addresses are on the stacks,
+    // innermost first.
+    std::vector<uint32_t> CallSites() const;
     void WatchAddress(uint32_t programOffset) { watch_ = programBase_ + programOffset; }
     uint64_t WatchHits() const { return watchHits_; }
 
@@ -119,15 +131,24 @@ public:
     uint32_t StackPointer() const { return Reg(kRegA7); }
     const Bus& Memory() const { return bus_; }
 
-    void KeyDown(KeyPosition key) { keys_.Press(key); }
-    void KeyUp(KeyPosition key) { keys_.Release(key); }
-    void QueueKey(uint16_t code, const std::vector<KeyPosition>& held) {
-        keyQueue_.push_back({code, held});
-    }
-    size_t QueuedKeys() const { return keyQueue_.size(); }
+    // Input takes effect at its cycle, or at the next slice when that has passed.
+    void Schedule(InputEvent event) { input_.Add(std::move(event)); }
+    // A matrix key held from now until KeyUp of the same key.
+    void KeyDown(KeyPosition key);
+    void KeyUp(KeyPosition key);
+    void QueueKey(uint16_t code, const std::vector<KeyPosition>& held);
+    // A key typed now (a script name or a matrix key name): its key for the key waits and its
+    // matrix keys, held until Release; the press, 0 when the name is unknown.
+    uint32_t Press(std::string_view name);
+    void Release(uint32_t press);
+    // An automatic repeat of a held key: one more key for the key waits, the matrix unchanged.
+    void Repeat(std::string_view name);
+    // Keys for the key waits: queued, and scheduled for later.
+    size_t QueuedKeys() const { return keyQueue_.size() + input_.KeysScheduled(); }
+    const std::vector<InputEvent>& InputTaken() const { return input_.Taken(); }
 
-    std::vector<uint8_t> Picture(int width, int height) const {
-        return display_.Picture(width, height, LcdAddress());
+    std::vector<uint8_t> Picture(int width, int height, int blend = Display::kEyeFrames) const {
+        return display_.Picture(width, height, LcdAddress(), blend);
     }
     void Settle() { display_.Settle(LcdAddress()); }
 
@@ -225,6 +246,7 @@ private:
     void ReturnFromException();
     bool TryInterrupt();
     void ProcessEvents();
+    void ApplyInput(const InputEvent& event);
     uint64_t NextEvent(uint64_t limit) const;
     void RunCpu(uint64_t cycles);
     void InvalidateWritten();
@@ -284,6 +306,9 @@ private:
     Display display_;
     KeyMatrix keys_;
     std::deque<QueuedKey> keyQueue_;
+    InputQueue input_;
+    uint32_t presses_ = 0;
+    std::unordered_map<uint32_t, InputEvent> open_;  // presses not yet released: their Down
     std::vector<KeyRelease> releases_;
     std::array<Timer, 9> timers_{};  // 1..8
     std::array<uint8_t, 32> ports600_{};
@@ -300,6 +325,7 @@ private:
     uint64_t instructions_ = 0;
     uint64_t spent_ = 0;   // cycles of the current slice
     uint64_t budget_ = 0;  // cycles the current slice may take
+    int emptySlices_ = 0;  // slices in a row in which nothing ran
     CpuLoad load_;
     // Blocks by RAM offset (index into blocks_, -1 none) and by ROM address.
     std::vector<int32_t> ramBlocks_;
@@ -317,6 +343,8 @@ private:
     // routines charged to the last own instruction that ran), by routine name.
     bool profiling_ = false;
     uint32_t ownStart_ = 0, ownEnd_ = 0;  // RAM offsets of the program's own code
+    uint32_t lastOwnBlock_ = 0;           // address + 1 of the last own instruction that ran
+    uint32_t userStack_ = 0;  // the user stack pointer when an exception last left user mode
     uint32_t lastOwn_ = 0;
     std::vector<uint64_t> profileAt_;
     std::unordered_map<std::string, std::pair<uint64_t, uint64_t>> profileRoutines_;

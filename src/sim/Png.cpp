@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+
+#include "core/project/FileIO.h"
 
 namespace qor::sim {
 namespace {
@@ -76,20 +76,8 @@ std::vector<uint8_t> EncodeGreyPng(const std::vector<uint8_t>& pixels, int width
 Status WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width,
                     int height) {
     const std::vector<uint8_t> png = EncodeGreyPng(pixels, width, height);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return Error{"cannot write " + path};
-        out.write(reinterpret_cast<const char*>(png.data()),
-                  static_cast<std::streamsize>(png.size()));
-        if (!out) return Error{"cannot write " + path};
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return Error{"cannot write " + path};
-    }
+    if (auto error = WriteFileAtomic(path, std::string(png.begin(), png.end())))
+        return Error{"cannot write " + path + ": " + error->description};
     return Status::Success();
 }
 

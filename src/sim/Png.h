@@ -10,7 +10,7 @@
 namespace qor::sim {
 
 std::vector<uint8_t> EncodeGreyPng(const std::vector<uint8_t>& pixels, int width, int height);
-// Writes through a temporary file in the same folder, renamed over the target.
+// Writes through the project's one safe writer (WriteFileAtomic).
 Status WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width,
                     int height);
 

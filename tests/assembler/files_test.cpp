@@ -318,18 +318,26 @@ TEST(Assemble, NoBrokenFileForProgramsBeyondTheFormat) {
     TempFolder dir;
     Project p;
     RecordingOutput out;
-    // A branch over 40000 bytes of data cannot be encoded in 16 bits.
+    // A branch over 40000 bytes of code takes its long form: the program is within the format.
     std::string text = Text({"\tbra\tfar"});
     for (int i = 0; i < 10000; ++i) text += "\tmove.l\td0,d1\r\n\tmove.l\td1,d0\r\n";
     text += "far:\r\n\trts\r\n";
     const BuildArtefacts r = Built(text, p, dir.Path().string(), out);
-    EXPECT_EQ(r.WrittenPaths.size(), 0u);
-    EXPECT_GE(r.ErrorCount, 2);
-    EXPECT_FALSE(fs::exists(dir.Path() / "myprojct.89z"));
+    EXPECT_EQ(r.ErrorCount, 0) << test::Log(out);
+    EXPECT_EQ(r.WrittenPaths.size(), 2u);
+    // Beyond the calculator's limit: the size and the limit in one line, then no file.
     RecordingOutput big;
-    const BuildArtefacts r2 = Built(Text({"\trts", "x\tds\t70000"}), p, dir.Path().string(), big);
+    std::string code = "\tlea.l\tx(pc),a0\r\n\tmove.l\tx,d0\r\n";
+    const BuildArtefacts r2 =
+        Built(code + Text({"\trts", "x\tds\t70000"}), p, dir.Path().string(), big);
     EXPECT_EQ(r2.WrittenPaths.size(), 0u);
-    EXPECT_GE(test::ErrorLines(big), 1);
+    EXPECT_EQ(test::ErrorLines(big), 2) << test::Log(big);  // and "No program file written"
+    // 12 bytes of code, the data, 00 00, one fix-up and F3.
+    EXPECT_EQ(test::Count(big,
+                          "Program too large: 70019 bytes; a program on the calculator "
+                          "holds at most 65514 bytes"),
+              1)
+        << test::Log(big);
 }
 
 TEST(Assemble, NamesStayInsideTheOutputFolder) {

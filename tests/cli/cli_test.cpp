@@ -43,6 +43,16 @@ TEST(QorHelp, HelpPrintsTheUsageAndSucceeds) {
         {"run --help", " LEFT "},
         {"run --help", "KEY92_*:"},
         {"build --help", "usage: qor build"},
+        {"info --help", "usage: qor info"},
+        {"compile --help", "usage: qor compile"},
+        {"asset --help", "usage: qor asset"},
+        {"send --help", "usage: qor send"},
+        {"wizard --help", "usage: qor wizard"},
+        // --help after a subcommand's own words still asks for help, not for a project.
+        {"wizard loop --help", "usage: qor wizard loop PROJECT.qpr [--map NAME]"},
+        {"wizard hiscore --help", "qor wizard hiscore PROJECT.qpr"},
+        {"asset import --help", "usage: qor asset"},
+        {"run game.89z --help", "usage: qor run"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

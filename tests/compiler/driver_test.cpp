@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "core/assembler/Assembler.h"
+#include "support/Output.h"
 
 namespace qor::compiler::test {
 namespace {
@@ -258,7 +259,8 @@ TEST(Driver, DeepNestingIsACompileError) {
         {"built-in calls", "y = " + nest("AbsInt(", "1", ")", 1000), 7},
         {"user calls", "y = " + nest("G(", "1", ")", 1000), 7},
         {"indices", "y = " + nest("a[", "0", "]", 1000), 7},
-        {"blocks", blocks, 105},
+        // The 101st If: 100 blocks inside one another compile.
+        {"blocks", blocks, 107},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,6 +276,34 @@ TEST(Driver, DeepNestingIsACompileError) {
             found = found ||
                     (l.text.rfind("ERROR: Nested too deeply", 0) == 0 && l.where.line == c.line);
         EXPECT_TRUE(found) << out.All();
+    }
+}
+
+// Nesting at the block limit compiles, with the If labels of every level; one more block is
+// refused at its line before any code is made, and a long flat module inside the deepest block
+// compiles as it does flat.
+TEST(Driver, BlockNestingLimitIsTheOneStated) {
+    for (const int depth : {MaxBlockDepth, MaxBlockDepth + 1}) {
+        SCOPED_TRACE(depth);
+        std::string body = "Procedure MAIN\r\nLocal y as Integer\r\n";
+        for (int k = 0; k < depth; ++k) body += "If y = 0 Then\r\n";
+        for (int k = 0; k < 2000; ++k) body += "y = y + 1\r\n";
+        for (int k = 0; k < depth; ++k) body += "EndIf\r\n";
+        Project project;
+        AddModule(project, "M", body);
+        RecordingOutput out;
+        const CompileResult r = CompileProject(project, out);
+        if (depth == MaxBlockDepth) {
+            ASSERT_FALSE(r.Failed) << out.All();
+            EXPECT_NE(r.Text.find("Then" + std::to_string(depth) + ":"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(r.Failed);
+        EXPECT_TRUE(out.Has("ERROR: Nested too deeply (more than " + std::to_string(MaxBlockDepth) +
+                                " levels of If, Do and For blocks)",
+                            KindError))
+            << out.All();
+        EXPECT_EQ(qor::test::ErrorLines(out), 2) << out.All();  // and "Compilation FAILED.."
     }
 }
 

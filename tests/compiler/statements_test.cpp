@@ -339,6 +339,13 @@ TEST(Statements, MessagesNameTheProblem) {
          "Syntax Error:if x = 1 Then (keywords are case-sensitive: write If)"},
         {"Procedure MAIN\r\nIf key89_esc Then\r\nLocate 0, 0, \"x\", 1\r\nEndIf\r\n",
          "Can't find system's boolean: key89_esc"},
+        {"Procedure MAIN\r\nZero()\r\nProcedure Zero\r\nLocate 0, 0, \"x\", 1\r\n",
+         "Syntax Error:Zero() (a procedure call takes no parentheses: write Zero followed by its "
+         "arguments, if any)"},
+        {"Procedure MAIN\r\nLocal x as Integer\r\nx = 5 +\r\n",
+         "Syntax Error: an operator without its operand: 5+"},
+        {"Procedure MAIN\r\nLocal x as Integer\r\nx = 5 * / 2\r\n",
+         "Syntax Error: an operator without its operand: 5*/2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

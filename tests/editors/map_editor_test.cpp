@@ -7,9 +7,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include "StudioFixture.h"
 #include "core/graphics/MapPicture.h"
+#include "core/project/ProjectIO.h"
 #include "studio/editors/MapControl.h"
 #include "studio/editors/MapEditor.h"
 #include "studio/editors/ThumbnailSlot.h"
@@ -73,6 +75,44 @@ TEST_F(MapEditorTest, ADroppedTileFollowsTheMouseAndAClickPlacesIt) {
     EXPECT_EQ(stored(100, 50), 0);
 }
 
+// Coordinates shows the map's own pixel under the mouse, counted from 0 as the placements (and
+// the program's cam.x and sprite x) count: the top-left pixel is 0, 0 and a sprite dropped where
+// it reads 8, 8 is placed at 8, 8.
+TEST_F(MapEditorTest, CoordinatesShowThePixelTheMapStores) {
+    auto* label = editor->findChild<QLabel*>(QStringLiteral("lblCoordinates"));
+    ASSERT_NE(label, nullptr);
+    struct Case {
+        QPoint display;  // at 1x
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{{0, 0}, "0 , 0"}, Case{{8, 8}, "8 , 8"}, Case{{959, 255}, "959 , 255"}}) {
+        QTest::mouseMove(editor->control(), c.display);
+        EXPECT_EQ(label->text().simplified(), QString::fromLatin1(c.shown));
+    }
+    dropOnMap(SpriteMime, "Hero", QPoint(8, 8));
+    ASSERT_EQ(editor->grid()->item(0, 2)->text(), "8");
+    EXPECT_EQ(editor->grid()->item(0, 3)->text(), "8");
+}
+
+// A dropped tile's transparent pixels leave the map as it was: a ring dropped on a black block
+// keeps the block's black in its middle.
+TEST_F(MapEditorTest, ADroppedTilesTransparentPixelsKeepTheMap) {
+    dropOnMap(TileMime, "Block", QPoint(99, 49));
+    QTest::mouseClick(editor->control(), Qt::LeftButton, {}, QPoint(99, 49));
+    ASSERT_EQ(stored(108, 58), ColorBlack);
+    const int ring = addEntry("Ring", FileKind::Tile);
+    TileData& tile = project().File(ring).Tile;
+    tile.size = 16;
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            tile.At(x, y) = x == 0 || y == 0 || x == 15 || y == 15 ? ColorWhite : ColorEmpty;
+    dropOnMap(TileMime, "Ring", QPoint(99, 49));
+    QTest::mouseClick(editor->control(), Qt::LeftButton, {}, QPoint(99, 49));
+    EXPECT_EQ(stored(100, 50), ColorWhite) << "the ring's own pixels are placed";
+    EXPECT_EQ(stored(108, 58), ColorBlack) << "its transparent middle keeps the block";
+}
+
 TEST_F(MapEditorTest, ASpriteDroppedThirdIsNamedAfterItAndRenamedInTheGrid) {
     EXPECT_EQ(editor->spriteSlot(0)->name(), "Hero");
     for (int i = 0; i < 3; ++i) dropOnMap(SpriteMime, "Hero", QPoint(10 + 20 * i, 30));
@@ -118,7 +158,8 @@ TEST_F(MapEditorTest, SizeLimitsCameraAndReopening) {
               "10\r\nScrInitLeft\r\n 48\r\n\r\n");
 
     const int n = editor->fileNumber();
-    ui.answers = {Answer::No};  // "Save changes to ...?": Discard
+    ui.answers = {Answer::Yes};  // "Save changes to ...?": Save
+    ui.savePaths = {dir.filePath("World.map").toStdString()};
     editor->frame()->close();
     QApplication::processEvents();
     EXPECT_FALSE(project().File(n).IsOpen);
@@ -153,6 +194,61 @@ TEST_F(MapEditorTest, SelectAllCopiesOneScreenAndPasteFollowsTheClipboard) {
     EXPECT_EQ(Screen::selectionClipboard().width, 240);
     EXPECT_EQ(Screen::selectionClipboard().height, 128);
     EXPECT_TRUE(main->statusText(2).startsWith("The clipboard holds at most 240 x 128 pixels"));
+}
+
+TEST_F(MapEditorTest, OpeningAndClosingAMapLeavesItUnmodified) {
+    const int n = editor->fileNumber();
+    project().File(n).Text = sprites::MapInfoText({}) + "Bitmaps\r\n";
+    project().File(n).Modified = false;
+    editor->frame()->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(project().File(n).IsOpen);
+    main->openEditor(n);
+    auto* again = qobject_cast<MapEditor*>(main->activeChild());
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isModified());
+    again->frame()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(project().File(n).Modified);
+    EXPECT_FALSE(main->projectModified());
+    EXPECT_TRUE(ui.questions.empty());
+}
+
+TEST_F(MapEditorTest, ARemovedSpriteLeavesTheStripAndItsPlacementsKeepTheirLines) {
+    dropOnMap(SpriteMime, "Hero", QPoint(10, 30));
+    ASSERT_EQ(editor->control()->placements().Count(), 1);
+    main->explorer()->Update();
+    main->explorer()->tree()->setCurrentItem(main->explorer()->findNode("Hero"));
+    main->explorer()->removeSelected();
+    ASSERT_TRUE(project().File(hero).IsFree());
+    EXPECT_EQ(editor->spriteSlot(0)->name(), "");
+
+    // What the strip showed cannot be dropped any more.
+    dropOnMap(SpriteMime, "Hero", QPoint(50, 30));
+    EXPECT_EQ(editor->control()->placements().Count(), 1);
+    editor->changeSize(-1, 0);  // any later store
+    const std::string text = entry().Text;
+    EXPECT_NE(text.find("Sprite\r\nHero1               \r\nHero\r\n 10\r\n 30\r\nAction_1"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Hero2"), std::string::npos);
+}
+
+TEST_F(MapEditorTest, ASpriteInAFreedEntryIsShownAndPlacedUnderItsOwnName) {
+    main->explorer()->Update();
+    main->explorer()->tree()->setCurrentItem(main->explorer()->findNode("Hero"));
+    main->explorer()->removeSelected();
+    SpriteData gold = SpriteData::New("Gold");
+    gold.frames[0].tileName.Set("Block");
+    main->openPath(QString::fromStdString(writeFile("Gold.spr", WriteSprite(gold))));
+    ASSERT_EQ(project().FindByName("Gold"), hero);  // the freed entry
+
+    // A drag of what a stale strip would still show places nothing named after it.
+    dropOnMap(SpriteMime, "Hero", QPoint(10, 30));
+    EXPECT_EQ(entry().Text.find("Hero"), std::string::npos);
+    EXPECT_EQ(editor->spriteSlot(0)->name(), "Gold");
+    dropOnMap(SpriteMime, "Gold", QPoint(10, 30));
+    ASSERT_EQ(editor->control()->placements().Count(), 1);
+    EXPECT_NE(entry().Text.find("Sprite\r\nGold1               \r\nGold\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -54,6 +54,18 @@ protected:
     SpriteEditor* editor = nullptr;
 };
 
+// A name too long for the label under a thumbnail is cut there; the thumbnail's tooltip shows it
+// whole.
+TEST_F(SpriteEditorTest, ThumbnailsShowTheWholeNameAsATooltip) {
+    const int n = addEntry("AVeryLongTileName_12", FileKind::Tile);
+    project().File(n).Tile.At(0, 0) = ColorBlack;
+    main->refreshTileLists();
+    ThumbnailSlot* slot = editor->projectSlot(2);
+    ASSERT_EQ(slot->name(), "AVeryLongTileName_12");
+    EXPECT_EQ(slot->toolTip(), "AVeryLongTileName_12");
+    EXPECT_EQ(slot->label()->toolTip(), "AVeryLongTileName_12");
+}
+
 TEST_F(SpriteEditorTest, ProjectTilesShowAndADropAddsFramesThatUndoTakesBack) {
     EXPECT_EQ(editor->projectSlot(0)->name(), "Walk1");
     EXPECT_EQ(editor->projectSlot(1)->name(), "Walk2");
@@ -106,8 +118,9 @@ TEST_F(SpriteEditorTest, ActionsFromTheButtonsAndTheDurationSlider) {
     EXPECT_EQ(editor->actionSlot(0)->detail()->text(), "3 ticks");
     EXPECT_TRUE(project().File(hero).Modified);
 
-    // Closing keeps the sprite and clears IsOpen.
-    ui.answers = {Answer::No};  // "Save changes to ...?": Discard
+    // Closing with Save keeps the sprite and clears IsOpen.
+    ui.answers = {Answer::Yes};  // "Save changes to ...?": Save
+    ui.savePaths = {dir.filePath("Hero.spr").toStdString()};
     editor->frame()->close();
     QApplication::processEvents();
     EXPECT_FALSE(project().File(hero).IsOpen);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "core/project/References.h"
 
 namespace qor {
 namespace {
@@ -77,12 +78,12 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     FillProject(*f.project);
     const std::string folder = (f.dir.Path() / "projects" / "GameDir").string() + "/";
     f.ui.inputs = {std::string("GameDir")};
-    f.ui.savePaths = {folder + "Game.qpr",    folder + "Module1.qor", folder + "Tile1.til",
-                      folder + "Sprite1.spr", folder + "Map1.map",    folder + "TiBitmap1.tbp"};
+    f.ui.savePaths = {folder + "Game.qpr"};
     ASSERT_EQ(SaveProjectAs(*f.project, f.ws), SaveOutcome::Saved)
         << ::testing::PrintToString(f.Texts());
     EXPECT_TRUE(f.ui.messages.empty());
-    EXPECT_EQ(f.ui.saveDialogTitles.front(), "Save project as...");
+    // The new members are written under their own names without a question each.
+    EXPECT_EQ(f.ui.saveDialogTitles, std::vector<std::string>{"Save project as..."});
     EXPECT_EQ(f.ui.status1, "Project saved:Game");
 
     const std::string qpr = ReadBytes(folder + "Game.qpr");
@@ -90,8 +91,10 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
         qpr,
         "QOR project file\r\nProject name:Game\r\nQOR version: 1.0\r\nOnCalcName:game\r\n"
         "ProjectComment:Test comment\r\nCompFor89:1\r\nCompFor92:0\r\n"
-        "\r\nModule1\r\nModule1.qor\r\n\r\nTile1\r\nTile1.til\r\n\r\nSprite1\r\nSprite1.spr\r\n"
-        "\r\nMap1\r\nMap1.map\r\n\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n\r\nMap1Init\r\nMap1Init."
+        // Members are listed in the order an open loads them: sprites after the tiles they show,
+        // automation files after their maps.
+        "\r\nModule1\r\nModule1.qor\r\n\r\nTile1\r\nTile1.til\r\n\r\nMap1\r\nMap1.map\r\n"
+        "\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n\r\nSprite1\r\nSprite1.spr\r\n\r\nMap1Init\r\nMap1Init."
         "aut\r\n");
     EXPECT_EQ(fs::file_size(folder + "Tile1.til"), TileFileSize);
     EXPECT_EQ(fs::file_size(folder + "Sprite1.spr"), SpriteFileSize);
@@ -115,6 +118,9 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
     const int automation = p.FindByName("Map1Init");
     ASSERT_TRUE(tile && sprite && map && bitmap && module && automation);
     EXPECT_EQ(p.File(tile).Tile, f.project->File(2).Tile);
+    // A frame finds its tile by name; the number it keeps is the tile's entry here.
+    EXPECT_EQ(p.File(sprite).Sprite.frames[0].tileNumber, tile);
+    ResolveSpriteFrames(*f.project, f.project->File(3).Sprite);
     EXPECT_EQ(p.File(sprite).Sprite, f.project->File(3).Sprite);
     EXPECT_EQ(p.File(module).Text, "Procedure MAIN:\r\n\tWaitKey\r\n");
     EXPECT_TRUE(p.File(module).IsOpen);
@@ -131,8 +137,7 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
         EXPECT_FALSE(p.File(n).Modified);
     }
 
-    // Saving the reopened project rewrites every member file byte for byte; the project file
-    // now lists tiles and maps before sprites and automation files, as they were loaded.
+    // Saving the reopened project rewrites every file byte for byte.
     auto snapshot = [&] {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::directory_iterator(folder))
@@ -144,13 +149,7 @@ TEST(ProjectIO, SaveAsThenOpenGivesTheSameProjectAndSavesAreByteIdentical) {
         << ::testing::PrintToString(g.Texts());
     auto second = snapshot();
     ASSERT_EQ(second.size(), first.size());  // no temporary file left behind
-    for (const auto& [name, bytes] : first) {
-        if (name == "Game.qpr") continue;
-        EXPECT_TRUE(second[name] == bytes) << name;
-    }
-    EXPECT_NE(second["Game.qpr"].find("\r\nMap1\r\nMap1.map\r\n\r\nTiBitmap1\r\nTiBitmap1.tbp\r\n"
-                                      "\r\nSprite1\r\nSprite1.spr\r\n"),
-              std::string::npos);
+    for (const auto& [name, bytes] : first) EXPECT_TRUE(second[name] == bytes) << name;
     // Two saves in a row of an unchanged project give byte-identical files.
     ASSERT_EQ(SaveProject(*g.project, g.ws), SaveOutcome::Saved);
     EXPECT_TRUE(snapshot() == second);
@@ -484,20 +483,40 @@ TEST(SaveOneFile, MemberFromElsewhereMovesIntoTheProjectFolder) {
         "\r\nRock\r\nRock.til\r\n");
 }
 
-TEST(SaveProject, NewModuleIsNamedBeforeTheProjectFileIsWritten) {
+TEST(SaveProject, NewMembersTakeTheirOwnNamesUnlessTheFileIsThere) {
     Fixture f;
     f.project->File(1).Name = "Module1";
     f.project->File(1).Kind = FileKind::Module;
     f.project->File(1).Text = "x";
     const std::string folder = (f.dir.Path() / "projects" / "MyProject").string() + "/";
     f.ui.inputs = {std::string("MyProject")};
-    f.ui.savePaths = {folder + "Quest.qpr", folder + "Main.qor"};
+    f.ui.savePaths = {folder + "Quest.qpr"};
     ASSERT_EQ(SaveProject(*f.project, f.ws), SaveOutcome::Saved);
-    EXPECT_EQ(f.ui.saveDialogTitles, (std::vector<std::string>{"Save project as...", "Save"}));
+    EXPECT_EQ(f.ui.saveDialogTitles, std::vector<std::string>{"Save project as..."});
     EXPECT_EQ(f.project->Settings.ProjectName, "Quest");
     const std::string qpr = ReadBytes(folder + "Quest.qpr");
     EXPECT_NE(qpr.find("Project name:Quest\r\n"), std::string::npos);
-    EXPECT_EQ(qpr.substr(qpr.size() - 18), "\r\nMain\r\nMain.qor\r\n");
+    EXPECT_EQ(qpr.substr(qpr.size() - 24), "\r\nModule1\r\nModule1.qor\r\n");
+    EXPECT_EQ(ReadBytes(folder + "Module1.qor"), "x\r\n");
+
+    // A second member whose file name is taken by a file that is not the project's: the save
+    // asks rather than overwrite it.
+    WriteBytes(folder + "Tile1.til", "someone else's");
+    f.project->File(2).Name = "Tile1";
+    f.project->File(2).Kind = FileKind::Tile;
+    f.project->File(2).Tile.name = "Tile1";
+    f.ui.savePaths = {folder + "Rock.til"};
+    ASSERT_EQ(SaveProject(*f.project, f.ws), SaveOutcome::Saved);
+    EXPECT_EQ(f.ui.saveDialogTitles, (std::vector<std::string>{"Save project as...", "Save"}));
+    EXPECT_EQ(ReadBytes(folder + "Tile1.til"), "someone else's");
+    EXPECT_EQ(f.project->File(2).FileName, "Rock.til");
+
+    // Save File on one new member still asks, as Save File As does.
+    f.project->File(3).Name = "Module2";
+    f.project->File(3).Kind = FileKind::Module;
+    f.ui.savePaths = {folder + "Other.qor"};
+    ASSERT_EQ(SaveOneFile(*f.project, f.ws, 3), SaveOutcome::Saved);
+    EXPECT_EQ(f.project->File(3).FileName, "Other.qor");
 }
 
 TEST(SaveProjectAs, EmptyProjectCancelAndBadFolderName) {
@@ -530,7 +549,7 @@ TEST(SaveProjectAs, UnwritableProjectFileShowsTheSystemError) {
     const std::string folder = (f.dir.Path() / "projects" / "P").string() + "/";
     fs::create_directories(folder + "P.qpr");  // a folder where the project file should go
     f.ui.inputs = {std::string("P")};
-    f.ui.savePaths = {folder + "P.qpr", folder + "M.qor"};
+    f.ui.savePaths = {folder + "P.qpr"};
     EXPECT_EQ(SaveProjectAs(*f.project, f.ws), SaveOutcome::Failed);
     ASSERT_EQ(f.ui.messages.size(), 1u);
     EXPECT_EQ(f.ui.messages[0].title.rfind("HATA!!", 0), 0u);

@@ -29,25 +29,36 @@ TEST(SaveNames, TypedNamesWithoutExtensionGetTheKindsAndTheProjectOpensAgain) {
 
     const std::string folder = (dir.Path() / "projects" / "HelloQOR").string() + "/";
     ui.inputs = {std::string("HelloQOR")};
-    ui.savePaths = {folder + "Hello", folder + "Main", folder + "Rock"};
+    ui.savePaths = {folder + "Hello"};
     ASSERT_EQ(SaveProject(project, ws), SaveOutcome::Saved);
     EXPECT_EQ(project.Settings.ProjectPath, folder + "Hello.qpr");
     EXPECT_EQ(project.Settings.ProjectName, "Hello");
     EXPECT_EQ(project.Settings.OnCalcName, "hello");  // no longer the fixed default
-    EXPECT_EQ(project.File(1).FileName, "Main.qor");
-    EXPECT_EQ(project.File(2).FileName, "Rock.til");
-    EXPECT_TRUE(fs::exists(folder + "Main.qor"));
-    EXPECT_TRUE(fs::exists(folder + "Rock.til"));
+    // The members keep their names: only the project file was asked for.
+    EXPECT_EQ(ui.saveDialogTitles, std::vector<std::string>{"Save project as..."});
+    EXPECT_EQ(project.File(1).FileName, "Module1.qor");
+    EXPECT_EQ(project.File(2).FileName, "Tile1.til");
+    EXPECT_TRUE(fs::exists(folder + "Module1.qor"));
+    EXPECT_TRUE(fs::exists(folder + "Tile1.til"));
 
     Project reopened;
     ASSERT_TRUE(OpenProject(reopened, ws, folder + "Hello.qpr", "Hello.qpr"));
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
-    const int module = reopened.FindByName("Main");
-    const int tile = reopened.FindByName("Rock");
+    const int module = reopened.FindByName("Module1");
+    const int tile = reopened.FindByName("Tile1");
     ASSERT_NE(module, 0);
     ASSERT_NE(tile, 0);
     EXPECT_EQ(reopened.File(module).Text, "Procedure MAIN:\r\n\tWaitKey\r\n");
     EXPECT_EQ(reopened.File(tile).Tile.At(1, 2), ColorBlack);
+
+    // Save File asks for a new member's name; typed without extension it gets the kind's.
+    project.File(3).Name = "Tile2";
+    project.File(3).Kind = FileKind::Tile;
+    project.File(3).Tile.name = "Tile2";
+    ui.savePaths = {folder + "Rock"};
+    ASSERT_EQ(SaveOneFile(project, ws, 3), SaveOutcome::Saved);
+    EXPECT_EQ(project.File(3).FileName, "Rock.til");
+    EXPECT_TRUE(fs::exists(folder + "Rock.til"));
 }
 
 TEST(SaveNames, MembersWrittenWithoutExtensionAreReadByTheirContent) {

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include "EndToEnd.h"
 #include "TestSupport.h"
 #include "core/graphics/TileImage.h"
 #include "core/project/ProjectIO.h"
@@ -15,28 +16,31 @@ namespace {
 
 using testing::TempDir;
 
-int Qor(const std::string& args, const TempDir& dir) {
-    const std::string command = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + args + " >'" +
-                                (dir / "out.txt") + "' 2>'" + (dir / "err.txt") + "'";
-    const int raw = std::system(command.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using testing::Qor;
 
 // A project with one module that shows the TiBitmap Pic in grey and waits for a key.
 void WriteProject(const TempDir& dir) {
+    testing::WriteOneModuleProject(dir, "show", "showpic",
+                                   "Procedure MAIN\r\n\tGrayOn\r\n\tClearAll\r\n\tDrawBitmap "
+                                   "Pic\r\n\tWaitKey\r\n\tGrayOff\r\n");
+}
+
+// The TiBitmap Pic imported from picture for the model, as the project saved it.
+TiBitmapData Imported(const TempDir& dir, const QImage& picture, const char* model) {
+    WriteProject(dir);
+    const std::string file = dir / "picture.png";
+    EXPECT_TRUE(picture.save(QString::fromStdString(file)));
+    EXPECT_EQ(Qor("asset import '" + (dir / "show.qpr") + "' '" + file + "' --bitmap Pic --model " +
+                      model,
+                  dir),
+              0)
+        << testing::ReadBytes(dir / "err.txt");
     Project project;
-    project.Settings.ProjectPath = dir / "show.qpr";
-    project.Settings.OnCalcName = "showpic";
-    const int n = project.FreeEntry();
-    project.File(n).Name = "Main";
-    project.File(n).Kind = FileKind::Module;
-    project.File(n).Text =
-        "Procedure MAIN\r\n\tGrayOn\r\n\tClearAll\r\n\tDrawBitmap "
-        "Pic\r\n\tWaitKey\r\n\tGrayOff\r\n";
     ScriptedUserInterface ui;
-    ui.savePaths.push_back(dir / "Main.qor");
     Workspace ws{ui};
-    ASSERT_EQ(SaveProject(project, ws), SaveOutcome::Saved);
+    EXPECT_TRUE(OpenProject(project, ws, dir / "show.qpr", "show.qpr").Ok());
+    const int pic = project.FindByName("Pic");
+    return pic ? project.Bitmap(project.File(pic).Link) : TiBitmapData{};
 }
 
 // Diagonal stripes of black, dark, light and white, 7 pixels wide, so that any shift, mirror or
@@ -58,22 +62,7 @@ TEST(BitmapEndToEnd, TheImportedPictureShowsOnTheSimulatedScreen) {
     for (const Case& c : {Case{"89", 160, 100}, Case{"92p", 240, 128}}) {
         SCOPED_TRACE(c.model);
         TempDir dir;
-        WriteProject(dir);
-        ASSERT_TRUE(Stripes().save(QString::fromStdString(dir / "stripes.png")));
-        ASSERT_EQ(Qor("asset import '" + (dir / "show.qpr") + "' '" + (dir / "stripes.png") +
-                          "' --bitmap Pic --model " + c.model,
-                      dir),
-                  0)
-            << testing::ReadBytes(dir / "err.txt");
-
-        // The import result as saved in the project.
-        Project project;
-        ScriptedUserInterface ui;
-        Workspace ws{ui};
-        ASSERT_TRUE(OpenProject(project, ws, dir / "show.qpr", "show.qpr").Ok());
-        const int pic = project.FindByName("Pic");
-        ASSERT_NE(pic, 0);
-        const TiBitmapData& bitmap = project.Bitmap(project.File(pic).Link);
+        const TiBitmapData bitmap = Imported(dir, Stripes(), c.model);
         ASSERT_EQ(bitmap.width, c.width);
         int greys = 0;
         for (int x = 0; x < c.width; ++x)
@@ -96,6 +85,35 @@ TEST(BitmapEndToEnd, TheImportedPictureShowsOnTheSimulatedScreen) {
                 if (seen != expected && ++wrong <= 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << ": " << seen << " not "
                                   << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A picture of the screen's own size, framed by a one-pixel black border, fills the screen with
+// the frame on its outermost pixels: nothing is cut off and no white margin is added.
+TEST(BitmapEndToEnd, AScreenSizePictureCoversTheWholeScreen) {
+    struct Case {
+        const char* model;
+        int width, height;
+    };
+    for (const Case& c : {Case{"89", 160, 100}, Case{"92p", 240, 128}}) {
+        SCOPED_TRACE(c.model);
+        QImage framed(c.width, c.height, QImage::Format_RGB32);
+        framed.fill(qRgb(255, 255, 255));
+        for (int x = 0; x < c.width; ++x)
+            for (int y : {0, c.height - 1}) framed.setPixel(x, y, qRgb(0, 0, 0));
+        for (int y = 0; y < c.height; ++y)
+            for (int x : {0, c.width - 1}) framed.setPixel(x, y, qRgb(0, 0, 0));
+        TempDir dir;
+        const TiBitmapData bitmap = Imported(dir, framed, c.model);
+        ASSERT_EQ(bitmap.width, c.width);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool edge = x == 0 || y == 0 || x == c.width - 1 || y == c.height - 1;
+                if (bitmap.At(x, y) != (edge ? ColorBlack : ColorWhite) && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << bitmap.At(x, y);
             }
         EXPECT_EQ(wrong, 0);
     }

@@ -196,7 +196,8 @@ TEST_F(ImportTest, AnImportedPictureIsSavedOnceAndShownInTheExplorer) {
     EXPECT_EQ(main->statusText(1), "Bitmap Import");
     ASSERT_TRUE(dialog.loadPicture(fixture()));
     EXPECT_EQ(dialog.nameEdit()->text(), "Title");
-    // TI-89, stretched: column 80 reads source column 119 (black), column 81 reads 120 (grey).
+    // TI-89, the 240 x 128 picture stretched over the screen: column 80 reads source column 118
+    // (black), column 81 reads 120 (grey).
     EXPECT_EQ(dialog.screen()->picture().At(80, 50), ColorBlack);
     EXPECT_EQ(dialog.screen()->picture().At(81, 50), ColorDarkGrey);
     dialog.darkness()->setValue(0);  // the preview follows the slider

@@ -44,31 +44,62 @@ TEST(BitmapImport, BrightnessBands) {
     EXPECT_EQ(ImportBrightness(0xFFFFFF), 442);
 }
 
-TEST(BitmapImport, SamplingStretchesTheFirst240x128Pixels) {
+// Stretch fits the whole picture to the model's screen, nearest pixel; a picture of the screen's
+// own size maps one to one, so nothing is cut off or left white.
+TEST(BitmapImport, StretchFitsTheWholePictureToTheScreen) {
+    struct Case {
+        int model, srcW, srcH;
+        int x, y;        // target pixel
+        int srcX, srcY;  // the source pixel it must show
+    };
+    const Case cases[] = {
+        {ImportTi89, 160, 100, 0, 0, 0, 0},         {ImportTi89, 160, 100, 159, 99, 159, 99},
+        {ImportTi89, 160, 100, 77, 41, 77, 41},     {ImportTi92, 240, 128, 239, 127, 239, 127},
+        {ImportTi92, 480, 256, 239, 127, 478, 254}, {ImportTi92, 480, 256, 100, 50, 200, 100},
+        {ImportTi89, 480, 256, 159, 99, 477, 253},  {ImportTi89, 80, 50, 159, 99, 79, 49},
+        {ImportTi89, 80, 50, 3, 3, 1, 1},           {ImportTi89, 1, 1, 120, 70, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << " source " << c.srcW << "x"
+                                        << c.srcH << " at " << c.x << "," << c.y);
+        // Only the one source pixel that must be sampled is black.
+        RgbPicture src = Plain(c.srcW, c.srcH, 0xFFFFFF);
+        src.rgb[static_cast<size_t>(c.srcY * c.srcW + c.srcX)] = 0;
+        const TiBitmapData b = ConvertPicture(src, ImportSettings{c.model, 128, 0, true});
+        EXPECT_EQ(b.width, 240);
+        EXPECT_EQ(b.height, 128);
+        EXPECT_EQ(b.At(c.x, c.y), ColorBlack);
+    }
+    // A screen-size picture of vertical stripes keeps every stripe: one to one, no margin.
+    RgbPicture stripes = Plain(160, 100, 0xFFFFFF);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 1; x < 160; x += 2) stripes.rgb[static_cast<size_t>(y * 160 + x)] = 0;
+    const TiBitmapData b = ConvertPicture(stripes, ImportSettings{});
+    for (int y : {0, 50, 99})
+        for (int x = 0; x < 160; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            ASSERT_EQ(b.At(x, y), x % 2 ? ColorBlack : ColorWhite);
+        }
+    EXPECT_EQ(b.At(160, 0), 0);  // outside the TI-89 area
+}
+
+TEST(BitmapImport, WithoutStretchThePictureKeepsItsPixels) {
     // Column c of the source is black when c is odd; row 127 is all black.
     RgbPicture src = Plain(300, 200, 0xFFFFFF);
     for (int x = 0; x < 300; ++x)
         for (int y = 0; y < 200; ++y)
             if (x % 2 == 1 || y == 127) src.rgb[static_cast<size_t>(y * 300 + x)] = 0;
-    ImportSettings s;  // TI-89, stretch
-    const TiBitmapData b = ConvertPicture(src, s);
-    EXPECT_EQ(b.width, 240);
-    EXPECT_EQ(b.height, 128);
-    // x = 1 reads column int(240 / 160) - 1 = 0; x = 2 reads int(480 / 160) - 1 = 2; x = 3 reads 3.
-    EXPECT_EQ(b.At(0, 0), ColorWhite);
-    EXPECT_EQ(b.At(1, 0), ColorWhite);
-    EXPECT_EQ(b.At(2, 0), ColorBlack);
-    EXPECT_EQ(b.At(0, 99), ColorBlack);  // y = 100 reads row 127
-    EXPECT_EQ(b.At(160, 0), 0);          // outside the TI-89 area
+    ImportSettings s;
     s.stretch = false;
     const TiBitmapData plain = ConvertPicture(src, s);
+    EXPECT_EQ(plain.At(0, 0), ColorWhite);
     EXPECT_EQ(plain.At(1, 0), ColorBlack);
     EXPECT_EQ(plain.At(0, 99), ColorWhite);
     s.model = ImportTi92;
-    s.stretch = true;
     const TiBitmapData big = ConvertPicture(src, s);
-    EXPECT_EQ(big.At(1, 0), ColorBlack);
-    EXPECT_EQ(big.At(239, 127), ColorBlack);
+    EXPECT_EQ(big.At(0, 127), ColorBlack);
+    EXPECT_EQ(big.At(239, 126), ColorBlack);
+    EXPECT_EQ(big.At(238, 126), ColorWhite);
 }
 
 TEST(BitmapImport, SmallPicturesAreWhiteBeyondTheirEdge) {

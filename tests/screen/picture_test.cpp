@@ -15,6 +15,33 @@ int CountCode(const ScreenPicture& p, int16_t code) {
     return n;
 }
 
+// A tile previewed across the edges shows what the calculator shows: the part on the screen,
+// nothing wrapped to the other side, the picture through its transparent pixels.
+TEST(ScreenPicture, TilePreviewIsCutAtTheEdgesAndTransparentWhereTheTileIs) {
+    TileData tile;
+    tile.size = 16;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            tile.At(i, j) = static_cast<int16_t>((i + j) % 2 == 0 ? ColorEmpty : ColorBlack);
+    for (const auto& [width, height] : {std::pair{160, 100}, std::pair{240, 128}}) {
+        ScreenPicture p;
+        p.SetSize(width, height);
+        p.PutFantomTile(tile, height - 4, width - 6);  // row, column: 6 x 4 pixels on screen
+        int shown = 0;
+        for (int x = 1; x <= 240; ++x) {
+            for (int y = 1; y <= 128; ++y) {
+                const int16_t v = p.PreviewAt(x, y);
+                if (v == ScreenPicture::kNoPreview) continue;
+                ++shown;
+                const int i = x - (width - 6), j = y - (height - 4);
+                EXPECT_TRUE(i >= 0 && j >= 0 && i < 16 && j < 16) << x << "," << y;
+                EXPECT_EQ(v, ColorBlack) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(shown, 7 * 5 / 2);  // the odd (i + j) of the 7 x 5 visible cells
+    }
+}
+
 TEST(ScreenPicture, ElementOrderIsColumnAfterColumn) {
     ScreenPicture p;
     p.Set(3, 5, ColorBlack);
@@ -161,6 +188,32 @@ TEST(ScreenPicture, CopyPastePlacesTheWholeArea) {
     EXPECT_EQ(CountCode(p, ColorBlack), 128);
     EXPECT_EQ(p.At(108, 58), ColorBlack);
     EXPECT_EQ(p.At(109, 58), 0);
+}
+
+// A paste that keeps the picture under its transparent pixels (a tile dropped on a map) changes
+// only the pixels it has; an ordinary paste places the transparent ones too.
+TEST(ScreenPicture, ATransparentPixelOfAKeepingPasteLeavesThePictureAsItWas) {
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        ScreenPicture p;
+        for (int x = 1; x <= 4; ++x)
+            for (int y = 1; y <= 4; ++y) p.Set(x, y, ColorDarkGrey);
+        SelectionClipboard clip;
+        clip.width = clip.height = 2;
+        clip.pixels = {ColorBlack, ColorEmpty, ColorEmpty, ColorWhite};  // column after column
+        p.StartPaste(clip, keeps);
+        EXPECT_EQ(p.FloatingAt(1, 2), keeps ? ScreenPicture::kNoPreview : int16_t{ColorEmpty})
+            << "the pending paste shows the picture through its transparent pixels";
+        EXPECT_TRUE(p.StopSelection().changed);
+        EXPECT_EQ(p.At(1, 1), ColorBlack);
+        EXPECT_EQ(p.At(2, 2), ColorWhite);
+        EXPECT_EQ(p.At(1, 2), keeps ? ColorDarkGrey : ColorEmpty);
+        EXPECT_EQ(p.At(2, 1), keeps ? ColorDarkGrey : ColorEmpty);
+        EXPECT_EQ(p.At(3, 3), ColorDarkGrey);
+        // The next paste is an ordinary one again.
+        p.StartPaste(clip);
+        EXPECT_EQ(p.FloatingAt(1, 2), ColorEmpty);
+    }
 }
 
 TEST(ScreenPicture, CutClearsTheAreaToEmpty) {

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/graphics/ToolState.h"
 #include "studio/preview/Screen.h"
 
 namespace qor::studio {
@@ -30,6 +31,16 @@ TEST(ScreenControl, SizeFollowsViewAndCalcSize) {
     EXPECT_EQ(s.size(), QSize(480, 256));
     Screen map(nullptr, 960, 256);
     EXPECT_EQ(map.size(), QSize(960, 256));
+}
+
+// The toolbox's swatches show the greys the canvas paints: the light grey the user picks is the
+// light grey that appears.
+TEST(ScreenControl, CanvasGreysAreTheSwatchGreys) {
+    const Screen s;
+    for (int code : {int(ColorWhite), int(ColorLightGrey), int(ColorDarkGrey), int(ColorBlack)}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(s.codeColor(code) & 0xFFFFFFu, graphics::Swatches[static_cast<size_t>(code)].rgb);
+    }
 }
 
 TEST(ScreenControl, PencilStrokeRaisesOneChangeWithThePictureInTheScratch) {

@@ -29,12 +29,13 @@ TEST(BudgetMeter, LoadAndFramesPerSecond) {
         ASSERT_TRUE(calc.LoadProgram(ProgramFile(c.source)).Ok());
         calc.WatchAddress(0);  // the line at "frame"
         BudgetMeter meter;
-        meter.Start(calc);
+        meter.Start(calc, 10.0);
         calc.Run(500);
-        EXPECT_FALSE(meter.Update(calc).has_value());  // not a whole second yet
+        EXPECT_FALSE(meter.Update(calc, 11.0).has_value());  // not a whole second yet
         calc.Run(600);
-        const auto reading = meter.Update(calc);
+        const auto reading = meter.Update(calc, 12.2);  // 1.1 calculator seconds in 2.2
         ASSERT_TRUE(reading.has_value());
+        EXPECT_NEAR(reading->speed, 0.5, 0.01);
         EXPECT_GE(reading->load, c.minLoad);
         EXPECT_LE(reading->load, c.maxLoad);
         EXPECT_GE(reading->framesPerSecond, c.minFps);

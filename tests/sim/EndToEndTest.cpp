@@ -7,12 +7,14 @@
 #include <set>
 
 #include "core/build/BuildProject.h"
+#include "core/compiler/Labels.h"
 #include "core/compiler/RegisterCheck.h"
 #include "core/interp/Interpreter.h"
 #include "core/project/ProjectIO.h"
 #include "core/project/ScriptedUserInterface.h"
 #include "sim/Calculator.h"
 #include "support/Output.h"
+#include "support/RandomTile.h"
 
 namespace qor::sim::test {
 namespace {
@@ -32,7 +34,8 @@ struct Outcome {
     std::string fault;
     std::vector<std::string> trace;
     std::vector<uint8_t> picture;
-    std::string log;  // the build's messages
+    std::string log;               // the build's messages
+    std::size_t programBytes = 0;  // the program variable's contents
     double seconds = 0;
     int width = 160;
     int Pixel(int x, int y) const { return picture[static_cast<size_t>(y * width + x)]; }
@@ -89,12 +92,15 @@ protected:
         for (const auto& problem :
              compiler::CheckRegisters(build.Assembly, compiler::ResultsOf(build.Functions)))
             ADD_FAILURE() << "register check: " << problem.Describe();
+        for (const auto& label : compiler::DuplicateLabels(build.Assembly))
+            ADD_FAILURE() << "label defined twice: " << label;
         const CalcModel model = ti89 ? CalcModel::Ti89 : CalcModel::Ti92Plus;
         const OutputFile* program = build.ProgramFile(model);
         if (program == nullptr) {
             ADD_FAILURE() << "no program file\n" << qor::test::Log(out);
             return o;
         }
+        o.programBytes = program->bytes.size();
         Calculator calc(ti89 ? Model::Ti89 : Model::Ti92Plus);
         o.width = calc.ScreenWidth();
         calc.SetTrace([&](const std::string& line) { o.trace.push_back(line); });
@@ -718,6 +724,297 @@ TEST_F(EndToEnd, ComparisonWhoseLeftSideOpensWithAParenthesis) {
          {"DrawStr 0 0 \"gt\" 1", "DrawStr 0 8 \"eq\" 1", "DrawStr 0 16 \"else\" 1",
           "DrawStr 0 24 \"long\" 1", "DrawStr 0 32 \"a3\" 1"})
         EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+}
+
+// A function returning its record parameter (or a record field of one) copies the texts of its
+// String fields, not the addresses its slots hold.
+TEST_F(EndToEnd, RecordParameterReturnedWithItsStrings) {
+    const Outcome o = Run(Lines({
+        "Type R",
+        "n as Integer",
+        "s as String",
+        "EndType",
+        "Type W",
+        "k as Integer",
+        "nm as R",
+        "t as String",
+        "EndType",
+        "Procedure MAIN",
+        "Local a as R",
+        "Local b as R",
+        "Local w as W",
+        "Local v as W",
+        "a.n = 5",
+        "a.s = \"hi\"",
+        "b = Echo(a)",
+        "Locate 0, 0, b.n & \",\" & b.s, 1",
+        "w.k = 7",
+        "w.nm.n = 9",
+        "w.nm.s = \"in\"",
+        "w.t = \"out\"",
+        "b = Inner(w)",
+        "Locate 0, 8, b.n & \",\" & b.s, 1",
+        "v = Whole(w)",
+        "Locate 0, 16, v.k & v.nm.n & v.nm.s & v.t, 1",
+        "Function Echo(p as R) as R",
+        "Return p",
+        "Function Inner(q as W) as R",
+        "Return q.nm",
+        "Function Whole(q as W) as W",
+        "Return q",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    for (const char* line :
+         {"DrawStr 0 0 \"5,hi\" 1", "DrawStr 0 8 \"9,in\" 1", "DrawStr 0 16 \"79inout\" 1"})
+        EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+}
+
+// A record function's result assigned to a record parameter whose type ends with a record field:
+// the String field reaches the caller (its slot is the caller's buffer), the numbers stay the
+// parameter's own.
+TEST_F(EndToEnd, RecordResultIntoParameterWhoseLastFieldIsARecord) {
+    const Outcome o = Run(Lines({
+        "Type P",
+        "x as Integer",
+        "y as Integer",
+        "EndType",
+        "Type Q",
+        "s as String",
+        "n as Integer",
+        "p as P",
+        "EndType",
+        "Procedure MAIN",
+        "Local a as Q",
+        "a.s = \"ab\"",
+        "a.n = 1",
+        "a.p.x = 2",
+        "a.p.y = 3",
+        "Fill a",
+        "Locate 0, 8, a.s & a.n & a.p.x & a.p.y, 1",
+        "Procedure Fill(q as Q)",
+        "q = Make(q.n)",
+        "Locate 0, 0, q.s & q.n & q.p.x & q.p.y, 1",
+        "Function Make(k as Integer) as Q",
+        "Local r as Q",
+        "r.s = \"zz\"",
+        "r.n = k + 10",
+        "r.p.x = k + 20",
+        "r.p.y = k + 30",
+        "Return r",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    for (const char* line : {"DrawStr 0 0 \"zz112131\" 1", "DrawStr 0 8 \"zz123\" 1"})
+        EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+}
+
+// Names the program gives that the generated code or a library also uses as labels: each part
+// keeps its own (the build renames the program's label).
+TEST_F(EndToEnd, NamesEqualToInternalLabels) {
+    const Outcome o = Run(Lines({
+        "Public sys_strcpy1 as Integer",
+        "Public d1 as Integer",
+        "Procedure MAIN",
+        "Local i as Integer",
+        "Local s as String",
+        "sys_strcpy1 = 77",
+        "d1 = 5",
+        "s = \"ab\"",
+        "s = s & \"cd\"",
+        "If sys_strcpy1 = 77 Then",
+        "Then1",
+        "EndIf",
+        "i = Random(10)",
+        "rand",
+        "If i >= 0 And i < 10 Then",
+        "Locate 0, 24, \"in range\", 1",
+        "EndIf",
+        "Locate 0, 0, s & sys_strcpy1 & \" \" & d1 * 2, 1",
+        "Procedure Then1",
+        "Locate 0, 8, \"then\", 1",
+        "Procedure rand",
+        "Locate 0, 16, \"rand\", 1",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    for (const char* line : {"DrawStr 0 0 \"abcd77 10\" 1", "DrawStr 0 8 \"then\" 1",
+                             "DrawStr 0 16 \"rand\" 1", "DrawStr 0 24 \"in range\" 1"})
+        EXPECT_TRUE(o.Has(line)) << line << "\n" << o.All();
+    EXPECT_EQ(std::count_if(o.trace.begin(), o.trace.end(),
+                            [](const std::string& l) { return l.rfind("DrawStr", 0) == 0; }),
+              4)
+        << o.All();
+}
+
+// Data beyond the 16-bit reach of the code's PC-relative forms is addressed absolutely.
+TEST_F(EndToEnd, DataBeyondTheReachOfPcRelativeForms) {
+    const Outcome o = Run(Lines({
+        "Public big[16383] as Integer",
+        "Public s as String",
+        "Public n as Integer",
+        "Procedure MAIN",
+        "big[16382] = 12",
+        "big[0] = 30",
+        "n = big[16382] + big[0]",
+        "s = \"far\"",
+        "s = s & n",
+        "Locate 0, 0, s, 1",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    EXPECT_TRUE(o.Has("DrawStr 0 0 \"far42\" 1")) << o.All();
+}
+
+// A program of many routines, each adding its numbers to a Long; the sum they leave.
+std::string ManyRoutines(int routines, int linesEach, long long& total) {
+    std::string main = "Public total as Long\r\nPublic last as String\r\nProcedure MAIN\r\n";
+    std::string rest;
+    total = 0;
+    for (int r = 1; r <= routines; ++r) {
+        main += "P" + std::to_string(r) + "\r\n";
+        rest += "Procedure P" + std::to_string(r) + "\r\nLocal t as Long\r\nt = 0\r\n";
+        for (int k = 1; k <= linesEach; ++k) {
+            const int v = (r * 31 + k * 17) % 1000;
+            rest += "t = t + " + std::to_string(v) + "\r\n";
+            total += v;
+        }
+        rest += "If t > 0 Then\r\ntotal = total + t\r\nEndIf\r\n";
+    }
+    main += "last = \"sum\" & total\r\nLocate 0, 0, last, 1\r\n";
+    return main + rest;
+}
+
+// Beyond 32 KB the branches, calls and addresses that do not reach take their long forms.
+TEST_F(EndToEnd, ProgramOfFortyKilobytesRuns) {
+    compareWithInterpreter_ = false;  // the trace line is checked against the sum below
+    long long total = 0;
+    const Outcome o = Run(ManyRoutines(170, 20, total), "", 20000);
+    EXPECT_GT(o.programBytes, 40000u);
+    EXPECT_LT(o.programBytes, 50000u);
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    EXPECT_TRUE(o.Has("DrawStr 0 0 \"sum" + std::to_string(total) + "\" 1")) << o.All();
+}
+
+// 30 KB of public data: the code reaches the labels past the first 32 KB absolutely.
+TEST_F(EndToEnd, ProgramWithThirtyKilobytesOfDataRuns) {
+    const Outcome o = Run(Lines({
+        "Public a[7000] as Long",
+        "Public b[1500] as Integer",
+        "Public s as String",
+        "Public t as String",
+        "Procedure MAIN",
+        "Local i as Integer",
+        "Local l as Long",
+        "l = 0",
+        "For i = 0 To 6999 Step 7",
+        "a[i] = l",
+        "l = l + 21",
+        "Next",
+        "b[1499] = 11",
+        "s = \"end\"",
+        "t = s & a[6993] & \"/\" & b[1499]",
+        "Locate 0, 0, t, 1",
+    }));
+    EXPECT_GT(o.programBytes, 30000u);
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    EXPECT_TRUE(o.Has("DrawStr 0 0 \"end20979/11\" 1")) << o.All();
+}
+
+// A program the calculator cannot hold: one message with its size and the limit, no file.
+TEST_F(EndToEnd, ProgramAboveTheLimitIsRefusedWithItsSize) {
+    long long total = 0;
+    SetMain(ManyRoutines(280, 20, total));
+    project_->Settings.OnCalcName = "e2e";
+    project_->Settings.CompFor89 = 1;
+    RecordingOutput out;
+    const BuildArtefacts build = BuildProject(*project_, out);
+    EXPECT_TRUE(build.Compiled);
+    EXPECT_EQ(build.ProgramFile(CalcModel::Ti89), nullptr);
+    const std::string log = qor::test::Log(out);
+    const std::size_t at = log.find("Program too large: ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const long long size = std::stoll(log.substr(at + 19));
+    EXPECT_GT(size, 65514) << log;
+    EXPECT_NE(log.find("holds at most 65514 bytes"), std::string::npos) << log;
+    EXPECT_EQ(qor::test::ErrorLines(out, false), 2) << log;  // the size, and no file written
+}
+
+// Tiles at and across every edge of the screen, all sizes, both models: the screen shows exactly
+// the tile's inked pixels that fall on it (transparent and white pixels leave the white ground),
+// one grey for each colour, and nothing wraps to the other side or the next row.
+TEST_F(EndToEnd, TilesAreClippedAtTheScreenEdges) {
+    struct Case {
+        int size, x, y;
+    };
+    const Case cases[] = {
+        {8, -5, -3},    {8, 155, 95},   {8, 236, 60},  {8, 100, 124},  {8, -7, 127},
+        {16, -9, 10},   {16, 150, 90},  {16, 232, 40}, {16, 100, 120}, {16, 225, -15},
+        {32, -20, 50},  {32, -31, -31}, {32, 140, 80}, {32, 220, 100}, {32, 210, 0},
+        {32, 239, 127}, {16, 240, 10},  {8, 0, 128},   {32, -32, 0},
+    };
+    for (const bool ti89 : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(ti89 ? "TI-89" : "TI-92 Plus") + " size " +
+                         std::to_string(c.size) + " at " + std::to_string(c.x) + "," +
+                         std::to_string(c.y));
+            project_ = std::make_unique<Project>();
+            const int n = project_->FreeEntry();
+            project_->File(n).Name = "T";
+            project_->File(n).Kind = FileKind::Tile;
+            project_->File(n).Tile =
+                qor::test::RandomTile(c.size, static_cast<unsigned>(c.size * 1000 + c.x + c.y));
+            const Outcome o =
+                Run(Lines({
+                        "Procedure MAIN",
+                        "GrayOn",
+                        "ClearAll",
+                        "PutTile " + std::to_string(c.x) + ", " + std::to_string(c.y) + ", T",
+                        "WaitKey",
+                        "GrayOff",
+                    }),
+                    "", 3000, ti89);
+            ASSERT_EQ(o.state, RunState::WaitingForKey) << o.All();
+            const TileData& tile = project_->File(n).Tile;
+            const int height = static_cast<int>(o.picture.size()) / o.width;
+            std::map<int, int> shade;  // colour -> picture value
+            int wrong = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < o.width; ++x) {
+                    const int tx = x - c.x, ty = y - c.y;
+                    const bool on = tx >= 0 && ty >= 0 && tx < c.size && ty < c.size;
+                    const int colour = on ? int{tile.At(tx, ty)} : int{ColorWhite};
+                    const bool ink = colour >= ColorLightGrey;
+                    const int v = o.Pixel(x, y);
+                    if (ink != (v != 255)) {
+                        if (++wrong <= 5)
+                            ADD_FAILURE() << "pixel " << x << "," << y << " shows " << v
+                                          << " for colour " << colour;
+                        continue;
+                    }
+                    if (ink && !shade.emplace(colour, v).second && shade[colour] != v)
+                        ADD_FAILURE() << "colour " << colour << " shows two greys";
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// Signs after operators, procedures called with parentheses, Integer arguments of Wait, and array
+// sizes the calculator cannot hold.
+TEST_F(EndToEnd, SignsAfterOperatorsAndIntegerWait) {
+    const Outcome o = Run(Lines({
+        "Procedure MAIN",
+        "Local x as Integer",
+        "Local l as Long",
+        "Local k as Integer",
+        "x = ---1",
+        "l = 100",
+        "l = l / -5 * --2 - -3",
+        "k = 2",
+        "Wait k",
+        "x = x * -(x - 4) + 7 / +7",
+        "Locate 0, 0, \"v\" & x & \",\" & l, 1",
+    }));
+    ASSERT_EQ(o.state, RunState::Returned) << o.All();
+    EXPECT_TRUE(o.Has("DrawStr 0 0 \"v-4,-37\" 1")) << o.All();
 }
 
 }  // namespace

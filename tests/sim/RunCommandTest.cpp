@@ -52,12 +52,12 @@ protected:
         return dir_ / (name + ".qpr");
     }
 
-    CommandResult Qor(const std::string& args) {
+    CommandResult Qor(const std::string& args, const std::string& command = "run") {
         const std::string errPath = (dir_ / "stderr.txt").string();
-        const std::string command =
-            std::string(QOR_BINARY_DIR) + "/src/cli/qor run " + args + " 2>'" + errPath + "'";
+        const std::string line = std::string(QOR_BINARY_DIR) + "/src/cli/qor " + command + " " +
+                                 args + " 2>'" + errPath + "'";
         CommandResult r;
-        FILE* pipe = popen(command.c_str(), "r");
+        FILE* pipe = popen(line.c_str(), "r");
         if (pipe == nullptr) return r;
         char buffer[4096];
         size_t n;
@@ -366,6 +366,109 @@ TEST_F(RunCommand, BreakPrintAndWatchLines) {
                            "lives here"),
               std::string::npos)
         << bad.err;
+}
+
+// Timed keys: a key wait before a key's time goes on in calculator time; keys come in the order
+// of their times, untimed ones first; exit 5 only when no key is left or scheduled.
+TEST_F(RunCommand, TimedKeys) {
+    const std::string file = Write("timed.89z", ProgramFile(R"(
+again:  ROM_CALL ngetchx
+        move.w %d0,-(%sp)
+        ROM_CALL ngetchx
+        bra.s again
+)"));
+    struct Case {
+        const char* keys;
+        const char* timeout;
+        int status;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"A@2", "1.9", 3, ""},
+        {"A@2", "3", 5, "ngetchx -> 65\n"},
+        {"B@1 A", "3", 5, "ngetchx -> 65\nngetchx -> 66\n"},
+        {"A@1 B@0.5", "3", 5, "ngetchx -> 66\nngetchx -> 65\n"},
+        {"A@0.5+0.25 KEY89_SHIFT@0.6+0.1 ENTER@0.7+0", "3", 5, "ngetchx -> 65\nngetchx -> 13\n"},
+        {"1@1.5 2@1.5 3@1.5", "3", 5, "ngetchx -> 49\nngetchx -> 50\nngetchx -> 51\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const CommandResult r =
+            Qor("'" + file + "' --trace --keys '" + c.keys + "' --timeout " + c.timeout);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.trace);
+    }
+    for (const char* bad :
+         {"A@", "A@x", "A@-1", "A@1+", "A@1+-2", "KEY89_ESC", "KEY92_ESC@1", "NOKEY@1", "A@1e3"}) {
+        SCOPED_TRACE(bad);
+        const CommandResult r = Qor("'" + file + "' --keys '" + std::string(bad) + "'");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("in --keys"), std::string::npos) << r.err;
+    }
+}
+
+// A grey-mode program idling in a key wait: the 256 Hz grayscale interrupt and the 20 Hz timer
+// come again and again while the program waits in the system's key routine. This crashed after
+// five minutes ("jump outside RAM and ROM at PC $A40000"): a slice of calculator time that ended
+// inside the interrupt handler lost the block it had stopped at.
+TEST_F(RunCommand, GreyKeyWaitIdlesForMinutes) {
+    const fs::path project =
+        WriteProject("idle", {"Procedure MAIN:", "\tGrayOn", "\tClearAll",
+                              "\tLocate 1,1,\"Hello\",4", "\tWaitKey", "\tGrayOff"});
+    const CommandResult r =
+        Qor("'" + project.string() + "' --trace --keys 'ENTER@320+0.1' --timeout 330");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ngetchx -> 13\n"), std::string::npos) << r.out;
+}
+
+// The example game left on its title screen for two and a half minutes, played for twenty
+// seconds, ended with ESC and left on its last screen; this crashed there ("jump outside RAM and
+// ROM at PC $C30000").
+TEST_F(RunCommand, ExampleGameIdlesOnItsScreens) {
+    const CommandResult r =
+        Qor("'" + std::string(QOR_SOURCE_DIR) +
+            "/examples/game/game.qpr' --keys 'ENTER@150+0.1 KEY89_LEFT@151+3 KEY89_UP@152+0.3 "
+            "KEY89_UP@154+0.3 KEY89_ESC@170+0.2 ENTER@200+0.1' --timeout 210");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The name entry of the high-score module (as `qor wizard hiscore` writes it) fed keys as a fast
+// typist gives them (24 a second, each held 30 ms), with bursts of BACKSPACE: every key arrives
+// and the name is right. This crashed ("jump outside RAM and ROM at PC $E80008").
+TEST_F(RunCommand, NameEntryTakesFastKeys) {
+    const fs::path project = WriteProject(
+        "names", {"Procedure MAIN:", "\tGrayOn", "\tClearAll", "\tAddNewScore 100", "\tGrayOff"});
+    ASSERT_EQ(Qor("'" + project.string() + "'", "wizard hiscore").status, 0);
+    const std::string typed =
+        "Q W E R T Y BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE A B C "
+        "LEFT D E BACKSPACE F G H I J K L BACKSPACE BACKSPACE M N CLEAR O P 1 2 3 BACKSPACE 4 UP "
+        "5 6 7 8 9 BACKSPACE BACKSPACE BACKSPACE Z";
+    std::string keys = "ENTER@1+0.05", name;
+    double at = 1.5;
+    auto key = [&](const std::string& token, double time, const char* hold) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %s@%.3f+%s", token.c_str(), time, hold);
+        keys += text;
+    };
+    for (int round = 0; round < 4; ++round) {
+        std::istringstream tokens(typed);
+        for (std::string t; tokens >> t; at += 0.041) {
+            key(t, at, "0.03");
+            if (t == "BACKSPACE") {
+                if (!name.empty()) name.pop_back();
+            } else if (t == "CLEAR") {
+                name.clear();
+            } else if (t.size() == 1) {
+                name += t;
+            }
+        }
+    }
+    key("ENTER", at + 0.5, "0.05");
+    key("ENTER", at + 3, "0.05");
+    const CommandResult r =
+        Qor("'" + project.string() + "' --trace --keys '" + keys + "' --timeout 30");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("DrawStr 2 16 \"" + name + "\" 1\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

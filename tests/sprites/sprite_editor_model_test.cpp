@@ -1,6 +1,8 @@
 // The sprite editor's model: strip, labels, actions with their maps, animation and history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SpriteFixture.h"
 #include "core/project/ScriptedUserInterface.h"
 #include "core/sprites/MapSprites.h"
@@ -52,7 +54,7 @@ TEST_F(SpriteModelTest, DropUndoRedoKeepTheEntryCurrent) {
     SpriteEditorModel m(p, hero);
     m.Open();
     EXPECT_FALSE(m.CanUndo());
-    ASSERT_TRUE(m.DropTile(3, "C"));  // two slots after the last frame of Walk
+    ASSERT_TRUE(m.DropTile(3, "C", ui));  // two slots after the last frame of Walk
     EXPECT_EQ(FrameList(p.File(hero).Sprite), "1:A 1:B 1:??? 1:C 2:C");
     EXPECT_EQ(m.CurrentFrame(), 4);
     EXPECT_TRUE(p.File(hero).Modified);
@@ -161,6 +163,7 @@ TEST_F(SpriteModelTest, RenameActionRewritesPlacementsOfThisSpriteOnly) {
     m.Open();
     ui.inputs = {std::string("Stroll ")};
     ASSERT_TRUE(m.RenameAction(ui));
+    EXPECT_EQ(ui.inputStarts, std::vector<std::string>{"Walk"}) << "the box shows the name";
     EXPECT_EQ(p.File(map).Text, PlacementText("Stroll") + other + "Bitmaps\r\n");
     EXPECT_EQ(p.File(hero).Sprite.actionNames[0].Str(), "Stroll              ");
 }
@@ -168,9 +171,9 @@ TEST_F(SpriteModelTest, RenameActionRewritesPlacementsOfThisSpriteOnly) {
 TEST_F(SpriteModelTest, StripScrollsAndKeepsTheFrameVisible) {
     SpriteEditorModel m(p, hero);
     m.Open();
-    for (int k = 2; k < 8; ++k) ASSERT_TRUE(m.DropTile(k, "A"));  // Walk has 8 frames now
+    for (int k = 2; k < 8; ++k) ASSERT_TRUE(m.DropTile(k, "A", ui));  // Walk has 8 frames now
     m.ScrollStrip(1);
-    ASSERT_TRUE(m.DropTile(7, "B"));  // slot 7 with offset 1 is frame 9
+    ASSERT_TRUE(m.DropTile(7, "B", ui));  // slot 7 with offset 1 is frame 9
     EXPECT_EQ(sprites::LastFrameOf(p.File(hero).Sprite, 1), 9);
     EXPECT_EQ(m.Strip()[7].label, "B");
     m.Rewind();
@@ -180,6 +183,83 @@ TEST_F(SpriteModelTest, StripScrollsAndKeepsTheFrameVisible) {
     EXPECT_EQ(m.CurrentFrame(), 9);
     EXPECT_EQ(m.MarkerSlot(), 7);
     EXPECT_EQ(m.StripOffset(), 1);
+}
+
+TEST_F(SpriteModelTest, AnActionWithoutFramesTakesDropsAndInsertsAgain) {
+    const int ghost = AddSprite(p, "Ghost", {"Walk", "Jump", "Fall"}, {{1, "A"}, {3, "C"}});
+    SpriteEditorModel m(p, ghost);
+    m.Open();
+    m.SelectAction(2);
+    EXPECT_EQ(m.CurrentTile(), nullptr);  // nothing of Fall shows for Jump
+    EXPECT_EQ(m.Strip()[0].frame, 0);
+    ASSERT_TRUE(m.DropTile(1, "B", ui));
+    EXPECT_EQ(FrameList(p.File(ghost).Sprite), "1:A 2:??? 2:B 3:C");
+    EXPECT_EQ(m.CurrentTile(), &p.File(b));
+
+    // Insert Frame on an action left empty again.
+    m.SelectAction(1);
+    m.RemoveFrame();  // the one frame of Walk becomes a placeholder
+    SpriteData& s = p.File(ghost).Sprite;
+    s.frames[0].action = 0;  // as a file whose Walk lost its frames would read
+    std::rotate(s.frames.begin(), s.frames.begin() + 1, s.frames.end());
+    SpriteEditorModel again(p, ghost);
+    again.Open();
+    ASSERT_TRUE(again.InsertFrame(ui));
+    EXPECT_EQ(FrameList(p.File(ghost).Sprite), "1:??? 2:??? 2:B 3:C");
+    EXPECT_EQ(again.CurrentFrame(), 1);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SpriteModelTest, With600FramesDropAndInsertAreRefusedWithAMessage) {
+    SpriteData& s = p.File(hero).Sprite;
+    for (int i = 2; i < MaxSpriteFrames; ++i) s.frames[static_cast<std::size_t>(i)] = s.frames[2];
+    for (int i = 0; i < 2; ++i) s.frames[static_cast<std::size_t>(i)].action = 1;
+    for (int i = 2; i < MaxSpriteFrames; ++i) s.frames[static_cast<std::size_t>(i)].action = 2;
+    const SpriteData full = s;
+    SpriteEditorModel m(p, hero);
+    m.Open();
+    EXPECT_FALSE(m.DropTile(2, "C", ui));  // after Walk's last frame: Jump would lose one
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back().text, sprites::SpriteFullMessage);
+    EXPECT_FALSE(m.InsertFrame(ui));
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(sprites::UsedFrames(p.File(hero).Sprite), MaxSpriteFrames);
+    EXPECT_EQ(sprites::LastFrameOf(p.File(hero).Sprite, 2), MaxSpriteFrames);
+    EXPECT_TRUE(p.File(hero).Sprite.frames == full.frames);
+    EXPECT_FALSE(m.CanUndo());
+    EXPECT_TRUE(m.DropTile(1, "C", ui));  // on a frame of Walk: nothing moves
+}
+
+TEST_F(SpriteModelTest, UndoAndRedoOfARenameOrDeleteKeepTheMapsInStep) {
+    const std::string walk = sprites::MapInfoText({}) + PlacementText("Walk") + "Bitmaps\r\n";
+    const int map = AddMap(p, "World", walk);
+    SpriteEditorModel m(p, hero);
+    m.Open();
+    ui.inputs = {std::string("Stroll")};
+    ASSERT_TRUE(m.RenameAction(ui));
+    const std::string stroll = sprites::MapInfoText({}) + PlacementText("Stroll") + "Bitmaps\r\n";
+    EXPECT_EQ(p.File(map).Text, stroll);
+    ASSERT_TRUE(m.Undo());
+    EXPECT_EQ(p.File(map).Text, walk);
+    EXPECT_EQ(m.ChangedMaps(), std::vector<int>{map});
+    ASSERT_TRUE(m.Redo());
+    EXPECT_EQ(p.File(map).Text, stroll);
+    ASSERT_TRUE(m.Undo());
+
+    // Delete: the placement shows Jump; undone, it shows Walk again.
+    ui.answers = {Answer::Yes};
+    ASSERT_TRUE(m.DeleteAction(ui));
+    EXPECT_NE(p.File(map).Text.find("\r\nJump                \r\n"), std::string::npos);
+    ASSERT_TRUE(m.Undo());
+    EXPECT_EQ(p.File(map).Text, walk);
+    EXPECT_EQ(m.ActionNames(), (std::vector<std::string>{"Walk", "Jump"}));
+
+    // A placement changed since (the user chose another action on the map) is left alone.
+    ASSERT_TRUE(m.Redo());
+    const std::string run = sprites::MapInfoText({}) + PlacementText("Run") + "Bitmaps\r\n";
+    p.File(map).Text = run;
+    ASSERT_TRUE(m.Undo());
+    EXPECT_EQ(p.File(map).Text, run);
 }
 
 }  // namespace

@@ -43,7 +43,12 @@ TEST(SpriteFrames, DropTile) {
          "1:A 1:B 1:??? 1:X 2:C"},                     // two after: a placeholder and the tile
         {"1:A 2:C", 2, 4, true, "1:A 2:C 2:??? 2:X"},  // the last action grows at the end
         {"1:A 2:C", 2, 1, false, "1:A 2:C"},           // before the action's first frame
-        {"1:A 3:C", 2, 2, false, "1:A 3:C"},           // an action without frames
+        // An action whose frames were all removed gets frames again where they belong.
+        {"1:A 3:C", 2, 2, true, "1:A 2:X 3:C"},
+        {"1:A 3:C", 2, 3, true, "1:A 2:??? 2:X 3:C"},
+        {"1:A 3:C", 2, 1, false, "1:A 3:C"},  // before where its frames start
+        {"2:B", 1, 1, true, "1:X 2:B"},       // action 1 without frames starts the list
+        {"1:A", 2, 2, true, "1:A 2:X"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.frames) + " drop at " + std::to_string(c.n));
@@ -53,16 +58,31 @@ TEST(SpriteFrames, DropTile) {
     }
 }
 
-TEST(SpriteFrames, DropMovesLaterActionsAndLosesFramesPast600) {
+TEST(SpriteFrames, DropOrInsertThatNeedsMoreThan600FramesIsRefused) {
+    // 599 frames of action 1 and the one frame of action 2: the list is full.
     SpriteData s = Frames("1:A");
     for (int p = 2; p <= 599; ++p) FrameAt(s, p) = FrameAt(s, 1);
     FrameAt(s, 600).action = 2;
     FrameAt(s, 600).tileName.Set("Z");
     s.actionCount = 2;
-    ASSERT_TRUE(sprites::DropTile(s, 1, 600, "X"));
-    EXPECT_EQ(sprites::FirstFrameOf(s, 2), 0);
-    EXPECT_EQ(FrameAt(s, 600).tileName.Trimmed(), "X");
+    const SpriteData full = s;
+    EXPECT_EQ(sprites::FramesAddedByDrop(s, 1, 600), 1);
+    EXPECT_FALSE(sprites::DropTile(s, 1, 600, "X"));  // it would push action 2's frame out
+    EXPECT_EQ(sprites::InsertFrame(s, 1, 5), 0);
+    EXPECT_EQ(sprites::InsertFrame(s, 2, 600), 0);
+    EXPECT_TRUE(s == full);
+    // A drop on a frame of the action replaces it: nothing moves, so it is allowed.
+    EXPECT_TRUE(sprites::DropTile(s, 1, 599, "X"));
+    EXPECT_EQ(FrameAt(s, 600).tileName.Trimmed(), "Z");
+    // With one frame free the last action still grows at the end.
+    SpriteData t = full;
+    sprites::RemoveFrame(t, 1, 1);
+    EXPECT_TRUE(sprites::DropTile(t, 2, 600, "Y"));
+    EXPECT_EQ(FrameAt(t, 599).tileName.Trimmed(), "Z");
+    EXPECT_EQ(FrameAt(t, 600).tileName.Trimmed(), "Y");
+}
 
+TEST(SpriteFrames, DropPlaceholdersLastOneTick) {
     // Placeholders made by a drop are shown for one tick, not for the moved frame's duration.
     SpriteData t = Frames("1:A 2:B");
     FrameAt(t, 2).duration = 7;
@@ -85,6 +105,9 @@ TEST(SpriteFrames, InsertAndRemove) {
         {"1:A 1:B 2:C", false, 1, 2, "1:A 2:C", 1},  // the last frame: the one before is shown
         {"1:A 1:B 2:C", false, 1, 1, "1:B 2:C", 1},
         {"1:A 2:B 2:C", false, 2, 3, "1:A 2:B", 2},  // the last frame of the list
+        // Insert on an action without frames: its first placeholder where its frames belong.
+        {"1:A 3:C", true, 2, 1, "1:A 2:??? 3:C", 2},
+        {"1:A 3:C", true, 3, 1, "1:A 3:C", 0},  // current is no frame of action 3: refused
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.frames) + (c.insert ? " insert at " : " remove ") +
@@ -92,7 +115,7 @@ TEST(SpriteFrames, InsertAndRemove) {
         SpriteData s = Frames(c.frames);
         int shown = c.current;
         if (c.insert)
-            sprites::InsertFrame(s, c.current);
+            shown = sprites::InsertFrame(s, c.action, c.current);
         else
             shown = sprites::RemoveFrame(s, c.action, c.current);
         EXPECT_EQ(FrameList(s), c.expected);

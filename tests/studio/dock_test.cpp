@@ -3,7 +3,9 @@
 // and the placement kept in the settings store.
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QDockWidget>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 
 #include "StudioFixture.h"
@@ -32,6 +34,11 @@ TEST_F(StudioFixture, ExplorerAndOutputAreDockPanesBesideTheEditors) {
     EXPECT_FALSE(output->isVisible()) << "the output shows with the first build";
     EXPECT_TRUE(explorer->features().testFlag(QDockWidget::DockWidgetMovable));
     EXPECT_EQ(main->explorer()->frame(), nullptr) << "not an MDI child";
+    // Wide enough for its title, even squeezed by a stored layout or a small window.
+    main->resizeDocks({explorer}, {20}, Qt::Horizontal);
+    QApplication::processEvents();
+    EXPECT_GE(main->explorer()->width(),
+              main->explorer()->fontMetrics().horizontalAdvance("Project Explorer"));
 
     main->newModule();
     const QList<ChildWindow*> children = main->childWindows();
@@ -116,6 +123,26 @@ TEST(StudioPanes, PlacementIsStoredOnExitAndRestoredAtStart) {
     MainWindow third(&store);
     EXPECT_EQ(third.dockWidgetArea(third.explorerDock()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(third.dockWidgetArea(third.outputDock()), Qt::BottomDockWidgetArea);
+}
+
+// A window of fixed size (the sprite editor) opened over a maximised editor shows whole, as a
+// normal window inside the area, instead of in the maximised frame's corner.
+TEST_F(StudioFixture, AFixedSizeEditorOverAMaximisedOneShowsNormally) {
+    main->newModule();
+    QMdiSubWindow* module = main->childWindows().front()->frame();
+    module->showMaximized();
+    ASSERT_TRUE(module->isMaximized());
+    main->action("mnuNewSprite")->trigger();
+    ChildWindow* sprite = main->activeChild();
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->frame(), module);
+    EXPECT_FALSE(sprite->frame()->isMaximized());
+    EXPECT_FALSE(module->isMaximized());
+    EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(sprite->frame()->geometry()));
+    // Resizable windows still open maximised over a maximised one, as Qt does.
+    module->showMaximized();
+    main->newModule();
+    EXPECT_TRUE(main->activeChild()->frame()->isMaximized());
 }
 
 }  // namespace

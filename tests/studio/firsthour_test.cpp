@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -163,6 +164,57 @@ TEST_F(StudioFixture, NewProjectDialogSavesTheProjectAtOnce) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("There is a project"), std::string::npos);
     EXPECT_NE(main->moduleEditorFor(project().FindByName("Main")), nullptr);
+}
+
+// A full path typed as the folder places the project there.
+TEST_F(StudioFixture, NewProjectTakesAFullFolderPath) {
+    StudioOptions o = main->options();
+    o.ProjectsFolder = dir.filePath("projects").toStdString();
+    main->setOptions(o);
+    const QString elsewhere = dir.filePath("elsewhere/Games/Race");
+    main->setNewProjectAsker([&] {
+        NewProjectDialog dlg(QStringLiteral("/projects"));
+        dlg.nameEdit()->setText(QStringLiteral("Race"));
+        dlg.folderEdit()->setText(elsewhere);
+        return std::optional<NewProjectRequest>(dlg.request());
+    });
+    main->action("mnuNewProject")->trigger();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/Race.qpr"));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/Main.qor"));
+    EXPECT_EQ(ToQ(project().Settings.ProjectPath), elsewhere + "/Race.qpr");
+}
+
+// A refused request says why and opens the dialog again with what was typed, until cancelled.
+TEST_F(StudioFixture, ARefusedNewProjectOpensTheDialogAgainWithWhatWasTyped) {
+    StudioOptions o = main->options();
+    o.ProjectsFolder = dir.path().toStdString();
+    main->setOptions(o);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Taken")));
+    writeFile(QStringLiteral("Taken/Taken.qpr"), "QOR project file\r\n");
+    int shown = 0;
+    QString shownAgain;
+    std::function<void()> answer = [&] {
+        auto* dlg = qobject_cast<NewProjectDialog*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        if (++shown == 1) {
+            dlg->nameEdit()->setText(QStringLiteral("Taken"));
+            dlg->accept();
+            QTimer::singleShot(20, answer);
+        } else {
+            shownAgain = dlg->nameEdit()->text();
+            dlg->reject();
+        }
+    };
+    QTimer::singleShot(0, answer);
+    main->action("mnuNewProject")->trigger();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shownAgain, QStringLiteral("Taken"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("There is a project"), std::string::npos);
 }
 
 TEST_F(StudioFixture, MenusAndToolBarComeFromTheTableAndEditorsAddTheirOwn) {

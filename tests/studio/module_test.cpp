@@ -1,5 +1,8 @@
 // The module editor: the tip line, the caret operations and the keyword colouring.
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
+
+#include <QAction>
 
 #include <QLineEdit>
 
@@ -120,6 +123,37 @@ TEST_F(ModuleTest, FindAndReplaceWorkOnTheEditorAndUndoAsOneStep) {
     EXPECT_EQ(editor->text(), "DrawText 1,1,\"a\",1\r\nDrawText 2,2,\"b\",1\r\nReDrawText\r\n");
     editor->Undo();
     EXPECT_EQ(editor->text(), "Locate 1,1,\"a\",1\r\nlocate 2,2,\"b\",1\r\nRelocate\r\n");
+}
+
+// A key the menus show runs the menu's command, never one of the editor component's own.
+TEST_F(ModuleTest, NoMenuShortcutIsAlsoAnEditorKey) {
+    int checked = 0;
+    for (const QAction* a : main->findChildren<QAction*>())
+        for (const QKeySequence& keys : a->shortcuts()) {
+            SCOPED_TRACE(a->objectName().toStdString() + " " + keys.toString().toStdString());
+            EXPECT_EQ(editor->rtb()->standardCommands()->boundTo(keys[0].toCombined()), nullptr);
+            ++checked;
+        }
+    EXPECT_GT(checked, 20) << "the menus' shortcuts were not found";
+}
+
+TEST_F(ModuleTest, NewTileAndNewSpriteKeysLeaveTheTextAlone) {
+    struct Case {
+        Qt::Key key;
+        FileKind made;
+    };
+    for (const Case& c : {Case{Qt::Key_T, FileKind::Tile}, Case{Qt::Key_L, FileKind::Sprite}}) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        main->activateChild(editor);
+        editor->Yukle("first\r\nsecond\r\nthird\r\n");
+        editor->rtb()->setCursorPosition(1, 2);
+        editor->rtb()->setFocus();
+        QTest::keyClick(editor->rtb(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(editor->text(), "first\r\nsecond\r\nthird\r\n");
+        ChildWindow* active = main->activeChild();
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(project().File(active->fileNumber()).Kind, c.made);
+    }
 }
 
 TEST(QorLexer, KeywordGroupsIgnoreCase) {

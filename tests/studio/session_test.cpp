@@ -260,6 +260,11 @@ TEST(StudioSession, NewProjectTypeSaveCloseReopenBuildAndRun) {
     ASSERT_TRUE(s.type(QStringLiteral("Locate 10,10,\"Hi there\",1")));
     ASSERT_TRUE(s.key(QStringLiteral("Return")));  // typing "\n" gives Linefeed, not Return
     ASSERT_TRUE(s.type(QStringLiteral("WaitKey")));
+    // Ctrl+T is File > New > Tile even with the caret in the module: a tile editor opens and the
+    // module's lines keep their order (the editor component's own Ctrl+T swaps two lines).
+    ASSERT_TRUE(s.key(QStringLiteral("ctrl+t")));
+    ASSERT_TRUE(s.printed(QStringLiteral("Status: Editing Tile1"), 20000))
+        << s.output().toStdString();
     ASSERT_TRUE(s.key(QStringLiteral("ctrl+s")));
     const QString module = folder + QStringLiteral("/Main.qor");
     ASSERT_TRUE(
@@ -269,6 +274,9 @@ TEST(StudioSession, NewProjectTypeSaveCloseReopenBuildAndRun) {
         QStringLiteral("Procedure MAIN:\r\n\t'The startpoint of your program\r\n"
                        "\tLocate 10,10,\"Hi there\",1\r\n\tWaitKey\r\n")))
         << ReadText(module).toStdString();
+    // The new tile was saved under its own name, without a question.
+    EXPECT_TRUE(
+        Eventually([&] { return QFile::exists(folder + QStringLiteral("/Tile1.til")); }, 10000));
 
     // File > Close Project: an empty project remains.
     const int windows = s.windowCount();

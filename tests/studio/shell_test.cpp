@@ -1,6 +1,7 @@
 // Main window commands, dialogs and settings, driven through the real widgets.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -120,6 +121,21 @@ TEST_F(StudioFixture, OpeningAProjectReplacesTheModelAndTheWindows) {
     EXPECT_EQ(main->windowTitle(), "Demo - QOR Studio");
     EXPECT_NE(main->explorer()->findNode("Game"), nullptr);
     EXPECT_EQ(main->explorer()->findNode("Module1"), nullptr);
+}
+
+// The example game opens with the module holding Procedure MAIN in front, not the last one
+// loaded, and the status bar says how to play it.
+TEST_F(StudioFixture, AnOpenedProjectShowsItsStartModuleAndHowToRunIt) {
+    const QString example = QStringLiteral(QOR_SOURCE_DIR "/examples/game");
+    for (const QString& name : QDir(example).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(example + '/' + name, dir.filePath(name)));
+    main->openPath(dir.filePath("game.qpr"));
+    ASSERT_NE(project().FindByName("HIScore"), 0);
+    ModuleEditor* start = main->moduleEditorFor(project().FindByName("Main"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(main->activeChild(), start);
+    EXPECT_TRUE(main->statusText(2).contains(QStringLiteral("F9")))
+        << main->statusText(2).toStdString();
 }
 
 TEST_F(StudioFixture, ProjectPropertiesRefuseNineCharacters) {

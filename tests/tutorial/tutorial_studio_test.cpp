@@ -538,7 +538,12 @@ TEST_F(Tutorial, TheStepsInTheStudioGiveAGameThatBuildsAndPlays) {
     QTest::keyPress(sim, Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return traced("DrawStr 1 1 \"30\" 4"); }, 20000)) << tail();
     QTest::keyRelease(sim, Qt::Key_Right);
-    // The game is over: the high-score table asks a name.
+    // The game is over. The message stays until ENTER, however many arrow presses the held key
+    // left in the key buffer; then the high-score table asks a name.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return traced("Congratulations"); }, 10000)) << tail();
+    QTest::qWait(500);
+    EXPECT_FALSE(traced("Please enter your name")) << "keys left from the game skipped it";
+    QTest::keyClick(sim, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return traced("Please enter your name"); }, 10000)) << tail();
     QTest::keyClicks(sim, QStringLiteral("Bo"));
     QTest::keyClick(sim, Qt::Key_Return);

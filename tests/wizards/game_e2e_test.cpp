@@ -42,6 +42,13 @@ struct Shot {
         return n;
     }
     bool Has(const std::string& line) const { return trace.find(line + "\n") != std::string::npos; }
+    static int Count(const std::string& text, const std::string& line) {
+        int n = 0;
+        for (size_t at = text.find(line + "\n"); at != std::string::npos;
+             at = text.find(line + "\n", at + 1))
+            ++n;
+        return n;
+    }
 };
 
 struct Model {
@@ -117,6 +124,23 @@ TEST_P(GameRun, TheGameEndsAndTheNameGoesIntoTheTable) {
     EXPECT_TRUE(s.Has("DrawStr 100 16 \"" + score + "\" 1")) << score;
     EXPECT_TRUE(s.Has("DrawStr 35 2 \"BEST COIN RUNNERS\" 4"));
     EXPECT_GT(s.Ink(0, 0, 100, 30), 50) << "the table is on the screen";
+}
+
+// Keys typed during the game wait in the key buffer; an ENTER pressed on the name prompt before
+// any letter must not enter an empty name. Neither may skip the end screens.
+TEST_P(GameRun, LeftoverKeysAndAnEarlyEnterCannotSkipTheEndScreensOrGiveAnEmptyName) {
+    const std::string presses = Press(GetParam().right, 0.3, 9) + Press(GetParam().up, 0.3, 9);
+    for (const char* keys :
+         {"ENTER RIGHT UP RIGHT ENTER A N N ENTER", "ENTER ENTER ENTER ESC A N N ENTER"}) {
+        SCOPED_TRACE(keys);
+        const Shot s = Play(keys, presses, 20);
+        ASSERT_EQ(s.status, 5) << "the table waits for a key: "
+                               << s.trace.substr(s.trace.size() > 3000 ? s.trace.size() - 3000 : 0);
+        EXPECT_TRUE(s.Has("DrawStr 2 16 \"ANN\" 1"));
+        EXPECT_FALSE(s.Has("DrawStr 2 16 \"\" 1")) << "an empty name went into the table";
+        // The message is black: written in both planes after both were cleared.
+        EXPECT_GE(Shot::Count(s.trace, "DrawStr 1 1 \"New record! Well done!\" 4"), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, GameRun, ::testing::ValuesIn(kModels), [](const auto& model) {

@@ -13,18 +13,27 @@ std::string Crlf(std::initializer_list<const char*> lines) {
     return s;
 }
 
+// The end screens clear both planes and write in both, so the text shows black; only ENTER goes
+// on, so keys left in the buffer from the game cannot skip them.
 const std::string kAddNewScore =
     Crlf({"Procedure AddNewScore(Score as Long)",
-          "\tClear",
+          "\tClearAll",
+          "\tFont 0",
           "\tIf Score =< HIScoreVal[4] Then",
-          "\t\tFont 0",
+          "\t\tDarkPlane",
           "\t\tLocate 1, 1, \"You didn't entered in the high-score table\", 4",
-          "\t\tWaitKey",
+          "\t\tLightPlane",
+          "\t\tLocate 1, 1, \"You didn't entered in the high-score table\", 4",
+          "\t\tDo",
+          "\t\tLoop While GetKey() <> 13",
           "\t\tReturn",
           "\tElse",
-          "\t\tFont 0",
+          "\t\tDarkPlane",
           "\t\tLocate 1, 1, \"Congratulations!!\", 4",
-          "\t\tWaitKey",
+          "\t\tLightPlane",
+          "\t\tLocate 1, 1, \"Congratulations!!\", 4",
+          "\t\tDo",
+          "\t\tLoop While GetKey() <> 13",
           "\tEndIf",
           "",
           "\tLocal Name as String",
@@ -46,6 +55,15 @@ const std::string kAddNewScore =
           "\tReturn",
           "",
           ""});
+
+const std::string kAddNewScoreWithoutGrey =
+    Crlf({"Procedure AddNewScore(Score as Integer)", "\tClear", "\tFont 0",
+          "\tIf Score =< HIScoreVal[4] Then",
+          "\t\tLocate 1, 1, \"You didn't entered in the high-score table\", 4", "\t\tDo",
+          "\t\tLoop While GetKey() <> 13", "\t\tReturn", "\tElse",
+          "\t\tLocate 1, 1, \"Congratulations!!\", 4", "\t\tDo", "\t\tLoop While GetKey() <> 13",
+          "\tEndIf", ""}) +
+    kAddNewScore.substr(kAddNewScore.find("\r\n\tLocal Name") + 2);
 
 TEST(HiScoreWizardText, StartValuesWithGrey) {
     const HiScoreSettings s;
@@ -118,7 +136,7 @@ TEST(HiScoreWizardText, StartValuesWithGrey) {
               "\t\tElseIf Key = 263 Then",
               "\t\tretstr = \" \"",
               "\t\tEndIf",
-              "\tLoop While Key <> 264 And Key <> 13",
+              "\tLoop While Len(retstr) < 2 Or (Key <> 264 And Key <> 13)",
               "\tReturn Right(retStr,Len(retstr)-1)"});
     EXPECT_EQ(HiScoreModuleText(s, 5), expected);
 }
@@ -127,8 +145,7 @@ TEST(HiScoreWizardText, WithoutGreyAndInteger) {
     HiScoreSettings s;
     s.gray = false;
     s.type = ScoreType::Integer;
-    std::string addNewScore = kAddNewScore;
-    addNewScore.replace(0, 36, "Procedure AddNewScore(Score as Integer)");
+    const std::string& addNewScore = kAddNewScoreWithoutGrey;
     const std::string expected =
         Crlf({"", "", "Public HIScoreName[5] as String", "Public HIScoreVal[5] as Integer", ""}) +
         addNewScore +
@@ -169,7 +186,7 @@ TEST(HiScoreWizardText, WithoutGreyAndInteger) {
               "\t\tElseIf Key = 263 Then",
               "\t\tretstr = \" \"",
               "\t\tEndIf",
-              "\tLoop While Key <> 264 And Key <> 13",
+              "\tLoop While Len(retstr) < 2 Or (Key <> 264 And Key <> 13)",
               "\tReturn Right(retStr,Len(retstr)-1)"});
     EXPECT_EQ(HiScoreModuleText(s, 5), expected);
 }

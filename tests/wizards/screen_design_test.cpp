@@ -31,8 +31,8 @@ TEST(ScreenDesign, ConstantInExpression) {
 
 TEST(ScreenDesign, StringInExpression) {
     const std::pair<const char*, std::string> cases[] = {
-        {"\"A\" & v", "A\xA0"},      {"\"Hello\"", "Hello"},    {"\" two words \"", " two words "},
-        {"Str(x) & \"!\"", "\xA0!"}, {"\"a&b\"&\"c\"", "a&bc"}, {"name", "\xA0"},
+        {"\"A\" & v", "A\x1B"},      {"\"Hello\"", "Hello"},    {"\" two words \"", " two words "},
+        {"Str(x) & \"!\"", "\x1B!"}, {"\"a&b\"&\"c\"", "a&bc"}, {"name", "\x1B"},
     };
     for (const auto& [argument, result] : cases)
         EXPECT_EQ(DonneStringInExpr(argument), result) << argument;
@@ -77,21 +77,22 @@ TEST(ScreenDesign, ItemsDrawWhatTheirArgumentsSay) {
     EXPECT_EQ(locate.x, 10);
     EXPECT_EQ(locate.y, 20);
     EXPECT_EQ(locate.text, "Hello");
-    EXPECT_EQ(locate.font, 1);
+    EXPECT_EQ(locate.attribute, 1);
     ASSERT_EQ(locate.labels.size(), 4u);
     EXPECT_EQ(locate.labels[2].name + locate.labels[2].value, "Str:Hello");
 
     const DesignItem guessed = PlanDesignItem(project, "Locate x, y+3, \"A\" & v, 4", true);
     EXPECT_EQ(guessed.x, 1);
     EXPECT_EQ(guessed.y, 3);
-    EXPECT_EQ(guessed.text, "A\xA0");
+    EXPECT_EQ(guessed.text, "A\x1B");
+    EXPECT_EQ(guessed.attribute, 4);
     EXPECT_TRUE(guessed.labels[0].warning);
     EXPECT_EQ(guessed.labels[0].value, " Unable to find constant in expression");
     EXPECT_FALSE(guessed.labels[1].warning);
 
-    EXPECT_EQ(PlanDesignItem(project, "Message \"Hi\"", true).y, 95);
+    EXPECT_EQ(PlanDesignItem(project, "Message \"Hi\"", true).y, 94);
     const DesignItem message92 = PlanDesignItem(project, "Message \"Hi\"", false);
-    EXPECT_EQ(message92.y, 124);
+    EXPECT_EQ(message92.y, 122);
     EXPECT_EQ(message92.font, 0);
 
     const DesignItem line = PlanDesignItem(project, "Line 0, 3+4, 159, 99, 1", true);

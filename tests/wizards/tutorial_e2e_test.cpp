@@ -1,6 +1,7 @@
 // The tutorial "Your first game", followed from a terminal: its QOR-Basic is taken from the page
 // itself, put where the page says into the Loop Wizard's module, built and played.
 #include <regex>
+#include <sstream>
 
 #include "RunSupport.h"
 #include "core/project/ProjectIO.h"
@@ -10,14 +11,16 @@ namespace {
 
 using namespace qor::testing;
 
-// The code blocks of the page, in order, with CR LF line ends.
+// The code blocks of the page, in order, with CR LF line ends (a fence may name the block's
+// language after its three backquotes).
 std::vector<std::string> CodeBlocks(const std::string& page) {
     std::vector<std::string> blocks;
-    for (size_t at = page.find("```\n"); at != std::string::npos; at = page.find("```\n", at)) {
-        const size_t end = page.find("```", at + 4);
-        std::string block = page.substr(at + 4, end - at - 4);
+    for (size_t at = page.find("```"); at != std::string::npos; at = page.find("```", at)) {
+        const size_t start = page.find('\n', at) + 1;
+        const size_t end = page.find("```", start);
+        std::string block = page.substr(start, end - start);
         blocks.push_back(std::regex_replace(block, std::regex("\n"), "\r\n"));
-        at = end + 4;
+        at = end + 3;
     }
     return blocks;
 }
@@ -92,6 +95,37 @@ TEST_F(TutorialRun, ThePagesCodeBuildsAndPlays) {
     EXPECT_NE(r.out.find("DrawStr 2 16 \"BO\" 1\nsprintf"), std::string::npos)
         << r.out.substr(r.out.size() - 500);
     EXPECT_NE(r.out.find("DrawStr 100 16 \"30\" 1\n"), std::string::npos);
+}
+
+// "From a terminal": the page's own commands, run one by one in the project's folder, give a
+// game whose screen shows the meadow (the main procedure calls the wizard's loop).
+TEST_F(TutorialRun, TheTerminalCommandsOfThePageBuildAPlayingGame) {
+    const auto blocks = CodeBlocks(ReadBytes(std::string(QOR_SOURCE_DIR) + "/docs/first-game.md"));
+    ASSERT_EQ(blocks.size(), 6u);
+    std::istringstream commands(blocks[5]);
+    int run = 0;
+    for (std::string line; std::getline(commands, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        SCOPED_TRACE(line);
+        line = std::regex_replace(line, std::regex("^qor "),
+                                  std::string(QOR_BINARY_DIR) + "/src/cli/qor ");
+        line = std::regex_replace(line, std::regex("coins\\.qpr"), "game.qpr");
+        const std::string script = dir_ / "step.sh";
+        WriteBytes(script, "cd '" + dir_.Path().string() + "' && " + line + "\n");
+        const int raw = std::system(("bash '" + script + "' >/dev/null 2>&1").c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        // The run ends at its time limit (3): the game loop waits for ESC.
+        EXPECT_EQ(status, line.find(" run ") != std::string::npos ? 3 : 0);
+        ++run;
+    }
+    EXPECT_EQ(run, 4);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> shot = ReadGreyPng(ReadBytes(dir_ / "play.png"), width, height);
+    ASSERT_EQ(shot.size(), static_cast<size_t>(width * height));
+    int ink = 0;
+    for (uint8_t p : shot) ink += p != 255;
+    EXPECT_GT(ink, width * height / 10) << "the meadow and the runner, not a blank screen";
 }
 
 }  // namespace

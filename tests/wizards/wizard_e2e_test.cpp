@@ -46,8 +46,9 @@ TEST_F(WizardRun, HiScoreModuleKeepsTheBestScoresWithTheirNames) {
     const auto has = [&](const std::string& line) {
         return std::count(drawn.begin(), drawn.end(), line);
     };
-    EXPECT_EQ(has("DrawStr 1 1 \"Well done\" 4"), 3);
-    EXPECT_EQ(has("DrawStr 1 1 \"You didn't entered in the high-score table\" 4"), 1);
+    // Each end message is written in both grey planes, so that it shows black.
+    EXPECT_EQ(has("DrawStr 1 1 \"Well done\" 4"), 2 * 3);
+    EXPECT_EQ(has("DrawStr 1 1 \"You didn't entered in the high-score table\" 4"), 2 * 1);
     EXPECT_EQ(has("DrawStr 2 24 \"AL\" 1"), 1) << "AL is shown once, then pushed out by CY";
     EXPECT_EQ(has("DrawStr 30 50 \" CY\" 4"), 2) << "the arrow key added nothing";
 }

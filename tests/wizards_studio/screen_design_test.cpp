@@ -9,6 +9,9 @@
 #include <QRadioButton>
 
 #include "StudioFixture.h"
+#include "core/build/BuildProject.h"
+#include "core/graphics/TileImage.h"
+#include "sim/Calculator.h"
 #include "studio/preview/Screen.h"
 #include "studio/preview/ScreenDesignWindow.h"
 #include "studio/preview/TiBitmapEditor.h"
@@ -94,7 +97,7 @@ TEST_F(ScreenDesignTest, F3ListsTheRoutineAroundTheCaretAndDrawsIt) {
     EXPECT_TRUE(d->valueLabel(0)->styleSheet().contains("red"));
     EXPECT_EQ(d->valueLabel(1)->text(), "5");
     EXPECT_FALSE(d->valueLabel(1)->styleSheet().contains("red"));
-    EXPECT_EQ(d->valueLabel(2)->text(), QString::fromLatin1("A\xA0"));
+    EXPECT_EQ(d->valueLabel(2)->text(), QStringLiteral("A\u25A0"));
     EXPECT_TRUE(d->nameLabel(3)->isVisibleTo(d));
     EXPECT_FALSE(d->nameLabel(4)->isVisibleTo(d));
 
@@ -136,6 +139,73 @@ TEST_F(ScreenDesignTest, ChangingTheModelRedrawsTheStatements) {
     d->preview()->option92()->click();
     EXPECT_EQ(previewInk(d, 1, 95, 20, 100), 0);
     EXPECT_GT(previewInk(d, 1, 124, 20, 128), 0);
+}
+
+// The preview shows what the calculator shows: the same program is built and run in the
+// simulator, and the two screens are compared pixel by pixel, edges, fonts and attributes included.
+TEST_F(ScreenDesignTest, ThePreviewMatchesTheSimulatorPixelForPixel) {
+    const int box = addEntry("Box", FileKind::Tile);
+    TileData& tile = project().File(box).Tile;
+    tile.size = 8;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            tile.At(x, y) = x == 0 || y == 0 || x == 7 || y == 7 ? ColorBlack
+                            : (x + y) % 3 == 0                   ? ColorWhite
+                                                                 : ColorEmpty;
+    struct Case {
+        const char* what;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"row and column 0, the last row and column",
+         "\tLocate 0, 0, \"Top\", 1\r\n\tLine 0, 99, 159, 99, 1\r\n\tLine 159, 0, 159, 99, 1\r\n"},
+        {"a slope, a thick line and an XOR line over it",
+         "\tLine 3, 90, 150, 20, 1\r\n\tLine 10, 10, 60, 30, 7\r\n"
+         "\tLine 0, 50, 159, 60, 2\r\n"},
+        {"fonts, reverse and replace text",
+         "\tFont 2\r\n\tLocate 20, 30, \"Big\", 1\r\n\tFont 0\r\n"
+         "\tLocate 100, 10, \"small\", 0\r\n\tFont 1\r\n\tLocate 130, 80, \"cut here\", 4\r\n"},
+        {"a tile over a line keeps the line under its transparent pixels",
+         "\tLine 0, 64, 159, 64, 1\r\n\tPutTile 60, 60, Box\r\n\tPutTile 0, 0, Box\r\n"},
+        {"the status line", "\tLocate 2, 90, \"under\", 1\r\n\tMessage \"Status\"\r\n"},
+    };
+    project().Settings.CompFor92 = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text =
+            std::string("Procedure MAIN:\r\n\tClear\r\n") + c.body + "\tWaitKey\r\n";
+        editor->Yukle(text);
+        project().File(module).Text = text;
+        project().File(module).Name = "Main";
+        RecordingOutput out;
+        const BuildArtefacts built = BuildProject(project(), out);
+        ASSERT_TRUE(built.Ok()) << out.All();
+        const OutputFile* program = built.ProgramFile(CalcModel::Ti89);
+        ASSERT_NE(program, nullptr);
+        sim::Calculator calc(sim::Model::Ti89);
+        ASSERT_TRUE(calc.LoadProgram({program->bytes.begin(), program->bytes.end()}).Ok());
+        ASSERT_EQ(calc.Run(5000), sim::RunState::WaitingForKey);
+        calc.Settle();
+        const std::vector<uint8_t> seen = calc.Picture();
+
+        pressF3AtLine(2);
+        ScreenDesignWindow* d = designWindow();
+        ASSERT_NE(d, nullptr);
+        const graphics::ScreenPicture& picture = d->preview()->screen()->picture();
+        int wrong = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x) {
+                int16_t code = picture.PreviewAt(x + 1, y + 1);
+                if (code == graphics::ScreenPicture::kNoPreview) code = picture.At(x + 1, y + 1);
+                const int shown =
+                    graphics::ScreenGrey(code == ColorEmpty ? int16_t{ColorWhite} : code);
+                const int calculator = seen[static_cast<size_t>(y * 160 + x)];
+                if (shown != calculator && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": preview " << shown
+                                  << ", calculator " << calculator;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 }  // namespace

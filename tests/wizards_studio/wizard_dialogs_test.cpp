@@ -110,6 +110,8 @@ TEST_F(WizardDialogs, LoopWizardRefusesATakenNameThenOpensTheModuleAtTheGameplay
     ModuleEditor* editor = main->moduleEditorFor(module);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->caption(), "Game");
+    EXPECT_EQ(main->activeChild(), editor);
+    EXPECT_EQ(main->statusText(1), "Editing Game") << "the status bar follows the new name";
     EXPECT_EQ(editor->text(), project().File(module).Text);
     EXPECT_EQ(editor->caretLine(), 24) << "row 25, the gameplay comment";
     EXPECT_EQ(project().File(project().FindByName("ScreenInit")).Kind, FileKind::AutomationInit);

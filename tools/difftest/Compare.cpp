@@ -1,6 +1,7 @@
 // One program both ways: the reference interpreter, and compile + assemble + simulate.
 #include "core/build/BuildProject.h"
 #include "core/compiler/Compiler.h"
+#include "core/compiler/Labels.h"
 #include "core/interp/Interpreter.h"
 #include "core/project/Project.h"
 #include "sim/Calculator.h"
@@ -52,6 +53,10 @@ bool Simulate(const std::string& source, const RunSettings& settings,
     }
     if (compiled.Failed) {
         why = "the compiler refused the program:\n" + out.log;
+        return false;
+    }
+    if (const auto twice = compiler::DuplicateLabels(compiled.Text); !twice.empty()) {
+        why = "the compiled program defines the label " + twice.front() + " twice";
         return false;
     }
     std::string text = compiled.Text;

@@ -4,6 +4,8 @@
 // every public and every variable of its own.
 #include "tools/difftest/Generator.h"
 
+#include <cctype>
+
 #include <functional>
 #include <vector>
 
@@ -11,13 +13,8 @@
 
 namespace qor::difftest {
 
-// Every construct but one: a function's record result assigned to a record parameter is still
-// copied over the parameter's slots (the compiler's fault list has it).
-Features CurrentFeatures() {
-    Features f;
-    f.recordResultsIntoParameters = false;
-    return f;
-}
+// Every construct.
+Features CurrentFeatures() { return Features{}; }
 
 namespace {
 
@@ -35,7 +32,20 @@ const struct {
     {"record-parameters-passed-on", &Features::recordParametersPassedOn},
     {"record-results-into-parameters", &Features::recordResultsIntoParameters},
     {"aliased-string-targets", &Features::aliasedStringTargets},
+    {"label-names", &Features::labelNames},
+    {"signs-after-operators", &Features::signsAfterOperators},
+    {"string-symbols", &Features::stringSymbols},
+    {"for-bounds-and-steps", &Features::forBoundsAndSteps},
 };
+
+// Names that the generated code, its library routines or the registers also use: publics (their
+// labels are written in lower case) and routines (as written).
+const char* const kLabelLikePublics[] = {"sys_strcpy1", "sys_strend1", "etq1",  "nomem1",
+                                         "_sysloop1",   "_syscopy1",   "d1",    "a0",
+                                         "sp",          "_comment",    "then1", "_sysdummy"};
+const char* const kLabelLikeRoutines[] = {"Then1",       "EndIf1",   "Else1",   "ElseIf1",
+                                          "sys_strcpy2", "_sysFor1", "_sysdo1", "nomem1",
+                                          "_sysNext1",   "etq2",     "rand",    "_sysloop2"};
 
 }  // namespace
 
@@ -168,6 +178,18 @@ private:
         lines_.push_back(std::string(static_cast<std::size_t>(indent_ * 2), ' ') + line);
     }
     std::string Fresh(const char* prefix) { return prefix + std::to_string(++names_); }
+    // A fresh name, or now and then one from the pool that is not taken yet.
+    template <std::size_t N>
+    std::string LabelLike(const char* prefix, const char* const (&pool)[N]) {
+        if (f_.labelNames && rng_.Chance(15)) {
+            const std::string name = pool[rng_.Below(static_cast<int>(N))];
+            std::string key = name;  // names are one whatever their case
+            for (char& ch : key)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (takenNames_.insert(key).second) return name;
+        }
+        return Fresh(prefix);
+    }
     template <typename T>
     const T& Pick(const std::vector<T>& v) {
         return v[static_cast<std::size_t>(rng_.Below(static_cast<int>(v.size())))];
@@ -178,7 +200,7 @@ private:
         const int count = 3 + rng_.Below(4);
         for (int i = 0; i < count; ++i) {
             Var v;
-            v.name = Fresh("g");
+            v.name = LabelLike("g", kLabelLikePublics);
             v.isPublic = true;
             const int shape = rng_.Below(10);
             v.kind = shape < 7 ? AnyScalarKind() : shape < 9 ? K::Pt : K::Tag;
@@ -198,7 +220,7 @@ private:
         for (int k = 0; k < o_.routines; ++k) {
             Sig s;
             s.function = rng_.Chance(65);
-            s.name = Fresh(s.function ? "F" : "P");
+            s.name = LabelLike(s.function ? "F" : "P", kLabelLikeRoutines);
             s.result = s.function
                            ? static_cast<K>(rng_.Below(10) < 8 ? rng_.Below(3) : 3 + rng_.Below(2))
                            : K::Int;
@@ -504,12 +526,29 @@ private:
             step = -1 - rng_.Below(2);
             stepText = " Step " + std::to_string(step);
         }
-        Emit("For " + i + " = " + std::to_string(from) + " To " + std::to_string(to) + stepText);
+        std::string toText = std::to_string(to);
+        int lo = std::min(from, to), hi = std::max(from, to);
+        if (f_.forBoundsAndSteps && kind == 3 && rng_.Chance(60)) {
+            // A computed end from from - 3 to from + 3 (AbsInt of an Integer is at most 32768).
+            toText = std::to_string(from) + " + (AbsInt(" + NumberExpr(c, K::Int, 1) + ") / 10923)";
+            if (rng_.Chance(30))
+                toText =
+                    std::to_string(from) + " - (AbsInt(" + NumberExpr(c, K::Int, 1) + ") / 10923)";
+            lo = from - 3;
+            hi = from + 3;
+        } else if (f_.forBoundsAndSteps && kind == 3 && rng_.Chance(50)) {
+            // Step 0 over a rising range runs no time: the test for a falling step fails.
+            to = from + 1 + rng_.Below(3);
+            toText = std::to_string(to);
+            stepText = " Step 0";
+            hi = to;
+        }
+        Emit("For " + i + " = " + std::to_string(from) + " To " + toText + stepText);
         Var v;
         v.name = i;
         v.assignable = false;
-        v.lo = std::min(from, to);
-        v.hi = std::max(from, to);
+        v.lo = lo;
+        v.hi = hi;
         c.vars.push_back(v);
         ++indent_;
         Block(c, depth + 1);
@@ -669,7 +708,10 @@ private:
             return std::to_string(rng_.Chance(80) ? rng_.Below(100) : rng_.Below(32768));
         const int roll = rng_.Below(10);
         if (roll < 6) return std::to_string(rng_.Below(1000));
-        if (roll < 9) return std::to_string(32769 + rng_.Below(1000000));
+        if (roll < 9) {
+            const std::string n = std::to_string(32769 + rng_.Below(1000000));
+            return f_.signsAfterOperators && rng_.Chance(30) ? "-" + n : n;
+        }
         return std::to_string(rng_.Next() % 2147483648ull);
     }
 
@@ -693,7 +735,8 @@ private:
             right =
                 rng_.Chance(50) ? std::to_string(1 + rng_.Below(9)) : "(AbsInt(" + right + ") + 1)";
         if (op == '/' && noCalls_ && kind == K::Int) right = std::to_string(1 + rng_.Below(9));
-        if (right[0] == '-') right = "(" + right + ")";
+        if (right[0] == '-' && !(f_.signsAfterOperators && rng_.Chance(50)))
+            right = "(" + right + ")";
         return NumberExpr(c, kind, depth - 1) + " " + op + " " + right;
     }
 
@@ -733,10 +776,14 @@ private:
     std::string Text() {
         static const char alphabet[] =
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !?:;#$%@_";
+        static const char symbols[] = "'=<>&";
         std::string s;
         const int n = rng_.Below(7);
+        const bool withSymbols = f_.stringSymbols && rng_.Chance(20);
         for (int i = 0; i < n; ++i)
-            s += alphabet[rng_.Below(static_cast<int>(sizeof alphabet) - 1)];
+            s += withSymbols && rng_.Chance(40)
+                     ? symbols[rng_.Below(static_cast<int>(sizeof symbols) - 1)]
+                     : alphabet[rng_.Below(static_cast<int>(sizeof alphabet) - 1)];
         return s;
     }
 
@@ -835,6 +882,7 @@ private:
     std::vector<std::string> loopVars_;
     int indent_ = 0;
     int names_ = 0;
+    std::set<std::string> takenNames_;
     int shown_ = 0;
     int inString_ = 0;
     std::string avoid_;

@@ -22,6 +22,10 @@ struct Features {
     bool recordParametersPassedOn = true;     // a record parameter passed to another routine
     bool recordResultsIntoParameters = true;  // t = F() with t a record parameter
     bool aliasedStringTargets = true;         // t.s = "x" & g.s where t is a parameter given g
+    bool labelNames = true;  // publics and routines named like labels of the generated code
+    bool signsAfterOperators = true;  // a * -5, a - -b, negative Long literals
+    bool stringSymbols = true;        // ' = < > & inside String literals
+    bool forBoundsAndSteps = true;    // For with a computed end, Step 0
 };
 
 // The features known to work with the compiler of this tree.
@@ -31,7 +35,8 @@ Features CurrentFeatures();
 // declarations-in-blocks, strings-reading-their-target, calls-in-indices,
 // local-arrays-in-functions, concatenated-string-arguments, integer-division-by-zero,
 // long-edges, record-parameters-passed-on, record-results-into-parameters,
-// aliased-string-targets); false for an unknown name.
+// aliased-string-targets, label-names, signs-after-operators, string-symbols,
+// for-bounds-and-steps); false for an unknown name.
 bool SetFeature(Features& features, const std::string& name, bool on);
 std::vector<std::string> FeatureNames();
 

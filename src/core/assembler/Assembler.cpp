@@ -75,6 +75,10 @@ std::string BinaryToHex(std::string_view bits) {
 }
 
 void Assembly::Reset() {
+    longForms_.clear();
+    quiet_ = false;
+    sizing = false;
+    beyondLimit = false;
     grayscaleUsed = randomUsed = false;
     location = 0;
     codeSize = 0;
@@ -109,6 +113,7 @@ bool Assembly::LabelAddress(std::string_view name, int32_t& address) const {
 }
 
 void Assembly::Report(std::string text) {
+    if (quiet_) return;
     if (out_ != nullptr) out_->Ekle(text, KindError);
     messages.push_back({std::move(text), KindError});
 }
@@ -174,17 +179,22 @@ void Assembly::LabelOrDataLine(std::string_view line) {
     }
 }
 
-void Assembly::Run(std::string_view text, BuildOutput* out) {
-    out_ = out;
-    Reset();
-    if (out_ != nullptr) {
-        out_->Status(1, "Linking..");
-        out_->Status(2, "Preparing..");
-    }
+// Labels, data and the length of every instruction. Starts afresh each time (the long forms
+// found so far stay).
+void Assembly::FirstPass(std::string_view text) {
+    grayscaleUsed = randomUsed = false;
+    location = 0;
+    codeSize = 0;
+    symbols_.assign(1, Symbol{});
+    firstEntry_.clear();
+    data.clear();
+    pass = 1;
+    instructionNumber = 0;
     ForEachLine(text, [&](std::string_view line) {
         switch (Classify(line)) {
             case LineClass::Instruction:
                 EncodeInstruction(line.substr(1));
+                ++instructionNumber;
                 location += lastLength;
                 codeSize += lastLength;
                 break;
@@ -220,9 +230,55 @@ void Assembly::Run(std::string_view text, BuildOutput* out) {
         DefineLabel("__L_plane");
         location = base;
     }
+}
+
+// Encodes every instruction with the labels of the first pass, writing nothing, and marks the
+// lines whose displacement does not reach. True when some line must grow.
+bool Assembly::SizingPass(std::string_view text) {
+    const int32_t end = location;
+    const std::vector<Fixup> keptFixups = fixups;
+    const int keptRangeErrors = rangeErrors;
+    pass = 2;
+    sizing = true;
+    quiet_ = true;
+    grew_ = false;
+    location = 0;
+    instructionNumber = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        if (Classify(line) != LineClass::Instruction) return;
+        EncodeInstruction(line.substr(1));
+        ++instructionNumber;
+        location += lastLength;
+    });
+    fixups = keptFixups;
+    rangeErrors = keptRangeErrors;
+    sizing = false;
+    quiet_ = false;
+    pass = 1;
+    location = end;
+    return grew_;
+}
+
+void Assembly::Run(std::string_view text, BuildOutput* out) {
+    out_ = out;
+    Reset();
+    if (out_ != nullptr) {
+        out_->Status(1, "Linking..");
+        out_->Status(2, "Preparing..");
+    }
+    FirstPass(text);
+    // Every displacement reaches while the program and its libraries stay within 32 KB.
+    while (location + (grayscaleUsed ? GrayscaleLibrarySize : 0) > 32767 && SizingPass(text)) {
+        quiet_ = true;
+        FirstPass(text);
+    }
+    quiet_ = false;
+    beyondLimit = location + (grayscaleUsed ? GrayscaleLibrarySize : 0) >
+                  static_cast<int32_t>(MaxProgramBytes);
 
     pass = 2;
     location = 0;
+    instructionNumber = 0;
     code.reserve(static_cast<std::size_t>(codeSize));
     std::string lastStatus;
     ForEachLine(text, [&](std::string_view line) {
@@ -238,6 +294,7 @@ void Assembly::Run(std::string_view text, BuildOutput* out) {
                 {static_cast<std::size_t>(line.data() - text.data()), location});
         const Encoding e = EncodeInstruction(line.substr(1));
         code.append(reinterpret_cast<const char*>(e.bytes), static_cast<std::size_t>(e.length));
+        ++instructionNumber;
         location += lastLength;
     });
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/project/UserInterface.h"
@@ -77,6 +78,16 @@ public:
     bool recordInstructionLines = false;
     std::vector<InstructionLine> instructionLines;
 
+    // Relaxation: instruction lines (numbered in text order from 0) whose label is beyond a
+    // 16-bit PC-relative displacement take the long form (absolute address and a fix-up). A
+    // sizing pass finds them; the passes repeat until no line needs to grow.
+    int instructionNumber = 0;
+    bool sizing = false;
+    // The first pass found the program larger than MaxProgramBytes.
+    bool beyondLimit = false;
+    bool LongForm() const { return longForms_.count(instructionNumber) != 0; }
+    void NeedLongForm() { grew_ = longForms_.insert(instructionNumber).second || grew_; }
+
     // For tests of single lines: sets the pass and the location counter without a text.
     void BeginLine(int passNumber, int32_t locationCounter) {
         pass = passNumber;
@@ -85,6 +96,8 @@ public:
 
 private:
     void Reset();
+    void FirstPass(std::string_view text);
+    bool SizingPass(std::string_view text);
     void LabelOrDataLine(std::string_view line);
     void Report(std::string text);
     void ReportRange(std::string text);
@@ -93,6 +106,9 @@ private:
     std::vector<Symbol> symbols_{1};
     std::unordered_map<std::string, int> firstEntry_;
     BuildOutput* out_ = nullptr;
+    std::unordered_set<int> longForms_;
+    bool grew_ = false;
+    bool quiet_ = false;  // the repeated and sizing passes list nothing
 };
 
 // Hex-to-bytes and binary-to-hex as the data directives use them.
@@ -111,8 +127,11 @@ constexpr int GrayOffOffset = 804;
 constexpr int LightPlaneOffset = 310;
 constexpr int DarkPlaneOffset = 314;
 
+// The largest program variable the calculator's loader takes ($FFEA bytes of contents).
+constexpr std::size_t MaxProgramBytes = 0xFFEA;
+
 // The contents of the program variable: code, data, padding, libraries, 00 00, fix-ups
-// (last recorded first), F3. Fails when the 16-bit length word cannot describe it.
+// (last recorded first), F3. Fails when it is larger than MaxProgramBytes.
 struct LinkResult {
     std::string contents;
     bool ok = true;

@@ -190,6 +190,7 @@ private:
     }
     void Displacement(int64_t d);
     void PcRelative(std::string_view label, std::string_view missingMessage);
+    Operand Relaxed(Operand o) const;
     void Absolute(std::string_view label, std::string_view missingMessage,
                   bool storeAddress = true);
     void Immediate(int64_t v, char size);
@@ -288,7 +289,18 @@ void Encoder::PcRelative(std::string_view label, std::string_view missingMessage
         Error(missingMessage);
         return Word(0);
     }
-    Displacement(static_cast<int64_t>(address) - (a_.location + 2));
+    const int64_t d = static_cast<int64_t>(address) - (a_.location + 2);
+    if (a_.sizing && (d < -32768 || d > 32767)) {
+        a_.NeedLongForm();
+        return Word(0);
+    }
+    Displacement(d);
+}
+
+// A PC-relative operand of a line that takes the long form becomes an absolute address.
+Operand Encoder::Relaxed(Operand o) const {
+    if (o.form == Form::PcRel && a_.LongForm()) o.form = Form::AbsLabel;
+    return o;
 }
 
 // A 32-bit label field and its fix-up (pass 2). storeAddress false leaves the field 0.
@@ -300,8 +312,13 @@ void Encoder::Absolute(std::string_view label, std::string_view missingMessage, 
         Error(missingMessage);
         return Long(0);
     }
-    if (address > 0xFFFF || field > 0xFFFF)
-        a_.ReportRange("Address above 64 KB cannot be relocated: " + std::string(line_));
+    if (address > 0xFFFF || field > 0xFFFF) {
+        // A program above the calculator's limit: the linker gives its size, once.
+        if (a_.beyondLimit)
+            ++a_.rangeErrors;
+        else
+            a_.ReportRange("Address above 64 KB cannot be relocated: " + std::string(line_));
+    }
     a_.fixups.push_back({address, field});
     Long(storeAddress ? static_cast<uint32_t>(address) : 0);
 }
@@ -358,6 +375,13 @@ void Encoder::Dbf(bool dbra) {
         return Word(0);
     }
     Word(0x51C8 | (src_[1] - '0'));
+    if (a_.LongForm()) {
+        // dbra dn,jump; bra.s past; jump: jmp label; past:
+        Word(4);
+        Word(0x6006);
+        Word(0x4EF9);
+        return Absolute(dst_, "Symbol bulunamadi!!: ");
+    }
     PcRelative(dst_, "Symbol bulunamadi!!: ");
 }
 
@@ -375,6 +399,10 @@ void Encoder::Pea() {
         // PEA d16(An): the string conversion pushes the address of a stack buffer.
         Word(0x4868 | RegisterOf(base[2]));
         return Displacement(NumberValue(operands_.substr(0, p)));
+    }
+    if (a_.LongForm()) {
+        Word(0x4879);
+        return Absolute(operands_.substr(0, p), "PEA Symbol bulunamadi!!: ");
     }
     Word(0x487A);
     PcRelative(operands_.substr(0, p), "PEA Symbol bulunamadi!!: ");
@@ -409,6 +437,10 @@ void Encoder::Branch(int opcode) {
         if (operands_ == "GrayOn" || operands_ == "GrayOff") a_.grayscaleUsed = true;
         if (operands_ == "rand") a_.randomUsed = true;
     }
+    if (a_.LongForm()) {
+        Word(opcode == 0x6100 ? 0x4EB9 : 0x4EF9);  // jsr / jmp to the absolute address
+        return Absolute(operands_, "Symbol bulunamadi:");
+    }
     Word(opcode);
     PcRelative(operands_, "Symbol bulunamadi:");
 }
@@ -416,6 +448,12 @@ void Encoder::Branch(int opcode) {
 void Encoder::Conditional() {
     const int cc = ConditionCode(head_.size() >= 2 ? head_.substr(head_.size() - 2) : head_);
     if (cc < 0 || head_.size() != 3) return Error("instruction Inconnu:");
+    if (a_.LongForm()) {
+        // The opposite condition skips a jmp to the absolute address.
+        Word(0x6000 | (cc ^ 1) << 8 | 0x06);
+        Word(0x4EF9);
+        return Absolute(operands_, "Symbol bulunamadi:");
+    }
     Word(0x6000 | cc << 8);
     PcRelative(operands_, "Symbol bulunamadi:");
 }
@@ -468,11 +506,14 @@ void Encoder::Rol() {
 void Encoder::Lea() {
     const Operand d = Classify(dst_);
     if (d.form != Form::AddrReg) return a_.Report("Lea bulamadi");
-    const Operand s = Classify(src_);
+    const Operand s = Relaxed(Classify(src_));
     switch (s.form) {
         case Form::PcRel:
             Word(0x41FA | d.reg << 9);
             return PcRelative(s.label, "Symbol bulunamadi:");
+        case Form::AbsLabel:
+            Word(0x41F9 | d.reg << 9);
+            return Absolute(s.label, "Symbol bulunamadi:");
         case Form::Indirect:
             return Word(0x41D0 | d.reg << 9 | s.reg);
         case Form::Disp:
@@ -484,7 +525,7 @@ void Encoder::Lea() {
 }
 
 void Encoder::Move() {
-    Operand s = Classify(src_);
+    Operand s = Relaxed(Classify(src_));
     Operand d = Classify(dst_);
     if (!Pass2() && (src_.starts_with("__D_plane") || src_.starts_with("__L_plane")))
         a_.grayscaleUsed = true;
@@ -507,7 +548,7 @@ void Encoder::Move() {
 }
 
 void Encoder::MulDiv(bool mul) {
-    const Operand s = Classify(src_);
+    const Operand s = Relaxed(Classify(src_));
     const Operand d = Classify(dst_);
     if (d.form != Form::DataReg) return Error("MA inconnu:");
     Word((mul ? 0xC1C0 : 0x81C0) | d.reg << 9 | s.Mode() << 3 | s.Reg());
@@ -565,7 +606,7 @@ void Encoder::AddSub(bool add) {
 
 // CMPA: the compiler's string copy compares its write pointer with the buffer's limit.
 void Encoder::Cmpa() {
-    const Operand s = Classify(src_);
+    const Operand s = Relaxed(Classify(src_));
     const Operand d = Classify(dst_);
     if (d.form != Form::AddrReg || size_ == 'b' || s.form == Form::ImmLabel)
         return Error("MA inconnu:");

@@ -15,6 +15,8 @@ inline constexpr MovemForm kMovemForms[] = {
     {"l d3-d7/a2-a6,-(a7)", 0x48E7, 0x1F3E},  {"l (a7)+,d3-d7/a2-a6", 0x4CDF, 0x7CF8},
     {"l\ta2-a5,-(sp)", 0x48E7, 0x003C},       {"l\t(sp)+,a2-a5", 0x4CDF, 0x3C00},
     {"l\td3-d5/a2-a5,-(sp)", 0x48E7, 0x1C3C}, {"l\t(sp)+,d3-d5/a2-a5", 0x4CDF, 0x3C38},
+    {"l\td3-d4/a2-a5,-(sp)", 0x48E7, 0x183C}, {"l\t(sp)+,d3-d4/a2-a5", 0x4CDF, 0x3C18},
+    {"l\td3-d7/a2-a5,-(sp)", 0x48E7, 0x1F3C}, {"l\t(sp)+,d3-d7/a2-a5", 0x4CDF, 0x3CF8},
 };
 
 struct WholeLine {

@@ -29,10 +29,11 @@ LinkResult LinkProgram(const Assembly& a) {
         PutWord(s, static_cast<uint32_t>(it->fieldOffset));
     }
     s.push_back(static_cast<char>(0xF3));
-    if (s.size() > 0xFFFF) {
+    if (s.size() > MaxProgramBytes) {
         r.ok = false;
         r.error = "Program too large: " + std::to_string(s.size()) +
-                  " bytes, a calculator variable holds at most 65535";
+                  " bytes; a program on the calculator holds at most " +
+                  std::to_string(MaxProgramBytes) + " bytes";
     }
     return r;
 }

@@ -9,6 +9,7 @@
 #include "core/assembler/Assembler.h"
 #include "core/calc/VariableFile.h"
 #include "core/compiler/Compiler.h"
+#include "core/library/MapDescription.h"
 #include "core/project/Project.h"
 
 namespace qor {
@@ -217,7 +218,33 @@ BuildArtefacts AssembleAndLink(std::string assembly, const compiler::CompileResu
 
 }  // namespace
 
+namespace {
+
+// A map without its MapInfo block has no size: its data would be an empty map and the game would
+// show whatever memory holds. Such a map fails the build, with its name.
+bool MapsHaveInfo(const Project& project, BuildOutput& out) {
+    bool ok = true;
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = project.File(n);
+        if (f.IsFree() || f.Kind != FileKind::Map) continue;
+        if (library::ReadMapDescription(project, f.Text).hasInfo) continue;
+        out.Ekle("The map " + f.Name +
+                     " has no MapInfo block, so its size is unknown: open it in the map editor "
+                     "and save it",
+                 KindError);
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
 BuildArtefacts BuildProject(const Project& project, BuildOutput& out, const BuildOptions& options) {
+    if (!MapsHaveInfo(project, out)) {
+        BuildArtefacts r;
+        r.ErrorCount = 1;
+        return r;
+    }
     compiler::CompileOptions compileOptions;
     compileOptions.SupportAddress = options.SupportAddress;
     compileOptions.TrackLines = true;

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "core/compiler/AsmDump.h"
+#include "core/compiler/Labels.h"
 #include "core/compiler/Scanning.h"
 #include "core/library/Library.h"
 
@@ -79,13 +80,12 @@ void AppendBitmapPlane(std::string& out, const std::string& name, const char* su
 constexpr char kMarkStart = '\x01';
 constexpr char kMarkEnd = '\x02';
 
-bool ProjectHasMarkByte(const qor::Project& project) {
-    if (project.Settings.ProjectComment.find(kMarkStart) != std::string::npos) return true;
+bool ProjectHasMarkByte(const qor::Project& project, char mark) {
+    if (project.Settings.ProjectComment.find(mark) != std::string::npos) return true;
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& f = project.File(n);
         if (f.IsFree()) continue;
-        if (f.Text.find(kMarkStart) != std::string::npos ||
-            f.Name.find(kMarkStart) != std::string::npos)
+        if (f.Text.find(mark) != std::string::npos || f.Name.find(mark) != std::string::npos)
             return true;
     }
     return false;
@@ -114,7 +114,11 @@ std::string TakeLineMarks(const std::string& marked, const std::vector<TextLine>
 
 Build::Build(const qor::Project& project, BuildOutput& output, CompileOptions options)
     : project_(project), output_(output), options_(std::move(options)) {
-    tracking_ = options_.TrackLines && !ProjectHasMarkByte(project_);
+    tracking_ = options_.TrackLines && !ProjectHasMarkByte(project_, kMarkStart);
+}
+
+std::string Build::UserLabel(std::string_view name) const {
+    return markLabels_ ? MarkedLabel(name) : std::string(name);
 }
 
 void Build::Report(std::string_view text, int kind) {
@@ -134,7 +138,7 @@ Build::Nesting::Nesting(Build& b) : b_(b), ok_(++b.nesting_ <= MaxNesting) {
     if (ok_ || b_.nestingReported_) return;
     b_.nestingReported_ = true;
     b_.Fail("ERROR: Nested too deeply (more than " + NumberText(MaxNesting) +
-            " levels of parentheses, calls, indices or blocks)");
+            " levels of parentheses, calls, indices or conditions)");
 }
 
 void Build::SetLocation(const SourceLine& line) {
@@ -154,6 +158,8 @@ CompileResult Build::Run() {
     MapNamesText.clear();
     CompileFailed = false;
     arrayChecks_ = false;
+    markLabels_ = !ProjectHasMarkByte(project_, kUserLabelStart) &&
+                  !ProjectHasMarkByte(project_, kUserLabelEnd);
     Report("Compiling...", KindProgress);
     output_.Status(1, "Compilation");
     output_.Status(2, "Compiling..");
@@ -208,6 +214,8 @@ CompileResult Build::Run() {
         ProgramText += DataText;
         Report("COMPILATION SUCCEEDED", KindNote);
         output_.Status(2, "SUCCESFUL!!");
+        std::unordered_map<std::string, std::string> renames;
+        ProgramText = ResolveUserLabels(ProgramText, renames);
         result.Text = tracking_ ? TakeLineMarks(ProgramText, marks_, result.Lines) : ProgramText;
         result.SpriteRoutineNeeded = SpriteRoutineNeeded;
         if (tracking_) {
@@ -216,9 +224,11 @@ CompileResult Build::Run() {
         }
         for (int f = 1; f <= FunctionTable.Count(); ++f) {
             const RoutineEntry& e = FunctionTable[f];
-            if (!e.builtIn)
-                result.Functions.emplace_back(e.name.substr(0, e.name.size() - 1),
-                                              e.result.typeName);
+            if (e.builtIn) continue;
+            const std::string label = e.name.substr(0, e.name.size() - 1);
+            const auto renamed = renames.find(label);
+            result.Functions.emplace_back(renamed == renames.end() ? label : renamed->second,
+                                          e.result.typeName);
         }
     } catch (...) {
         return InternalError();

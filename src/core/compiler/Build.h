@@ -35,6 +35,8 @@ constexpr int MaxRoutines = 3000;  // per table: built-ins plus the user's routi
 // Nested parentheses, calls, indices, conditions and blocks the compiler follows; deeper text is
 // a compile error, well before the host's stack (also under the sanitizers) runs out.
 constexpr int MaxNesting = 100;
+// If, Do and For blocks inside one another; deeper text is refused before it is compiled.
+constexpr int MaxBlockDepth = 100;
 
 // Public variables and array dimension words. Lookups are hashed; the first entry of a name wins.
 class PublicTable {
@@ -162,6 +164,10 @@ public:
     // With TrackLines, a mark after the call of a user routine (see TextLine); "" otherwise.
     std::string CallMark();
 
+    // A label the program names (a routine, a public, a field of a public record), marked so
+    // that the end of the build renames it where it equals an internal label (Labels.h).
+    std::string UserLabel(std::string_view name) const;
+
     // ---- Size rules ----
     int StorageSize(std::string_view type) const;
     int SlotSize(std::string_view type) const;
@@ -255,6 +261,8 @@ private:
                        bool checkRecordTypes, std::string& code, int& bytes);
     std::string CallCode(const RoutineEntry& routine);
     std::string CopyBytes(int size);
+    bool HoldsSlots(int entry) const;
+    bool IsIntegerVariable(const std::string& text) const;
     void CollectLeaves(const std::string& name, const std::string& type,
                        std::vector<std::pair<std::string, int>>& leaves);
 
@@ -293,9 +301,23 @@ private:
     int literalPosition_ = 0;  // characters written so far when known at compile time, else -1
 
     // Conditions and blocks (Conditions.cpp)
-    std::string CompileIf(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
-    std::string CompileDo(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
-    std::string CompileFor(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed);
+    // The lines of a routine body with, for each If, Do and For, the line that closes it (npos
+    // when none): blocks are compiled as spans of these lines, each line looked at a bounded
+    // number of times, whatever the nesting.
+    struct BlockLines {
+        const std::vector<SourceLine>& lines;
+        std::vector<std::size_t> close;
+    };
+    // false (after the error) when blocks are nested deeper than MaxBlockDepth.
+    bool MatchBlocks(BlockLines& b);
+    // Appends the code of lines [begin, end) to out; false after an error in a block's structure
+    // (out keeps what it had before then).
+    bool CompileSpan(const BlockLines& b, std::size_t begin, std::size_t end, std::string& out);
+    // The block opened at line i of a span ending at end: a closing line outside the span
+    // does not close it. i moves to the closing line.
+    bool CompileIf(const BlockLines& b, std::size_t& i, std::size_t end, std::string& out);
+    bool CompileDo(const BlockLines& b, std::size_t& i, std::size_t end, std::string& out);
+    bool CompileFor(const BlockLines& b, std::size_t& i, std::size_t end, std::string& out);
     // Where a part of a condition goes when it holds and when it fails ("" = falls through).
     struct PartTargets {
         std::string hold;
@@ -370,6 +392,9 @@ private:
     // The frame of the stack model as it stands, for a mark at where_.
     TextLine FrameMark(bool call);
     bool tracking_ = false;
+    // Set by Run, unless the project's own text holds a mark byte; single statements compiled
+    // outside Run (the compiler's unit tests) keep plain labels.
+    bool markLabels_ = false;
 
     bool keepsMainStack_ = false;
     Emitter emitter_{Locals};

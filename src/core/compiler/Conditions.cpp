@@ -75,82 +75,105 @@ std::string Build::CompileBlock(std::string_view text) {
 }
 
 std::string Build::CompileBlock(const std::vector<SourceLine>& lines) {
-    const Nesting nesting(*this);
-    if (!nesting.Ok()) return "";
+    BlockLines b{lines, {}};
+    if (!MatchBlocks(b)) return "";
     std::string code;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        SetLocation(lines[i]);
-        code += LineMark(lines[i]);
-        const std::string word = Head(lines[i]);
-        bool failed = false;
-        const bool structure = word == "If" || word == "Do" || word == "For";
-        if (structure) ++blockDepth_;
-        if (word == "If")
-            code += CompileIf(lines, i, failed);
-        else if (word == "Do")
-            code += CompileDo(lines, i, failed);
-        else if (word == "For")
-            code += CompileFor(lines, i, failed);
-        else if (word == "Type") {
-            Fail("ERROR: Type declaration in a procedure of function");
-            failed = true;
-        } else {
-            code += CompileStatement(lines[i].text);
-        }
-        if (structure) --blockDepth_;
-        if (failed) return "";  // an error in the block's structure ends the block
-    }
+    if (!CompileSpan(b, 0, lines.size(), code)) return "";
     return code;
 }
 
-// Index of the line that closes the construct opened at lines[i], counting nesting; npos if none.
-static std::size_t MatchingLine(const std::vector<SourceLine>& lines, std::size_t i,
-                                const char* open, const char* close) {
+// Pairs every If, Do and For with its EndIf, Loop and Next (each kind counted on its own, as the
+// blocks are read), and measures the nesting of all three together.
+bool Build::MatchBlocks(BlockLines& b) {
+    const std::vector<SourceLine>& lines = b.lines;
+    b.close.assign(lines.size(), std::string::npos);
+    std::vector<std::size_t> open[3];
     int depth = 0;
-    for (std::size_t j = i; j < lines.size(); ++j) {
+    for (std::size_t j = 0; j < lines.size(); ++j) {
         const std::string w = Head(lines[j]);
-        if (w == open)
-            ++depth;
-        else if (w == close && --depth == 0)
-            return j;
+        const int kind = w == "If" ? 0 : w == "Do" ? 1 : w == "For" ? 2 : -1;
+        if (kind >= 0) {
+            open[kind].push_back(j);
+            if (++depth > MaxBlockDepth) {
+                SetLocation(lines[j]);
+                Fail("ERROR: Nested too deeply (more than " + NumberText(MaxBlockDepth) +
+                     " levels of If, Do and For blocks)");
+                return false;
+            }
+            continue;
+        }
+        const int closes = w == "EndIf" ? 0 : w == "Loop" ? 1 : w == "Next" ? 2 : -1;
+        if (closes >= 0 && !open[closes].empty()) {
+            b.close[open[closes].back()] = j;
+            open[closes].pop_back();
+            --depth;
+        }
     }
-    return std::string::npos;
+    return true;
 }
 
-std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed) {
-    const std::size_t endIf = MatchingLine(lines, i, "If", "EndIf");
-    if (endIf == std::string::npos) {
+bool Build::CompileSpan(const BlockLines& b, std::size_t begin, std::size_t end, std::string& out) {
+    const std::size_t before = out.size();
+    for (std::size_t i = begin; i < end; ++i) {
+        const SourceLine& line = b.lines[i];
+        SetLocation(line);
+        out += LineMark(line);
+        const std::string word = Head(line);
+        bool ok = true;
+        const bool structure = word == "If" || word == "Do" || word == "For";
+        if (structure) ++blockDepth_;
+        if (word == "If") {
+            ok = CompileIf(b, i, end, out);
+        } else if (word == "Do") {
+            ok = CompileDo(b, i, end, out);
+        } else if (word == "For") {
+            ok = CompileFor(b, i, end, out);
+        } else if (word == "Type") {
+            Fail("ERROR: Type declaration in a procedure of function");
+            ok = false;
+        } else {
+            out += CompileStatement(line.text);
+        }
+        if (structure) --blockDepth_;
+        // An error in the block's structure ends the block.
+        if (!ok) {
+            out.resize(before);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Build::CompileIf(const BlockLines& b, std::size_t& i, std::size_t end, std::string& out) {
+    const std::vector<SourceLine>& lines = b.lines;
+    const std::size_t endIf = b.close[i];
+    if (endIf >= end) {
         Fail("If without EndIf");
-        failed = true;
-        return "";
+        return false;
     }
     const std::string e = "EndIf" + NumberText(++Labels.endIf);
-    std::string code;
     std::size_t at = i;  // the If, ElseIf or Else line that starts the current branch
     while (at < endIf) {
         const SourceLine& head = lines[at];
         SetLocation(head);
-        // The branch body: up to the next ElseIf or Else at this level, or the EndIf.
+        // The branch body: up to the next ElseIf or Else at this level, or the EndIf; nested
+        // Ifs are stepped over whole.
         std::size_t stop = at + 1;
-        for (int depth = 0; stop < endIf; ++stop) {
+        while (stop < endIf) {
             const std::string w = Head(lines[stop]);
-            if (w == "If")
-                ++depth;
-            else if (w == "EndIf")
-                --depth;
-            else if (depth == 0 && (w == "ElseIf" || w == "Else"))
-                break;
+            if (w == "ElseIf" || w == "Else") break;
+            if (w == "If" && b.close[stop] != std::string::npos && b.close[stop] < endIf)
+                stop = b.close[stop];
+            ++stop;
         }
-        const std::vector<SourceLine> body(lines.begin() + static_cast<long>(at + 1),
-                                           lines.begin() + static_cast<long>(stop));
         if (Head(head) == "Else") {
             if (stop != endIf) {
                 Fail("Expected EndIf after Else");
-                failed = true;
-                return "";
+                return false;
             }
-            code += CompileBlock(body);
-            code += Emitter::Label(e);
+            // A failed inner block has reported its error; the rest is still compiled.
+            CompileSpan(b, at + 1, stop, out);
+            out += Emitter::Label(e);
             break;
         }
         std::string rest;
@@ -165,31 +188,30 @@ std::string Build::CompileIf(const std::vector<SourceLine>& lines, std::size_t& 
         const std::string x = endWord == "ElseIf" ? "ElseIf" + NumberText(++Labels.elseIf)
                               : endWord == "Else" ? "Else" + NumberText(++Labels.else_)
                                                   : e;
-        code += LineMark(head);
-        code += CompileCondition(condition, th, x, 1, false);
-        code += Emitter::Label(th);
-        code += CompileBlock(body);
-        if (stop < endIf) code += Emitter::Ins("bra", e);
-        code += Emitter::Label(x);
+        out += LineMark(head);
+        out += CompileCondition(condition, th, x, 1, false);
+        out += Emitter::Label(th);
+        CompileSpan(b, at + 1, stop, out);
+        if (stop < endIf) out += Emitter::Ins("bra", e);
+        out += Emitter::Label(x);
         at = stop;
     }
     i = endIf;
-    return code;
+    return true;
 }
 
-std::string Build::CompileDo(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed) {
+bool Build::CompileDo(const BlockLines& b, std::size_t& i, std::size_t end, std::string& out) {
+    const std::vector<SourceLine>& lines = b.lines;
     const std::string doRest = RestAfterFirstWord(lines[i].text);
     const std::string doWord = FirstWord(doRest);
     if (!doRest.empty() && doWord != "While") {
         Fail("Unexpected: " + doRest);
-        failed = true;
-        return "";
+        return false;
     }
-    const std::size_t loopLine = MatchingLine(lines, i, "Do", "Loop");
-    if (loopLine == std::string::npos) {
+    const std::size_t loopLine = b.close[i];
+    if (loopLine >= end) {
         Fail("Do without Loop");
-        failed = true;
-        return "";
+        return false;
     }
     const std::string loopRest = RestAfterFirstWord(lines[loopLine].text);
     const bool whileOnDo = doWord == "While";
@@ -200,70 +222,62 @@ std::string Build::CompileDo(const std::vector<SourceLine>& lines, std::size_t& 
             Fail("Unexpected: Loop (a Do loop needs While after Do or after Loop)");
         else
             Fail("Unexpected: " + (loopRest.empty() ? std::string("Loop") : loopRest));
-        failed = true;
-        return "";
+        return false;
     }
-    const std::vector<SourceLine> body(lines.begin() + static_cast<long>(i + 1),
-                                       lines.begin() + static_cast<long>(loopLine));
     const std::string d = "_sysdo" + NumberText(++Labels.do_);
     const std::string l = "_sysloop" + NumberText(++Labels.loop);
-    std::string code;
     if (whileOnDo) {
         const std::string s = "_sysetq" + NumberText(++Labels.etq);
-        code += Emitter::Label(d);
-        code += CompileCondition(RestAfterFirstWord(doRest), s, l, 1, false);
-        code += Emitter::Label(s);
-        code += CompileBlock(body);
-        code += Emitter::Ins("bra", d);
-        code += Emitter::Label(l);
+        out += Emitter::Label(d);
+        out += CompileCondition(RestAfterFirstWord(doRest), s, l, 1, false);
+        out += Emitter::Label(s);
+        CompileSpan(b, i + 1, loopLine, out);
+        out += Emitter::Ins("bra", d);
+        out += Emitter::Label(l);
     } else {
-        code += Emitter::Label(d);
-        code += CompileBlock(body);
+        out += Emitter::Label(d);
+        CompileSpan(b, i + 1, loopLine, out);
         SetLocation(lines[loopLine]);
-        code += LineMark(lines[loopLine]);
-        code += CompileCondition(RestAfterFirstWord(loopRest), d, l, 2, false);
-        code += Emitter::Label(l);
+        out += LineMark(lines[loopLine]);
+        out += CompileCondition(RestAfterFirstWord(loopRest), d, l, 2, false);
+        out += Emitter::Label(l);
     }
     i = loopLine;
-    return code;
+    return true;
 }
 
-std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t& i, bool& failed) {
+bool Build::CompileFor(const BlockLines& b, std::size_t& i, std::size_t end, std::string& out) {
+    const std::vector<SourceLine>& lines = b.lines;
     const std::string& line = lines[i].text;
     std::string afterTo;
     bool hasTo = false;
     const std::string assignment = Between(line, "To", afterTo, hasTo);
     if (!hasTo) {
         Fail("Expected: To");
-        failed = true;
-        return "";
+        return false;
     }
     const std::size_t stepAt = FindWord(afterTo, "Step");
-    const std::string end = Trim(afterTo.substr(0, stepAt));
+    const std::string last = Trim(afterTo.substr(0, stepAt));
     const std::string step = stepAt < afterTo.size() ? StripBlanks(afterTo.substr(stepAt + 4)) : "";
-    const std::size_t nextLine = MatchingLine(lines, i, "For", "Next");
-    if (nextLine == std::string::npos) {
+    const std::size_t nextLine = b.close[i];
+    if (nextLine >= end) {
         Fail("For without Next");
-        failed = true;
-        return "";
+        return false;
     }
     const std::size_t eq = assignment.find('=');
     if (eq == std::string::npos) {
         Fail("Expected affectation in expression:" + assignment);
-        failed = true;
-        return "";
+        return false;
     }
     const std::string v = StripBlanks(assignment.substr(0, eq));
     const std::string type = ExpressionType(v);
     if (type.empty() || type == "LI") {
         Fail("The variable must be explicitly declared:" + v);
-        failed = true;
-        return "";
+        return false;
     }
     if (type != "Integer" && type != "Long") {
         Fail("The variable must be Integer or Long:" + v);
-        failed = true;
-        return "";
+        return false;
     }
     const std::string start = StripBlanks(assignment);
     const std::string f = "_sysFor" + NumberText(++Labels.for_);
@@ -273,24 +287,22 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
     const std::string l0 = "_sysloop" + NumberText(Labels.loop);
     const std::string l1 = "_sysloop" + NumberText(Labels.loop - 1);
 
-    std::string code = CompileStatement(start);
-    code += Emitter::Label(f);
+    out += CompileStatement(start);
+    out += Emitter::Label(f);
     if (step.empty()) {
-        code += CompileCondition(v + "=<" + end, s, n, 1, false);
+        out += CompileCondition(v + "=<" + last, s, n, 1, false);
     } else {
-        code += CompileCondition(step + ">0", l0, l1, 1, false);
-        code += Emitter::Label(l0);
-        code += CompileCondition(v + "=<" + end, s, n, 1, false);
-        code += Emitter::Ins("bra", s);
-        code += Emitter::Label(l1);
-        code += CompileCondition(v + ">=" + end, s, n, 1, false);
+        out += CompileCondition(step + ">0", l0, l1, 1, false);
+        out += Emitter::Label(l0);
+        out += CompileCondition(v + "=<" + last, s, n, 1, false);
+        out += Emitter::Ins("bra", s);
+        out += Emitter::Label(l1);
+        out += CompileCondition(v + ">=" + last, s, n, 1, false);
     }
-    code += Emitter::Label(s);
-    const std::vector<SourceLine> body(lines.begin() + static_cast<long>(i + 1),
-                                       lines.begin() + static_cast<long>(nextLine));
-    code += CompileBlock(body);
+    out += Emitter::Label(s);
+    CompileSpan(b, i + 1, nextLine, out);
     SetLocation(lines[nextLine]);
-    code += LineMark(lines[nextLine]);
+    out += LineMark(lines[nextLine]);
     std::string increment;
     if (step.empty())
         increment = v + "=" + v + "+1";
@@ -298,11 +310,11 @@ std::string Build::CompileFor(const std::vector<SourceLine>& lines, std::size_t&
         increment = v + "=" + v + step;
     else
         increment = v + " = " + v + "+" + step;
-    code += CompileStatement(increment);
-    code += Emitter::Ins("bra", f);
-    code += Emitter::Label(n);
+    out += CompileStatement(increment);
+    out += Emitter::Ins("bra", f);
+    out += Emitter::Label(n);
     i = nextLine;
-    return code;
+    return true;
 }
 
 namespace {

@@ -31,6 +31,71 @@ std::vector<Piece> SplitAt(std::string_view text, Next next) {
     return pieces;
 }
 
+// Signs written after an operator or in a row, at the top level of an expression without blanks:
+// "a+-b" is "a-b", "a--b" is "a+b", "---1" is "-1", and a negative factor of a product or
+// quotient is parenthesised ("l/-5" is "l/(0-5)"). A text without them is returned unchanged.
+std::string FoldSigns(const std::string& e) {
+    const auto isSign = [](char c) { return c == '+' || c == '-'; };
+    bool needed = false;
+    for (std::size_t i = 0; i + 1 < e.size() && !needed; ++i)
+        needed = (isSign(e[i]) || e[i] == '*' || e[i] == '/') && isSign(e[i + 1]);
+    if (!needed) return e;
+    std::string out;
+    int depth = 0;
+    bool inString = false;
+    bool afterOperator = true;  // at the start, or just after an operator
+    char lastOperator = 0;
+    std::size_t i = 0;
+    while (i < e.size()) {
+        const char c = e[i];
+        if (c == '"') inString = !inString;
+        if (!inString && depth == 0 && isSign(c)) {
+            std::size_t j = i;
+            bool negative = false;
+            while (j < e.size() && isSign(e[j])) negative = negative != (e[j++] == '-');
+            if (!afterOperator) {
+                out += negative ? '-' : '+';
+                lastOperator = '+';
+            } else if (lastOperator == '*' || lastOperator == '/') {
+                if (negative) {
+                    std::size_t k = j;
+                    int inner = 0;
+                    for (; k < e.size(); ++k) {
+                        const char d = e[k];
+                        if (d == '(' || d == '[') ++inner;
+                        if (d == ')' || d == ']') --inner;
+                        if (inner == 0 && (isSign(d) || d == '*' || d == '/')) break;
+                    }
+                    out += "(0-" + e.substr(j, k - j) + ")";
+                    afterOperator = false;
+                    i = k;
+                    continue;
+                }
+            } else if (j - i == 1) {
+                out += c;  // one sign at the start stays as written
+            } else if (negative) {
+                out += '-';
+            }
+            afterOperator = true;
+            i = j;
+            continue;
+        }
+        if (!inString) {
+            if (c == '(' || c == '[') ++depth;
+            if (c == ')' || c == ']') --depth;
+        }
+        out += c;
+        if (!inString && depth == 0 && (c == '*' || c == '/')) {
+            afterOperator = true;
+            lastOperator = c;
+        } else {
+            afterOperator = false;
+        }
+        ++i;
+    }
+    return out;
+}
+
 bool IsArrayFactor(const std::string& f) {
     const auto b = f.find('[');
     const auto p = f.find('(');
@@ -44,7 +109,7 @@ std::string Build::CompileNumber(std::string_view expr, std::string_view typeNam
     if (!nesting.Ok()) return "";
     if (typeName != "Integer" && typeName != "Long") return "";
     if (size != 2 && size != 4) return "";
-    std::string e = StripBlanks(expr);
+    std::string e = FoldSigns(StripBlanks(expr));
     if (!e.empty() && (e[0] == '+' || e[0] == '-')) e = "0" + e;
     return CompileArithmetic(e, size);
 }
@@ -66,7 +131,11 @@ std::string Build::CompileArithmetic(const std::string& expr, int size) {
         std::string operand;
         for (const Piece& factor : factors) {
             const std::string f(factor.text);
-            if (!f.empty() && f[0] == '(') {
+            if (f.empty()) {
+                Fail("Syntax Error: an operator without its operand: " + expr, KindExpressionError);
+                return "";
+            }
+            if (f[0] == '(') {
                 const std::size_t close = ClosingParen(f, 1);
                 const std::string inner = f.substr(1, close - 1);
                 const bool saveBoth = !(single || singleFactor);
@@ -259,7 +328,7 @@ std::string Build::CompileFactor(std::string_view textView, std::string_view typ
     }
     const int pub = FindPublic(text);
     if (pub < Publics.Top()) {
-        if (Publics[pub].size == size) return "trm:" + ToLower(text);
+        if (Publics[pub].size == size) return "trm:" + UserLabel(ToLower(text));
         Fail("Type mismatch:" + text);
         return "";
     }
@@ -346,7 +415,7 @@ std::string Build::CompileArrayElement(std::string_view textView, std::string_vi
         if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
         code += Emitter::Ins("move.l", "(a0),a0");
     } else {
-        code += Emitter::Ins("lea.l", array.name + "(pc),a0");
+        code += Emitter::Ins("lea.l", UserLabel(array.name) + "(pc),a0");
     }
     const int top = Locals.Top();
     code += emitter_.PushLong("d1", "_sys");

@@ -382,12 +382,15 @@ bool Build::DeclareDimensions(const std::string& name, const std::vector<std::st
         e.name = dimName;
         e.size = 2;
         e.typeName = "Integer";
-        if (isPublic) {
-            if (!IsDigits(StripBlanks(dim))) {
-                Fail("Non constant term in expression: " + dim);
-                return false;
-            }
-            const long long size = std::stoll(StripBlanks(dim));
+        // A dimension written as a number: the calculator holds from 1 to MaxArrayBytes elements.
+        const std::string written = StripBlanks(dim);
+        const bool negative = !written.empty() && written[0] == '-';
+        const std::string digits = negative ? written.substr(1) : written;
+        const bool number =
+            !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+        if (number) {
+            const long long size =
+                digits.size() > 12 ? MaxArrayBytes + 1 : std::stoll(digits) * (negative ? -1 : 1);
             if (size < 1) {
                 Fail("ERROR: Array dimension must be at least 1: " + dim);
                 return false;
@@ -397,7 +400,14 @@ bool Build::DeclareDimensions(const std::string& name, const std::vector<std::st
                      " bytes)");
                 return false;
             }
-            DataText += dimName + "\tdc.w\t$" + Hex4(size) + std::string(CrLf);
+        }
+        if (isPublic) {
+            if (!IsDigits(written)) {
+                Fail("Non constant term in expression: " + dim);
+                return false;
+            }
+            const long long size = std::stoll(written);
+            DataText += UserLabel(dimName) + "\tdc.w\t$" + Hex4(size) + std::string(CrLf);
             Publics.Add(std::move(e));
         } else {
             code += CompileNumber(dim, "Integer", 2);
@@ -410,7 +420,7 @@ bool Build::DeclareDimensions(const std::string& name, const std::vector<std::st
     countEntry.size = 2;
     countEntry.typeName = "Integer";
     if (isPublic) {
-        DataText += name + ".dim\tdc.w\t$" + Hex4(count) + std::string(CrLf);
+        DataText += UserLabel(name + ".dim") + "\tdc.w\t$" + Hex4(count) + std::string(CrLf);
         Publics.Add(std::move(countEntry));
     } else {
         countEntry.owned = true;
@@ -433,7 +443,7 @@ std::string Build::DeclareArrayStorage(const std::string& name,
             constant = false;
             break;
         }
-        product *= std::stoll(t);
+        product *= t.size() > 12 ? MaxArrayBytes + 1 : std::stoll(t);
         if (product > MaxArrayBytes) break;
     }
     if (constant && product > MaxArrayBytes) {
@@ -449,7 +459,7 @@ std::string Build::DeclareArrayStorage(const std::string& name,
     e.indirect = true;
     e.dims = static_cast<int>(dims.size());
     if (isPublic) {
-        DataText += name + "\tds\t" + NumberText(product) + std::string(CrLf);
+        DataText += UserLabel(name) + "\tds\t" + NumberText(product) + std::string(CrLf);
         Publics.Add(std::move(e));
         return "";
     }
@@ -500,7 +510,7 @@ std::string Build::DeclareScalar(const std::string& name, const std::string& typ
     e.size = size;
     e.typeName = type;
     if (isPublic) {
-        DataText += name + "\tds\t" + NumberText(size) + std::string(CrLf);
+        DataText += UserLabel(name) + "\tds\t" + NumberText(size) + std::string(CrLf);
         Publics.Add(std::move(e));
         if (InProcedure)
             Report("Warning: Public declaration in a procedure: " + name, KindWarning);

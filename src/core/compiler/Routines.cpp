@@ -155,7 +155,8 @@ std::string Build::CompileRoutineHeader(std::string_view lineView) {
         return "";
     }
     const RoutineEntry routine = table[index];
-    std::string code = Emitter::Label(routine.name.substr(0, routine.name.size() - 1));
+    const std::string label = routine.name.substr(0, routine.name.size() - 1);
+    std::string code = Emitter::Label(label == "_main" ? label : UserLabel(label));
     if (isFunction) {
         CurrentFunction = index;
         InMain = false;
@@ -243,7 +244,21 @@ std::string Build::CompileReturn(std::string_view lineView) {
         code += ResultAddressToA6();
         const std::string name = StripBlanks(expr);
         const int local = Locals.FindFromTop(name);
-        if (local < Locals.Top()) {
+        if (local < Locals.Top() && HoldsSlots(local) && SlotSize(type) != StorageSize(type)) {
+            // A record parameter holds the addresses of its String fields: copy leaf by leaf,
+            // the texts themselves, last field first as the result area is laid out.
+            std::vector<std::pair<std::string, int>> leaves;
+            CollectLeaves(ToLower(name), type, leaves);
+            for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
+                const int leaf = Locals.FindFromTop(it->first);
+                code += Emitter::Ins("move.l", "a7,a0");
+                const int off = Locals.StackOffset(leaf);
+                if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
+                if (Locals[leaf].indirect && Locals[leaf].typeName == "String")
+                    code += Emitter::Ins("move.l", "(a0),a0");
+                code += CopyBytes(it->second);
+            }
+        } else if (local < Locals.Top()) {
             code += Emitter::Ins("move.l", "a7,a0");
             const int off = Locals.StackOffset(local);
             if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a0");
@@ -254,7 +269,7 @@ std::string Build::CompileReturn(std::string_view lineView) {
             std::vector<std::pair<std::string, int>> leaves;
             CollectLeaves(ToLower(name), type, leaves);
             for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
-                code += Emitter::Ins("lea.l", it->first + "(pc),a0");
+                code += Emitter::Ins("lea.l", UserLabel(it->first) + "(pc),a0");
                 code += CopyBytes(it->second);
             }
         } else {
@@ -265,6 +280,25 @@ std::string Build::CompileReturn(std::string_view lineView) {
     code += UnwindCode(true);
     code += Emitter::Ins("rts", "");
     return code;
+}
+
+// A plain Integer variable (not an array), local or public.
+bool Build::IsIntegerVariable(const std::string& text) const {
+    const int local = FindLocal(text);
+    const VarEntry* e = local < Locals.Top()               ? &Locals[local]
+                        : FindPublic(text) < Publics.Top() ? &Publics[FindPublic(text)]
+                                                           : nullptr;
+    return e != nullptr && !e->isArray && e->typeName == "Integer" && e->size == 2;
+}
+
+// Whether the record whose marker is entry is a parameter: its leaves are the caller's slots
+// (String fields hold addresses) rather than a record's storage. The marker's last leaf lies just
+// below it, under the markers of any records nested last.
+bool Build::HoldsSlots(int entry) const {
+    int i = entry - 1;
+    while (i >= 1 && Locals[i].size == 0 && !Locals[i].isArray && TypeExists(Locals[i].typeName))
+        --i;
+    return i >= 1 && Locals[i].indirect;
 }
 
 // Copies size bytes from a0 to a6 (both advance).
@@ -314,7 +348,12 @@ bool Build::PushArguments(const RoutineEntry& routine, const std::vector<std::st
         const VarEntry& p = routine.params[j];
         const std::string& arg = args[j];
         const int before = errorCount_;
-        if (p.typeName == "Integer" || p.typeName == "Long") {
+        if (p.typeName == "Long" && IsIntegerVariable(arg)) {
+            // An Integer variable passed for a Long keeps its sign.
+            code += CompileNumber(arg, "Integer", 2);
+            code += Emitter::Ins("ext.l", "d1");
+            code += emitter_.Push(4, "d1");
+        } else if (p.typeName == "Integer" || p.typeName == "Long") {
             code += CompileNumber(arg, p.typeName, p.size);
             code += emitter_.Push(p.size, "d1");
         } else if (p.typeName == "String") {
@@ -341,7 +380,7 @@ bool Build::PushArguments(const RoutineEntry& routine, const std::vector<std::st
 
 std::string Build::CallCode(const RoutineEntry& routine) {
     if (routine.builtIn) return library::BuiltInCode(*this, routine.name);
-    return Emitter::Ins("bsr", routine.name.substr(0, routine.name.size() - 1)) + CallMark();
+    return Emitter::Ins("bsr", UserLabel(routine.name.substr(0, routine.name.size() - 1))) + CallMark();
 }
 
 std::string Build::CompileProcedureCall(int procedure, std::string_view argumentText) {
@@ -474,7 +513,7 @@ std::string Build::PushArgument(std::string_view argView, std::string_view typeV
                 if (Locals[local].indirect) code += Emitter::Ins("move.l", "(a0),a0");
             } else if (FindPublic(argField) < Publics.Top()) {
                 // A String field of a public record: its own label is its address.
-                code += Emitter::Ins("lea.l", ToLower(argField) + "(pc),a0");
+                code += Emitter::Ins("lea.l", UserLabel(ToLower(argField)) + "(pc),a0");
             } else {
                 Fail("Undeclared:" + argField, KindExpressionError);
                 return code;

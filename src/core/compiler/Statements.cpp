@@ -78,6 +78,13 @@ std::string Build::CompileStatement(std::string_view lineView) {
     const std::size_t at = SkipBlanks(line, word.size());
     if (at < line.size() && line[at] == '=')
         return ImplicitDeclaration(original, word, Trim(line.substr(at + 1)));
+    const std::size_t paren = first.find('(');
+    if (paren != std::string::npos && paren > 0 &&
+        ProcedureTable.Find(first.substr(0, paren)) != 0) {
+        Fail("Syntax Error:" + original + " (a procedure call takes no parentheses: write " +
+             first.substr(0, paren) + " followed by its arguments, if any)");
+        return "";
+    }
     Fail("Syntax Error:" + original + SyntaxHint(original));
     return "";
 }
@@ -176,7 +183,7 @@ std::string Build::AssignLocal(int entry, const std::string& line, const std::st
     const std::size_t paren = rhs.find('(');
     const std::size_t bracket = rhs.find('[');
     if (paren != std::string::npos && (bracket == std::string::npos || paren < bracket) &&
-        entry > 1 && Locals[entry - 1].indirect) {
+        HoldsSlots(entry)) {
         // A record parameter: its slots are not a record's storage. The result goes to a
         // temporary record, then field by field, as a copy of a record variable does.
         const std::string temp = "_sysrec" + NumberText(++Labels.loop);
@@ -313,7 +320,7 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
             Fail("ERROR:Dimension :" + word);
             return false;
         }
-        code += Emitter::Ins("lea.l", p.name + "(pc),a0");
+        code += Emitter::Ins("lea.l", UserLabel(p.name) + "(pc),a0");
         code += Emitter::Ins("add.l", "d1,a0");
         code += emitter_.PopLong("d1");
         return true;
@@ -321,7 +328,9 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
     std::string code;
     if (IsNumeric(type)) {
         code += CompileNumber(rhs, type, p.size);
-        if (!indexed) return code + Emitter::Ins(p.size == 2 ? "move.w" : "move.l", "d1," + p.name);
+        if (!indexed)
+            return code +
+                   Emitter::Ins(p.size == 2 ? "move.w" : "move.l", "d1," + UserLabel(p.name));
         if (!elementAddress(code)) return "";
         return code + Emitter::Ins(p.size == 2 ? "move.w" : "move.l", "d1,(a0)");
     }
@@ -329,7 +338,7 @@ std::string Build::AssignPublic(int entry, const std::string& line, const std::s
         // A routine called by the expression may change the public variable as well.
         auto address = [&](std::string& out) {
             if (indexed) return elementAddress(out);
-            out += Emitter::Ins("lea.l", p.name + "(pc),a0");
+            out += Emitter::Ins("lea.l", UserLabel(p.name) + "(pc),a0");
             return true;
         };
         return StoreString(address, rhs,

@@ -213,7 +213,7 @@ std::string Build::StringVariablePiece(const VarEntry& entry, int local, const s
         if (off != 0) code += Emitter::Ins("add.l", "#" + NumberText(off) + ",a4");
         if (array.indirect) code += Emitter::Ins("move.l", "(a4),a4");
     } else {
-        code += Emitter::Ins("lea.l", array.name + "(pc),a4");
+        code += Emitter::Ins("lea.l", UserLabel(array.name) + "(pc),a4");
     }
     if (indexText != nullptr) code += Emitter::Ins("add.l", "d1,a4");
     return code + LimitedCopy();

@@ -30,47 +30,38 @@ TiBitmapData ConvertPicture(const RgbPicture& source, const ImportSettings& sett
     out.height = ScreenHeight;
     const int w = ImportWidth(settings.model);
     const int h = ImportHeight(settings.model);
-    for (int x = 1; x <= w; ++x) {
-        const int column = settings.stretch ? x * ScreenWidth / w : x;
-        for (int y = 1; y <= h; ++y) {
-            const int row = settings.stretch ? y * ScreenHeight / h : y;
-            const int l = ImportBrightness(source.At(column - 1, row - 1));
-            out.At(x - 1, y - 1) = ImportColorCode(l, settings.darkness, settings.contrast);
+    // Stretched, the whole picture fills the model's screen (nearest pixel, so a picture of the
+    // screen's size maps one to one); otherwise it is placed at the top-left corner as it is.
+    const bool stretch = settings.stretch && source.width > 0 && source.height > 0;
+    for (int x = 0; x < w; ++x) {
+        const int column = stretch ? static_cast<int>(int64_t{x} * source.width / w) : x;
+        for (int y = 0; y < h; ++y) {
+            const int row = stretch ? static_cast<int>(int64_t{y} * source.height / h) : y;
+            const int l = ImportBrightness(source.At(column, row));
+            out.At(x, y) = ImportColorCode(l, settings.darkness, settings.contrast);
         }
-        if (progress) progress(x, w);
+        if (progress) progress(x + 1, w);
     }
     return out;
 }
 
 int AddImportedBitmap(Project& project, UserInterface& ui, const std::string& name,
                       const TiBitmapData& picture, int model) {
-    if (name.empty()) return 0;  // an entry without a name would count as free
-    if (const Status ok = CheckLabelName(name, FileKind::TiBitmap); !ok) {
-        ui.MsgBox(ok.Message());
-        return 0;
-    }
     if (project.FindByName(name) != 0) {
         ui.MsgBox("There is another file named " + name +
                   " in the current project. Please change its name to add it in the project.");
         return 0;
     }
-    const int slot = project.FreeBitmapSlot();
-    if (slot == 0) {
-        ui.MsgBox(Project::PoolFullMessage);
+    const Result<int> n = project.AddEntry(FileKind::TiBitmap, name);
+    if (!n) {
+        ui.MsgBox(n.Message());
         return 0;
     }
-    const int n = project.FreeEntry();
-    if (n == 0) return 0;
-    ProjectFile& f = project.File(n);
-    f = ProjectFile{};
-    f.Name = name;
-    f.Kind = FileKind::TiBitmap;
-    f.Link = static_cast<int16_t>(slot);
-    TiBitmapData& b = project.Bitmap(slot);
+    TiBitmapData& b = project.Bitmap(project.File(*n).Link);
     b.pixels = picture.pixels;
     b.width = static_cast<int16_t>(ImportWidth(model));
     b.height = static_cast<int16_t>(ImportHeight(model));
-    return n;
+    return *n;
 }
 
 std::vector<uint8_t> BitmapGreys(const TiBitmapData& bitmap) {

@@ -125,9 +125,12 @@ int ScreenPicture::DrawString(std::string_view text, int row, int column, int16_
 }
 
 void ScreenPicture::PutFantomTile(const TileData& tile, int row, int column) {
+    // As on the calculator: cut at the edges of the visible area, and the picture shows through
+    // the transparent pixels.
     const int size = std::clamp<int>(tile.size, 0, TileGrid);
     for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j) PreviewPixel(column + i, row + j, tile.At(i, j));
+        for (int j = 0; j < size; ++j)
+            if (tile.At(i, j) != ColorEmpty) PreviewPixel(column + i, row + j, tile.At(i, j));
 }
 
 void ScreenPicture::FantomLineCiz(int x1, int y1, int x2, int y2, int16_t color) {
@@ -368,10 +371,13 @@ PictureEffect ScreenPicture::FinishPending() {
         const int left = std::min(x1_, x2_);
         const int top = std::min(y1_, y2_);
         for (int i = 0; i < floatingWidth_; ++i)
-            for (int j = 0; j < floatingHeight_; ++j)
-                SetVisible(left + i, top + j,
-                           floating_[static_cast<size_t>(i * floatingHeight_ + j)]);
+            for (int j = 0; j < floatingHeight_; ++j) {
+                const int16_t code = floating_[static_cast<size_t>(i * floatingHeight_ + j)];
+                if (emptyKeepsPicture_ && code == ColorEmpty) continue;
+                SetVisible(left + i, top + j, code);
+            }
         pasting_ = moving_ = false;
+        emptyKeepsPicture_ = false;
         floating_.clear();
     }
     dragging_ = false;
@@ -411,9 +417,11 @@ PictureEffect ScreenPicture::Copy(SelectionClipboard& clipboard, bool cut) {
     return e;
 }
 
-PictureEffect ScreenPicture::StartPaste(const SelectionClipboard& clipboard) {
+PictureEffect ScreenPicture::StartPaste(const SelectionClipboard& clipboard,
+                                        bool emptyKeepsPicture) {
     PictureEffect e = FinishPending();
     if (!clipboard.HasArea()) return e;
+    emptyKeepsPicture_ = emptyKeepsPicture;
     x1_ = 1;
     y1_ = 1;
     StartSelection();
@@ -442,7 +450,9 @@ int16_t ScreenPicture::FloatingAt(int x, int y) const {
     const int i = x - std::min(x1_, x2_);
     const int j = y - std::min(y1_, y2_);
     if (i < 0 || j < 0 || i >= floatingWidth_ || j >= floatingHeight_) return kNoPreview;
-    return floating_[static_cast<size_t>(i * floatingHeight_ + j)];
+    const int16_t code = floating_[static_cast<size_t>(i * floatingHeight_ + j)];
+    // A transparent pixel that keeps the picture shows the picture.
+    return emptyKeepsPicture_ && code == ColorEmpty ? kNoPreview : code;
 }
 
 std::vector<PixelPoint> ScreenPicture::AntPoints() const {

@@ -86,7 +86,8 @@ public:
     // Text in font 0, 1 or 2 from (column, row): ink in `color`, the rest of each cell white.
     // Returns the advance in pixels; another font number draws nothing and returns 0.
     int DrawString(std::string_view text, int row, int column, int16_t color, int font);
-    // A tile's size x size pixels with the top-left at (column, row).
+    // A tile's size x size pixels with the top-left at (column, row), cut at the visible area's
+    // edges; transparent pixels are not previewed.
     void PutFantomTile(const TileData& tile, int row, int column);
     // Sets the line corners and previews the line in `color`.
     void FantomLineCiz(int x1, int y1, int x2, int y2, int16_t color);
@@ -113,7 +114,9 @@ public:
     // Copies the selection into the clipboard; cut sets the copied pixels to 0.
     PictureEffect Copy(SelectionClipboard& clipboard, bool cut);
     // PastingYap: finishes what is pending, selects (1,1) with the clipboard's size, pasting mode.
-    PictureEffect StartPaste(const SelectionClipboard& clipboard);
+    // emptyKeepsPicture: the clipboard's transparent pixels leave the picture under them as it is
+    // (a tile dropped on a map); otherwise they are pasted as they are.
+    PictureEffect StartPaste(const SelectionClipboard& clipboard, bool emptyKeepsPicture = false);
     // The size x size tile whose top-left pixel is the first corner (which becomes the selection).
     TileData GetTile(int size);
 
@@ -159,7 +162,8 @@ private:
     bool dragging_ = false;
     PixelPoint sourceTopLeft_;
     int sourceWidth_ = 0, sourceHeight_ = 0;
-    std::vector<int16_t> floating_;  // pasted or moved pixels, column after column
+    std::vector<int16_t> floating_;   // pasted or moved pixels, column after column
+    bool emptyKeepsPicture_ = false;  // of the pending paste
     int floatingWidth_ = 0, floatingHeight_ = 0;
     // Selection drag and pencil trace.
     bool selectDrag_ = false;

@@ -31,6 +31,7 @@ void TileEditModel::StartNew() {
     StoreInEntry(false);
     history_.Reset();
     history_.Keep(tile_);
+    if (fileNumber_ != 0) baseline_ = EntryBaseline(project_, fileNumber_);
 }
 
 void TileEditModel::Load(const TileData& tile) {
@@ -38,6 +39,15 @@ void TileEditModel::Load(const TileData& tile) {
     history_.Reset();
     // The opened state is the first undo state, so the first recorded change can be undone.
     history_.Keep(tile_);
+    if (fileNumber_ != 0) baseline_ = EntryBaseline(project_, fileNumber_);
+}
+
+Status TileEditModel::Discard() {
+    if (fileNumber_ == 0) return {};
+    const Status restored = baseline_.Restore(project_);
+    const ProjectFile& entry = project_.File(fileNumber_);
+    if (!entry.IsFree() && entry.Kind == FileKind::Tile) Load(entry.Tile);
+    return restored;
 }
 
 void TileEditModel::PutTile(const TileData& tile) {

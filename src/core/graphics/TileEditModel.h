@@ -3,6 +3,8 @@
 // the sprite lists and the explorer always see the tile as drawn.
 #pragma once
 
+#include "core/Result.h"
+#include "core/graphics/EntryBaseline.h"
 #include "core/graphics/TilePixels.h"
 #include "core/graphics/ToolState.h"
 #include "core/graphics/UndoHistory.h"
@@ -65,6 +67,9 @@ public:
     TileData ForEntry() const;
     // Puts the tile into the entry; modified: also sets the entry's Modified flag.
     void StoreInEntry(bool modified);
+    // Discard: the tile on disk comes back, or the tile the window opened with when it was never
+    // saved; the history starts again.
+    Status Discard();
 
 private:
     bool Paint(int x, int y, MouseButton button, const ToolState& tools);
@@ -73,6 +78,7 @@ private:
     int fileNumber_;
     TileData tile_;
     UndoHistory<TileData, HistorySlots> history_;
+    EntryBaseline baseline_;     // the entry when the window opened
     int lastX_ = 0, lastY_ = 0;  // the last pixel painted by the pencil
     bool inGesture_ = false;
     bool gestureChanged_ = false;

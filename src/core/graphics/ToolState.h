@@ -45,7 +45,7 @@ struct SwatchInfo {
 inline constexpr std::array<SwatchInfo, 5> Swatches = {{
     {"Transparent", 0x8080FF},
     {"White", 0xFFFFFF},
-    {"GrayLight", 0xC0C0C0},
+    {"GrayLight", 0xE0E0E0},  // the canvases' light grey (Screen, TileControl)
     {"GrayDark", 0x808080},
     {"Black", 0x000000},
 }};

@@ -309,14 +309,17 @@ private:
 
     Value Call(const Routine& r, const std::vector<ExprPtr>& args, Frame& caller) {
         Step();
-        // Arguments are evaluated from the last to the first, as they are pushed.
+        // Arguments are evaluated from the last to the first, as they are pushed. A record's
+        // numbers are copied when it is pushed: a call among the later-evaluated (earlier)
+        // arguments that changes them does not reach the routine.
         std::vector<Value> values(args.size());
-        std::vector<Cell*> records(args.size(), nullptr);
+        std::vector<Cell> records(args.size());
         for (std::size_t k = args.size(); k-- > 0;) {
             const Type& t = r.params[k]->type;
-            if (t.base == Base::Record)
-                records[k] = &Read(args[k]->place, caller);
-            else if (t.base == Base::String)
+            if (t.base == Base::Record) {
+                records[k] = MakeCell(t, false, {});
+                BindRecord(records[k], Read(args[k]->place, caller));
+            } else if (t.base == Base::String)
                 values[k].text = Materialise(Raw(*args[k], caller));
             else
                 values[k].number = Number(*args[k], IsLong(t), caller);
@@ -327,8 +330,8 @@ private:
         for (const auto& v : r.locals) frame.cells.push_back(MakeCell(v->type, false, {}));
         for (std::size_t k = 0; k < args.size(); ++k) {
             Cell& c = frame.cells[k];
-            if (records[k] != nullptr)
-                BindRecord(c, *records[k]);
+            if (r.params[k]->type.base == Base::Record)
+                BindRecord(c, records[k]);
             else
                 Store(c, values[k], r.params[k]->type);
         }

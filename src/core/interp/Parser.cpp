@@ -578,12 +578,23 @@ private:
                 const Expr& e = *args.back();
                 if (e.kind != Expr::Kind::Place || !e.place.indices.empty() || !(e.type == pt))
                     Refuse("ERROR: Type mismatch:" + sc::Trim(a));
+            } else if (pt.base == Base::Long && IntegerVariable(a)) {
+                args.back() = ParseExpr(a);  // an Integer variable passed for a Long
             } else {
                 args.back() = pt.base == Base::String ? StringExpr(a) : Numeric(a, pt);
             }
         }
         if (args.size() != routine.params.size()) Refuse("Wrong number of arguments");
         return args;
+    }
+
+    // A plain Integer variable (not an array element).
+    bool IntegerVariable(const std::string& text) {
+        const std::string name = sc::Trim(text);
+        if (name.empty() || name.find_first_of("[(+-*/&\" ") != std::string::npos) return false;
+        ExprPtr e = ParseExpr(name);
+        return e->kind == Expr::Kind::Place && e->place.indices.empty() &&
+               e->type.base == Base::Integer;
     }
 
     void ParseReturn(Statement& st, const std::string& rest) {
@@ -792,6 +803,17 @@ private:
     ExprPtr Factor() {
         const Token t = Peek();
         auto e = std::make_unique<Expr>();
+        // A sign after an operator: "a*-b" is a*(0-b), "a--b" is a-(0-b).
+        if (t.kind == Token::Kind::Punct && (t.text == "-" || t.text == "+")) {
+            ++pos_;
+            ExprPtr operand = Factor();
+            if (t.text == "+") return operand;
+            e->type = {Base::LI};
+            std::vector<ExprPtr> args;
+            args.push_back(std::move(e));
+            args.push_back(std::move(operand));
+            return Combined(Expr::Kind::Binary, '-', std::move(args));
+        }
         if (t.kind == Token::Kind::Number) {
             ++pos_;
             if (t.text.size() > 10 || std::stoll(t.text) > 2147483647)

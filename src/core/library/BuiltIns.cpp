@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Text.h"
 #include "core/compiler/LibraryHost.h"
 #include "core/library/Library.h"
 #include "core/library/SystemData.h"
@@ -406,6 +407,12 @@ void RegisterBuiltIns(LibraryHost& build) {
         const ProjectFile& f = project.File(n);
         if (IsAutomation(f)) build.DeclareBuiltIn(f.Name, false);
     }
+}
+
+bool IsBuiltInRoutine(std::string_view name) {
+    for (const Signature& s : Signatures)
+        if (EqualsIgnoreCase(RoutineName(s.text), name)) return true;
+    return false;
 }
 
 std::string BuiltInCode(LibraryHost& build, std::string_view entryName) {

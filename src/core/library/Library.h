@@ -12,6 +12,9 @@ namespace qor::library {
 // procedure, in the build's routine tables. Called once per build before the user's declarations.
 void RegisterBuiltIns(compiler::LibraryHost& build);
 
+// True when name, ignoring case, is one of the built-in routines.
+bool IsBuiltInRoutine(std::string_view name);
+
 // The assembly text of one call of a built-in. entryName is the routine's table name, that is its
 // name followed by ":". Names outside the built-in table go to MacroCode. May be empty.
 std::string BuiltInCode(compiler::LibraryHost& build, std::string_view entryName);

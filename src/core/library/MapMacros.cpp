@@ -9,6 +9,7 @@
 #include "core/library/Library.h"
 #include "core/library/MapDescription.h"
 #include "core/library/SystemData.h"
+#include "core/project/References.h"
 
 namespace qor::library {
 namespace {
@@ -222,18 +223,11 @@ std::string ScrollCopy(LibraryHost& b, const MapDescription& map) {
     return t;
 }
 
-// The tile entry a frame shows: its tileNumber when that is a tile, else the tile of its name.
+// The tile entry a frame shows, found by its name: the stored number may belong to another
+// numbering of the project's entries.
 const ProjectFile* FrameTile(const Project& project, const SpriteFrame& frame) {
-    if (frame.tileNumber >= 1 && frame.tileNumber <= MaxFiles) {
-        const ProjectFile& f = project.File(frame.tileNumber);
-        if (!f.IsFree() && f.Kind == FileKind::Tile) return &f;
-    }
-    const std::string name = frame.tileName.Trimmed();
-    for (int k = 1; k <= MaxFiles; ++k) {
-        const ProjectFile& f = project.File(k);
-        if (!f.IsFree() && f.Kind == FileKind::Tile && f.Name == name) return &f;
-    }
-    return nullptr;
+    const int n = TileOfFrame(project, frame);
+    return n == 0 ? nullptr : &project.File(n);
 }
 
 // Draws one frame's tile at the placement's screen position (d0, d1) in the off-screen planes.

@@ -2,6 +2,7 @@
 #include "core/project/FileIO.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,19 +105,60 @@ void SyncFolder(const fs::path& path) {
     ::close(fd);
 }
 
+// Where a write of path lands: path itself, or for a link the file it finally names (a link
+// stays a link: the file behind it is written, as the user shared it on purpose).
+std::string FollowLinks(const std::string& path) {
+    fs::path at(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at.string();
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) return at.string();
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at.string();  // a loop of links: the write below fails with the system's word for it
+}
+
+// A device or FIFO is written as it is: replacing it by a file would destroy it.
+std::optional<WriteError> WriteInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno);
+    std::size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) return FromErrno(error);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<WriteError> WriteFileAtomic(const std::string& path, const std::string& bytes) {
-    RemoveStaleTemporaries(path);
+    const std::string target = FollowLinks(path);
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return FromErrno(EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, bytes);
+    RemoveStaleTemporaries(target);
     std::string temp;
-    const int fd = CreateTemporary(path, temp);
+    const int fd = CreateTemporary(target, temp);
     if (fd < 0) return FromErrno(errno == 0 ? EEXIST : errno);
+    // The file keeps the permissions it had.
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
     int error = WriteAndSync(fd, bytes);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0) {
-        // rename replaces a link at path by the file; it never writes through it.
-        if (std::rename(temp.c_str(), path.c_str()) == 0) {
-            SyncFolder(path);
+        if (std::rename(temp.c_str(), target.c_str()) == 0) {
+            SyncFolder(target);
             return std::nullopt;
         }
         error = errno;

@@ -17,8 +17,12 @@ struct WriteError {
     std::string description;
     int number = 0;
 };
-// Writes bytes to a temporary file in the same folder and renames it over path, so an
-// interrupted save never destroys the last good copy. Returns nullopt on success.
+// The one writer of every file the project writes. Writes bytes to a new temporary file in the
+// same folder (its name never follows a link) and renames it over path, so an interrupted save
+// never destroys the last good copy; an existing file keeps its permissions. A link at path stays
+// a link: the file it names is written that way, beside itself. An existing path that is no
+// regular file (a device such as /dev/null, a FIFO) is written in place, never replaced; a folder
+// is refused. Returns nullopt on success.
 std::optional<WriteError> WriteFileAtomic(const std::string& path, const std::string& bytes);
 
 }  // namespace qor

@@ -1,10 +1,13 @@
 // The project model: tables, free-entry search, pool allocation, new names and reset.
 #include "core/project/Project.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
 #include "core/Text.h"
+#include "core/project/Names.h"
+#include "core/sprites/MapSprites.h"
 
 namespace qor {
 
@@ -50,6 +53,7 @@ FileKind KindFromName(std::string_view name) {
 }
 
 const char* const Project::PoolFullMessage = "Can't accept more than 500 TiBitmaps";
+const char* const Project::TooManyFilesMessage = "There are too many files in project";
 
 std::string ProjectSettings::ProjectFolder() const {
     const auto pos = ProjectPath.find_last_of("\\/");
@@ -156,18 +160,84 @@ std::string Project::NewName(NameKind kind) {
 }
 
 void Project::ClearMembers() {
-    for (auto& f : files_) {
-        if (!f) continue;
-        f->Name.clear();
-        f->Kind = FileKind::None;
-        f->FullPath.clear();
-        f->Saved = false;
+    // Reset in place: a window still closing may look at its entry.
+    for (auto& f : files_)
+        if (f) *f = ProjectFile{};
+    for (auto& b : pool_)
+        if (b) *b = TiBitmapData{};
+    unloaded_.clear();
+    Notify(ProjectChange{ProjectChange::What::Reset, 0, FileKind::None, {}, {}});
+}
+
+Result<int> Project::AddEntry(FileKind kind, std::string_view name) {
+    if (kind == FileKind::None) return Error{"A member needs a kind"};
+    if (Status ok = CheckMemberName(*this, name, kind); !ok) return Error{ok.Message()};
+    const int n = FreeEntry();
+    if (n == 0) return Error{TooManyFilesMessage};
+    int slot = 0;
+    int blocks = 0;
+    if (kind == FileKind::TiBitmap) {
+        slot = FreeBitmapSlot();
+        blocks = 1;
+    } else if (kind == FileKind::Map) {
+        slot = FreeMapRun();
+        blocks = MapBlocks;
     }
-    for (auto& b : pool_) {
-        if (!b) continue;
-        b->width = 0;
-        b->height = 0;
+    if (blocks != 0 && slot == 0) return Error{PoolFullMessage};
+    for (int k = 0; k < blocks; ++k) {
+        TiBitmapData& b = Bitmap(slot + k);
+        b = TiBitmapData{};
+        b.width = ScreenWidth;
+        b.height = ScreenHeight;
     }
+    ProjectFile& e = File(n);
+    e = ProjectFile{};
+    e.Name = std::string(name);
+    e.Kind = kind;
+    e.Link = static_cast<int16_t>(slot);
+    if (kind == FileKind::Tile) e.Tile.name = e.Name;
+    if (kind == FileKind::Sprite) e.Sprite = SpriteData::New(e.Name);
+    if (kind == FileKind::Map) e.Text = sprites::MapInfoText(sprites::MapInfo{});
+    Notify(ProjectChange{ProjectChange::What::Added, n, kind, e.Name, {}});
+    return n;
+}
+
+void Project::RemoveEntry(int fileNumber) {
+    ProjectFile& e = File(fileNumber);
+    if (e.IsFree() && e.Kind == FileKind::None) return;
+    const FileKind kind = e.Kind;
+    const std::string name = e.Name;
+    const int blocks = kind == FileKind::TiBitmap ? 1 : kind == FileKind::Map ? MapBlocks : 0;
+    if (blocks != 0 && e.Link >= 1 && e.Link + blocks - 1 <= MaxBitmaps)
+        for (int k = 0; k < blocks; ++k) Bitmap(e.Link + k) = TiBitmapData{};
+    e = ProjectFile{};
+    Notify(ProjectChange{ProjectChange::What::Removed, fileNumber, kind, name, {}});
+}
+
+void Project::RenameEntry(int fileNumber, const std::string& newName) {
+    ProjectFile& e = File(fileNumber);
+    const std::string oldName = e.Name;
+    e.Name = newName;
+    if (e.Kind == FileKind::Tile) e.Tile.name = newName;
+    if (e.Kind == FileKind::Sprite) e.Sprite.name.Set(newName);
+    if (oldName != newName)
+        Notify(ProjectChange{ProjectChange::What::Renamed, fileNumber, e.Kind, newName, oldName});
+}
+
+void Project::Subscribe(ProjectObserver& observer) {
+    if (std::find(observers_.begin(), observers_.end(), &observer) == observers_.end())
+        observers_.push_back(&observer);
+}
+
+void Project::Unsubscribe(ProjectObserver& observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer),
+                     observers_.end());
+}
+
+void Project::Notify(const ProjectChange& change) const {
+    // A copy: an observer may unsubscribe while it is told.
+    const std::vector<ProjectObserver*> observers = observers_;
+    for (ProjectObserver* o : observers) o->ProjectChanged(change);
 }
 
 void Project::Reset() {

@@ -8,6 +8,7 @@
 
 #include "core/Text.h"
 #include "core/project/ProjectIO.h"
+#include "core/project/References.h"
 #include "core/project/SettingsStore.h"
 
 namespace qor {
@@ -55,9 +56,9 @@ Status CreateProject(Project& project, Workspace& ws, const NewProjectRequest& r
     project.Settings.CompFor89 = request.for89 ? 1 : 0;
     project.Settings.CompFor92 = request.for92 ? 1 : 0;
     project.Settings.ProjectPath = file.string();
-    ProjectFile& main = project.File(project.FreeEntry());
-    main.Name = "Main";
-    main.Kind = FileKind::Module;
+    const Result<int> entry = project.AddEntry(FileKind::Module, "Main");
+    if (!entry) return Error{entry.Message()};
+    ProjectFile& main = project.File(*entry);
     main.Text = firstModuleText;
     main.FileName = "Main.qor";
     main.FullPath = (folder / main.FileName).string();
@@ -80,7 +81,7 @@ RenameCheck CheckRename(const Project& project, const std::string& oldName,
     } else if (project.FindByName(newName) != 0) {
         check.message = "There is another file named " + newName;
     } else if (const int n = project.FindByName(oldName); n != 0) {
-        if (const Status ok = CheckLabelName(newName, project.File(n).Kind); !ok)
+        if (const Status ok = CheckMemberName(project, newName, project.File(n).Kind, n); !ok)
             check.message = ok.Message();
     }
     return check;
@@ -112,9 +113,8 @@ RenameEffects RenameMember(Project& project, const std::string& oldName,
     const int n = project.FindByName(oldName);
     if (n == 0) return fx;
     ProjectFile& entry = project.File(n);
-    entry.Name = newName;
+    project.RenameEntry(n, newName);
     if (entry.Kind == FileKind::Tile) {
-        entry.Tile.name = newName;
         fx.tileRenamed = true;
         const FixedText<20> from = FrameName(oldName);
         for (int i = 1; i <= MaxFiles; ++i) {
@@ -129,7 +129,6 @@ RenameEffects RenameMember(Project& project, const std::string& oldName,
             }
         }
     } else if (entry.Kind == FileKind::Sprite) {
-        entry.Sprite.name.Set(newName);
         fx.spriteRenamed = true;
         for (int i = 1; i <= MaxFiles; ++i) {
             ProjectFile& f = project.File(i);
@@ -153,36 +152,47 @@ std::string FirstSpriteUsingTile(const Project& project, const std::string& tile
     return {};
 }
 
-void RemoveMember(Project& project, int fileNumber) {
-    ProjectFile& entry = project.File(fileNumber);
-    if (entry.Kind == FileKind::Tile) {
+RemoveEffects RemoveMember(Project& project, int fileNumber) {
+    RemoveEffects fx;
+    const Project& view = project;
+    if (fileNumber < 1 || fileNumber > MaxFiles || view.File(fileNumber).IsFree()) return fx;
+    const ProjectFile& entry = view.File(fileNumber);
+    const FileKind kind = entry.Kind;
+    if (kind == FileKind::Tile) {
         const FixedText<20> name = FrameName(entry.Name);
         for (int i = 1; i <= MaxFiles; ++i) {
-            ProjectFile& f = project.File(i);
-            if (f.IsFree() || f.Kind != FileKind::Sprite) continue;
+            if (view.File(i).IsFree() || view.File(i).Kind != FileKind::Sprite) continue;
             // Taking frames out keeps the list packed, as the first unused frame ends it.
-            auto& frames = f.Sprite.frames;
+            auto& frames = project.File(i).Sprite.frames;
             std::size_t out = 0;
-            for (std::size_t k = 0; k < frames.size() && frames[k].action != 0; ++k)
-                if (!(frames[k].tileName == name)) frames[out++] = frames[k];
-            for (std::size_t k = out; k < frames.size() && frames[k].action != 0; ++k)
-                frames[k] = SpriteFrame{};
+            std::size_t used = 0;
+            for (; used < frames.size() && frames[used].action != 0; ++used)
+                if (!(frames[used].tileName == name)) frames[out++] = frames[used];
+            fx.framesRemoved += static_cast<int>(used - out);
+            for (std::size_t k = out; k < used; ++k) frames[k] = SpriteFrame{};
+        }
+    } else if (kind == FileKind::Sprite) {
+        // Sprites placed on maps stay named there: the placements are reported, not dropped.
+        fx.stillReferring = ReferencesTo(project, fileNumber);
+    }
+    project.RemoveEntry(fileNumber);
+    if (kind == FileKind::Map) {
+        // A map's display macros are part of it: no project can open them without it.
+        for (int i = 1; i <= MaxFiles; ++i) {
+            const ProjectFile& f = view.File(i);
+            if (!f.IsFree() && f.Link == fileNumber &&
+                (f.Kind == FileKind::AutomationInit || f.Kind == FileKind::AutomationRender)) {
+                fx.removedWith.push_back(f.Name);
+                project.RemoveEntry(i);
+            }
         }
     }
-    if (entry.Kind == FileKind::TiBitmap && entry.Link >= 1 && entry.Link <= MaxBitmaps) {
-        project.Bitmap(entry.Link).width = 0;
-        project.Bitmap(entry.Link).height = 0;
-    } else if (entry.Kind == FileKind::Map && entry.Link >= 1 &&
-               entry.Link + MapBlocks - 1 <= MaxBitmaps) {
-        for (int k = 0; k < MapBlocks; ++k) {
-            project.Bitmap(entry.Link + k).width = 0;
-            project.Bitmap(entry.Link + k).height = 0;
-        }
-    }
-    entry.Name.clear();
-    entry.Kind = FileKind::None;
-    entry.Tile.name.clear();
-    entry.IsOpen = false;
+    // Frames keep their tile's entry number as a cache: entries may have moved under it.
+    if (kind == FileKind::Tile)
+        for (int i = 1; i <= MaxFiles; ++i)
+            if (!view.File(i).IsFree() && view.File(i).Kind == FileKind::Sprite)
+                ResolveSpriteFrames(project, project.File(i).Sprite);
+    return fx;
 }
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Result.h"
 #include "core/project/Project.h"
@@ -35,8 +36,15 @@ RenameEffects RenameMember(Project& project, const std::string& oldName,
 
 // Name of the first sprite with a frame showing tileName, or empty.
 std::string FirstSpriteUsingTile(const Project& project, const std::string& tileName);
-// Frees the entry, its pool slots and takes its frames out of every sprite when it is a tile.
-void RemoveMember(Project& project, int fileNumber);
+struct RemoveEffects {
+    int framesRemoved = 0;                    // frames of a removed tile taken out of sprites
+    std::vector<std::string> stillReferring;  // maps that still place a removed sprite
+    std::vector<std::string> removedWith;     // automation entries removed with their map
+};
+// Frees the entry and its pool slots (Project::RemoveEntry) and keeps every reference to it true:
+// a tile's frames are taken out of every sprite, a map's automation entries go with it, and maps
+// still placing a removed sprite are listed for the user, as CheckReferences reports them.
+RemoveEffects RemoveMember(Project& project, int fileNumber);
 
 // The calculator's program name for a project name: its letters, digits and '_' in lower case,
 // starting with a letter, at most 8; the default name when nothing is left.

@@ -8,17 +8,18 @@
 #include <system_error>
 
 #include "core/Text.h"
+#include "core/library/MapDescription.h"
 #include "core/project/FileIO.h"
 #include "core/project/ProjectEdits.h"
+#include "core/project/References.h"
 #include "core/project/SettingsStore.h"
+#include "core/sprites/MapSprites.h"
 
 namespace qor {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kTooManyFiles = "There are too many files in project";
 
 // Removes the first of the extensions that name ends with.
 template <std::size_t N>
@@ -61,32 +62,36 @@ void ShowError(Workspace& ws, const std::string& text) {
     ws.ui.MsgBox(text, MessageIcon::Error, "QOR");
 }
 
-// The entry at n, emptied, so that no field of an earlier occupant survives.
-ProjectFile& FreshEntry(Project& project, int n) {
-    ProjectFile& e = project.File(n);
-    e = ProjectFile{};
-    return e;
+// A new entry of kind named name, through the project's lifecycle; 0 when refused (reported).
+int TakeEntry(Project& project, Workspace& ws, FileKind kind, const std::string& name,
+              const std::string& path) {
+    const Result<int> n = project.AddEntry(kind, name);
+    if (n) return *n;
+    if (n.Message() == Project::TooManyFilesMessage)
+        ws.ui.MsgBox(n.Message(), MessageIcon::Warning, "QOR");
+    else if (n.Message() == Project::PoolFullMessage)
+        ws.ui.MsgBox(n.Message());
+    else
+        ShowError(ws, "Can't load " + name + " from " + path + ": " + n.Message());
+    return 0;
 }
 
-// Takes the first free entry, or reports that the table is full.
-int TakeEntry(Project& project, Workspace& ws) {
-    const int n = project.FreeEntry();
-    if (n == 0) ws.ui.MsgBox(kTooManyFiles, MessageIcon::Warning, "QOR");
-    return n;
+// The entry taken for a member read from path, as the file names it.
+ProjectFile& Loaded(Project& project, int n, const std::string& path, std::string_view ext) {
+    ProjectFile& e = project.File(n);
+    e.FullPath = path;
+    e.FileName = e.Name + std::string(ext);
+    e.Saved = true;
+    return e;
 }
 
 int AddModule(Project& project, Workspace& ws, const std::string& path, const std::string& name,
               std::string_view bytes) {
-    const int n = TakeEntry(project, ws);
+    const int n = TakeEntry(project, ws, FileKind::Module, name, path);
     if (n == 0) return 0;
-    ProjectFile& e = FreshEntry(project, n);
-    e.FullPath = path;
-    e.Name = name;
-    e.FileName = name + ".qor";
-    e.Kind = FileKind::Module;
+    ProjectFile& e = Loaded(project, n, path, ".qor");
     e.Text = ReadModule(bytes);
     e.IsOpen = true;
-    e.Saved = true;
     ws.hooks.OpenModuleEditor(n);
     return n;
 }
@@ -95,16 +100,11 @@ int AddTile(Project& project, Workspace& ws, const std::string& path, const std:
             std::string_view bytes, std::string& failure) {
     auto tile = ReadTile(bytes);
     if (!tile) return failure = tile.Message(), 0;
-    const int n = TakeEntry(project, ws);
+    const int n = TakeEntry(project, ws, FileKind::Tile, name, path);
     if (n == 0) return 0;
-    ProjectFile& e = FreshEntry(project, n);
-    e.FullPath = path;
-    e.FileName = name + ".til";
-    e.Name = name;
-    e.Kind = FileKind::Tile;
+    ProjectFile& e = Loaded(project, n, path, ".til");
     e.Tile = std::move(*tile);
     e.Tile.name = name;
-    e.Saved = true;
     return n;
 }
 
@@ -112,16 +112,13 @@ int AddSprite(Project& project, Workspace& ws, const std::string& path, const st
               std::string_view bytes, std::string& failure) {
     auto sprite = ReadSprite(bytes);
     if (!sprite) return failure = sprite.Message(), 0;
-    const int n = TakeEntry(project, ws);
+    const int n = TakeEntry(project, ws, FileKind::Sprite, name, path);
     if (n == 0) return 0;
-    ProjectFile& e = FreshEntry(project, n);
-    e.FullPath = path;
-    e.FileName = name + ".spr";
-    e.Name = name;
-    e.Kind = FileKind::Sprite;
+    ProjectFile& e = Loaded(project, n, path, ".spr");
     e.Sprite = std::move(*sprite);
     e.Sprite.name.Set(name);
-    e.Saved = true;
+    // The stored tile numbers were those of the project that wrote the file.
+    ResolveSpriteFrames(project, e.Sprite);
     return n;
 }
 
@@ -129,21 +126,10 @@ int AddTiBitmap(Project& project, Workspace& ws, const std::string& path, const 
                 std::string_view bytes, std::string& failure) {
     auto bitmap = ReadTiBitmap(bytes);
     if (!bitmap) return failure = bitmap.Message(), 0;
-    const int n = TakeEntry(project, ws);
+    const int n = TakeEntry(project, ws, FileKind::TiBitmap, name, path);
     if (n == 0) return 0;
-    const int slot = project.FreeBitmapSlot();
-    if (slot == 0) {
-        ws.ui.MsgBox(Project::PoolFullMessage);
-        return 0;
-    }
-    ProjectFile& e = FreshEntry(project, n);
-    e.FullPath = path;
-    e.FileName = name + ".tbp";
-    e.Name = name;
-    e.Kind = FileKind::TiBitmap;
-    project.Bitmap(slot) = std::move(*bitmap);
-    e.Link = static_cast<int16_t>(slot);
-    e.Saved = true;
+    ProjectFile& e = Loaded(project, n, path, ".tbp");
+    project.Bitmap(e.Link) = std::move(*bitmap);
     e.IsOpen = true;
     ws.hooks.OpenScreenWindow(n);
     return n;
@@ -153,23 +139,12 @@ int AddMap(Project& project, Workspace& ws, const std::string& path, const std::
            std::string_view bytes, std::string& failure) {
     auto map = ReadMap(bytes);
     if (!map) return failure = map.Message(), 0;
-    const int n = TakeEntry(project, ws);
+    const int n = TakeEntry(project, ws, FileKind::Map, name, path);
     if (n == 0) return 0;
-    const int first = project.FreeMapRun();
-    if (first == 0) {
-        ws.ui.MsgBox(Project::PoolFullMessage);
-        return 0;
-    }
-    ProjectFile& e = FreshEntry(project, n);
-    e.FullPath = path;
-    e.FileName = name + ".map";
-    e.Name = name;
-    e.Kind = FileKind::Map;
+    ProjectFile& e = Loaded(project, n, path, ".map");
     e.Text = std::move(map->text);
     for (int k = 0; k < MapBlocks; ++k)
-        project.Bitmap(first + k) = std::move(map->blocks[static_cast<std::size_t>(k)]);
-    e.Link = static_cast<int16_t>(first);
-    e.Saved = true;
+        project.Bitmap(e.Link + k) = std::move(map->blocks[static_cast<std::size_t>(k)]);
     return n;
 }
 
@@ -188,83 +163,23 @@ int AddAutomation(Project& project, Workspace& ws, const std::string& path, std:
     const FileKind kind = KindFromName(kindName);
     if (!IsAutomation(kind))
         return failure = "the automation file is damaged: kind \"" + kindName + "\"", 0;
-    if (auto ok = CheckMemberFileName(name); !ok) return failure = ok.Message(), 0;
     if (project.FindByName(name) != 0) {
         ws.ui.MsgBox("There is another file named " + name + " in the current project",
                      MessageIcon::Warning, "QOR");
         return 0;
     }
-    const int n = TakeEntry(project, ws);
+    // The name comes from inside the file: it gets every check a typed name gets.
+    if (auto ok = CheckMemberName(project, name, kind); !ok) return failure = ok.Message(), 0;
+    const int n = TakeEntry(project, ws, kind, name, path);
     if (n == 0) return 0;
-    ProjectFile& e = FreshEntry(project, n);
-    e.Name = name;
-    e.Kind = kind;
+    ProjectFile& e = Loaded(project, n, path, ".aut");
     e.Link = static_cast<int16_t>(map);
-    e.FileName = name + ".aut";
-    e.FullPath = path;
-    e.Saved = true;
     return n;
 }
 
 }  // namespace
 
 // ---- Names and paths ----
-
-Status CheckMemberFileName(std::string_view name) {
-    if (name.empty()) return Error{"A file name can't be empty"};
-    const bool escapes =
-        name == "." || name == ".." ||
-        name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
-    if (escapes)
-        return Error{"The name \"" + std::string(name) +
-                     "\" can't be used: it would place a file outside the project folder"};
-    return Status::Success();
-}
-
-namespace {
-
-bool IsLabelCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
-
-// How a message names a character: blanks and TABs are invisible in a quoted name.
-std::string CharacterWord(char c) {
-    if (c == ' ') return "a blank";
-    if (c == '\t') return "a TAB";
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) return "the control character " + std::to_string(code);
-    return "the character \"" + std::string(1, c) + "\"";
-}
-
-}  // namespace
-
-Status CheckLabelName(std::string_view name, FileKind kind) {
-    if (kind != FileKind::Tile && kind != FileKind::TiBitmap) return Status::Success();
-    const std::string what = "The name \"" + std::string(name) + "\" can't be used for a " +
-                             (kind == FileKind::Tile ? "tile" : "TI bitmap") + ": ";
-    constexpr const char* rule = "; use letters, digits and _ only, not starting with a digit";
-    if (name.empty()) return Error{what + "it is empty" + rule};
-    if (const auto bad = std::find_if_not(name.begin(), name.end(), IsLabelCharacter);
-        bad != name.end())
-        return Error{what + CharacterWord(*bad) + " can't be part of a label in the program" +
-                     rule};
-    if (std::isdigit(static_cast<unsigned char>(name[0])))
-        return Error{what + "a label in the program can't start with a digit" + rule};
-    return Status::Success();
-}
-
-Status CheckProgramName(std::string_view name) {
-    const std::string what =
-        "The name \"" + std::string(name) + "\" can't be used for the program on the calculator: ";
-    constexpr const char* rule = "; use letters, digits and _ only, starting with a letter";
-    if (name.empty()) return Error{what + "it is empty" + rule};
-    if (const auto bad = std::find_if_not(name.begin(), name.end(), IsLabelCharacter);
-        bad != name.end())
-        return Error{what + CharacterWord(*bad) + " can't be part of it" + rule};
-    if (!std::isalpha(static_cast<unsigned char>(name[0])))
-        return Error{what + "it must start with a letter" + rule};
-    return Status::Success();
-}
 
 std::string FileNamePart(std::string_view path) {
     const auto pos = path.find_last_of("/\\");
@@ -334,8 +249,10 @@ int AddOneFile(Project& project, Workspace& ws, const std::string& path,
         }
         const FileKind kind = ext == ".til"   ? FileKind::Tile
                               : ext == ".tbp" ? FileKind::TiBitmap
-                                              : FileKind::None;
-        if (auto ok = CheckLabelName(name, kind); !ok) {
+                              : ext == ".spr" ? FileKind::Sprite
+                              : ext == ".map" ? FileKind::Map
+                                              : FileKind::Module;
+        if (auto ok = CheckMemberName(project, name, kind); !ok) {
             ShowError(ws, "Can't load " + name + " from " + path + ": " + ok.Message());
             return 0;
         }
@@ -362,6 +279,20 @@ int AddOneFile(Project& project, Workspace& ws, const std::string& path,
     if (!failure.empty()) ShowError(ws, "Can't load " + name + " from " + path + ": " + failure);
     if (n != 0 && ((ext == ".til" && namedAsTile) || ext == ".tbp")) ws.hooks.RefreshTileLists();
     return n;
+}
+
+std::vector<int> EntriesOnReopen(const Project& project) {
+    // A member never written has no file yet, so the project file has no line for it.
+    std::vector<int> order;
+    for (int n = 1; n <= MaxFiles; ++n)
+        if (!project.File(n).IsFree() && !project.File(n).FileName.empty()) order.push_back(n);
+    // An open takes sprites after the tiles they name and automation entries after their maps.
+    auto rank = [&](int n) {
+        const FileKind k = project.File(n).Kind;
+        return k == FileKind::Sprite ? 1 : IsAutomation(k) ? 2 : 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    return order;
 }
 
 // ---- Open project ----
@@ -417,8 +348,10 @@ Status OpenProject(Project& project, Workspace& ws, const std::string& path,
 
     // Tiles before sprites (frames name tiles); maps before automation files (they name a map).
     std::vector<const ProjectFileMember*> sprites, automations;
+    // A member that does not load stays listed, so that no save drops it.
     auto refuse = [&](const ProjectFileMember& m) {
         if (refused) refused->push_back(m.name);
+        project.KeepUnloaded({m.name, m.fileName});
     };
     auto add = [&](const ProjectFileMember& m) {
         if (AddOneFile(project, ws, folder + m.fileName, m.name) == 0) refuse(m);
@@ -464,7 +397,21 @@ void ShowWriteError(Workspace& ws, const std::string& target, const WriteError& 
 Result<std::string> EntryBytes(const Project& project, const ProjectFile& e) {
     if (e.Kind == FileKind::Module) return WriteModule(e.Text);
     if (e.Kind == FileKind::Tile) return WriteTile(e.Tile);
-    if (e.Kind == FileKind::Sprite) return WriteSprite(e.Sprite);
+    if (e.Kind == FileKind::Sprite) {
+        // Frames keep their tiles' numbers as the project will number them when it is opened
+        // again, so that the file says the same by name and by number.
+        const std::vector<int> order = EntriesOnReopen(project);
+        std::vector<int> reopened(MaxFiles + 1, 0);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            reopened[static_cast<std::size_t>(order[i])] = static_cast<int>(i + 1);
+        SpriteData sprite = e.Sprite;
+        for (SpriteFrame& f : sprite.frames) {
+            if (f.action == 0) break;
+            f.tileNumber =
+                static_cast<int16_t>(reopened[static_cast<std::size_t>(TileOfFrame(project, f))]);
+        }
+        return WriteSprite(sprite);
+    }
     if (e.Kind == FileKind::TiBitmap) {
         if (e.Link < 1 || e.Link > MaxBitmaps) return Error{"the TI bitmap has no picture"};
         return WriteTiBitmap(project.Bitmap(e.Link));
@@ -502,8 +449,9 @@ struct SaveTarget {
 
 // Works out the target, asking for a file name when the entry has none. nullopt when the user
 // cancelled (outcome Cancelled) or the target is refused (outcome Failed, reported).
+// nameNew: a new member of a saved project is written under its own name without asking.
 std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, int fileNumber,
-                                        SaveOutcome& outcome) {
+                                        bool nameNew, SaveOutcome& outcome) {
     const ProjectFile& e = project.File(fileNumber);
     const std::string folder = project.Settings.ProjectFolder();
     auto refuse = [&](const std::string& message) {
@@ -527,6 +475,14 @@ std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, i
         return SaveTarget{folder + fileName, e.Name, fileName};
     }
     if (saved && !fullPath.empty()) return SaveTarget{fullPath, e.Name, fileName};
+    // A new member already has a name: its file takes it, in the project folder. A file of that
+    // name already there is never overwritten unasked.
+    if (nameNew && !folder.empty() && e.FullPath.empty()) {
+        const std::string own = e.Name + std::string(KindExtension(e.Kind));
+        std::error_code ec;
+        if (CheckMemberFileName(own) && !fs::exists(folder + own, ec) && !ec)
+            return SaveTarget{folder + own, e.Name, own};
+    }
 
     const auto chosen = ws.ui.SaveDialog("Save", std::string(KindFilter(e.Kind)), e.Name,
                                          folder.empty() ? ws.projectsFolder : folder);
@@ -550,9 +506,17 @@ std::optional<SaveTarget> ResolveTarget(const Project& project, Workspace& ws, i
     return SaveTarget{chosenPath, name, fileName};
 }
 
+SaveOutcome SaveMember(Project& project, Workspace& ws, int fileNumber, bool nameNew);
+
 }  // namespace
 
 SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
+    return SaveMember(project, ws, fileNumber, false);
+}
+
+namespace {
+
+SaveOutcome SaveMember(Project& project, Workspace& ws, int fileNumber, bool nameNew) {
     const Project& view = project;
     if (fileNumber < 1 || fileNumber > MaxFiles || view.File(fileNumber).IsFree()) {
         ShowError(ws, "Nothing to save: this window has no file in the project");
@@ -562,9 +526,12 @@ SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
     ProjectFile& e = project.File(fileNumber);
     ws.ui.Status(2, "Saving file: " + e.Name);
     SaveOutcome outcome = SaveOutcome::Failed;
-    const auto target = ResolveTarget(project, ws, fileNumber, outcome);
+    const auto target = ResolveTarget(project, ws, fileNumber, nameNew, outcome);
     if (!target) return outcome;
 
+    // A map always carries its size: one without it would build as an empty map.
+    if (e.Kind == FileKind::Map && !library::ReadMapDescription(project, e.Text).hasInfo)
+        e.Text = sprites::MapInfoText(sprites::MapInfo{}) + e.Text;
     auto bytes = EntryBytes(project, e);
     if (!bytes) {
         ShowError(ws, "Can't save " + e.Name + ": " + bytes.Message());
@@ -589,22 +556,23 @@ SaveOutcome SaveOneFile(Project& project, Workspace& ws, int fileNumber) {
 
 // ---- Save project ----
 
-namespace {
-
 // Saves every member, then the project file. stopOnFailure: the first failure ends the save.
 SaveOutcome WriteProject(Project& project, Workspace& ws, bool stopOnFailure) {
     bool failed = false;
-    std::vector<ProjectFileMember> members;
     const Project& view = project;  // looking does not allocate entries
     for (int n = 1; n <= MaxFiles; ++n) {
         if (view.File(n).IsFree()) continue;
-        if (SaveOneFile(project, ws, n) == SaveOutcome::Failed) {
+        if (SaveMember(project, ws, n, true) == SaveOutcome::Failed) {
             failed = true;
             if (stopOnFailure) return SaveOutcome::Failed;
         }
-        const ProjectFile& e = project.File(n);
-        members.push_back({e.Name, e.FileName, true});
     }
+    // In the order an open numbers them, so that saving what was opened changes nothing.
+    std::vector<ProjectFileMember> members;
+    for (const int n : EntriesOnReopen(project))
+        members.push_back({view.File(n).Name, view.File(n).FileName, true});
+    for (const UnloadedMember& m : project.Unloaded())
+        members.push_back({m.name, m.fileName, true});
     const std::string text = WriteProjectFile(project.Settings, members);
     if (auto error = WriteFileAtomic(project.Settings.ProjectPath, text)) {
         ws.ui.MsgBox(error->description, MessageIcon::Error,

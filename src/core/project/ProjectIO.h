@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Result.h"
+#include "core/project/Names.h"
 #include "core/project/Project.h"
 #include "core/project/Records.h"
 #include "core/project/WorkspaceHooks.h"
@@ -78,13 +79,6 @@ std::string WriteProjectFile(const ProjectSettings& settings,
 
 // ---- Names and paths ----
 
-// Refuses a member name or file name that could place a file outside the project folder:
-// empty, "." or "..", or holding '/', '\', ':' or a NUL byte.
-Status CheckMemberFileName(std::string_view name);
-// Tiles and TI bitmaps become labels of the program's data, so their names hold letters, digits
-// and '_' only and do not start with a digit. Refuses any other name of such a kind with a message
-// naming the member and the first character that cannot be used; other kinds pass.
-Status CheckLabelName(std::string_view name, FileKind kind);
 // The program's name on the calculator (OnCalcName) names a calculator variable and the program
 // files: letters, digits and '_' only, starting with a letter.
 Status CheckProgramName(std::string_view name);
@@ -97,6 +91,10 @@ std::string_view KindExtension(FileKind kind);
 std::string_view KindFilter(FileKind kind);
 
 // ---- Operations on the model ----
+
+// The entries a save lists in the project file, in its order: every member with a file, sprites
+// after the others and automation entries last, as OpenProject loads and numbers them.
+std::vector<int> EntriesOnReopen(const Project& project);
 
 // Replaces the open project by the one at path. Fails, changing nothing, when the file cannot be
 // read or is not a project file (the message has been shown). Members that fail to load are

@@ -22,6 +22,7 @@ public:
     // Answers handed out in order; when a queue is empty: Yes, cancel, cancel.
     std::deque<Answer> answers;
     std::deque<std::optional<std::string>> inputs;
+    std::vector<std::string> inputStarts;  // the text each input box started with
     std::deque<std::optional<std::string>> savePaths;
 
     std::vector<Message> messages;
@@ -37,7 +38,8 @@ public:
         return Pop(answers, Answer::Yes);
     }
     std::optional<std::string> InputBox(const std::string&, const std::string&,
-                                        const std::string&) override {
+                                        const std::string& start) override {
+        inputStarts.push_back(start);
         return Pop(inputs, std::optional<std::string>());
     }
     std::optional<std::string> SaveDialog(const std::string& title, const std::string&,

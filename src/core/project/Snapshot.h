@@ -7,7 +7,7 @@
 
 namespace qor {
 
-// Settings, every entry and every used pool slot; the new-name counters stay behind.
+// Settings, every used entry and every used pool slot; the new-name counters stay behind.
 std::unique_ptr<Project> SnapshotProject(const Project& project);
 
 }  // namespace qor

@@ -73,6 +73,17 @@ void MapSprites::ClearSprites() {
     count_ = 0;
 }
 
+void MapSprites::KeepNames(const Project& project) {
+    for (int i = 0; i < count_; ++i) {
+        Placement& p = slots_[static_cast<std::size_t>(i)];
+        const SpriteData* s = SpriteOf(project, p.sprite);
+        if (!s) continue;
+        p.spriteName = project.File(p.sprite).Name;
+        if (p.action >= 1 && p.action <= s->actionCount)
+            p.actionName = s->actionNames[static_cast<std::size_t>(p.action - 1)];
+    }
+}
+
 void MapSprites::Tick(const Project& project) {
     for (int i = 0; i < count_; ++i) {
         Placement& p = slots_[static_cast<std::size_t>(i)];

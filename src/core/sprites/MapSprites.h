@@ -55,6 +55,9 @@ public:
                        int action, int x, int y, bool visible);
     void removeSprite(int number);
     void ClearSprites();
+    // Each placement whose sprite is in the project remembers its sprite's and action's names,
+    // so its lines stay when the sprite is removed later.
+    void KeepNames(const Project& project);
 
     // One tick of the sprite timer for every placement.
     void Tick(const Project& project);

@@ -32,54 +32,112 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// Calls visit(actionLine) for every placement of spriteName showing actionName in map text.
+// Calls visit(placement, actionLine) for every Sprite block of a description, the placement
+// counted from 1. Blocks are found as the map reader finds them: a block counts when the line
+// after its last one is there, and its lines are not searched for further blocks.
 template <typename Visit>
-void ForEachPlacement(std::vector<std::string>& lines, std::string_view spriteName,
-                      std::string_view actionName, Visit visit) {
-    for (std::size_t i = 0; i + 5 < lines.size(); ++i) {
-        if (lines[i] != "Sprite") continue;
-        if (TrimRight(lines[i + 2]) == spriteName && TrimRight(lines[i + 5]) == actionName)
-            visit(lines[i + 5]);
+void ForEachPlacement(std::vector<std::string>& lines, Visit visit) {
+    int placement = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool info = lines[i] == "MapInfo";
+        if (!info && lines[i] != "Sprite") continue;
+        const std::size_t length = info ? 8 : 6;
+        if (i + length + 1 >= lines.size()) break;
+        if (!info) visit(++placement, lines[i + 2], lines[i + 5]);
+        i += length;
     }
+}
+
+// Calls visit(placement, actionLine) for the placements of spriteName showing actionName.
+template <typename Visit>
+void ForEachPlacementOf(std::vector<std::string>& lines, std::string_view spriteName,
+                        std::string_view actionName, Visit visit) {
+    ForEachPlacement(lines, [&](int placement, const std::string& sprite, std::string& action) {
+        if (TrimRight(sprite) == spriteName && TrimRight(action) == actionName)
+            visit(placement, action);
+    });
 }
 
 }  // namespace
 
 // ---- History ----
 
-bool SpriteHistory::Undo(SpriteData& sprite, int& currentFrame) {
+bool SpriteHistory::Undo(SpriteData& sprite, int& currentFrame,
+                         std::vector<PlacedActionEdit>& mapEdits) {
     if (!CanUndo()) return false;
+    // The step undone is the one that led to the state shown now.
+    const std::vector<PlacedActionEdit> undone =
+        slots_.Current() ? slots_.Current()->mapEdits : std::vector<PlacedActionEdit>{};
     const Slot* s = slots_.Undo();
     if (!s) return false;
     sprite = s->sprite;
     currentFrame = s->currentFrame;
+    mapEdits = undone;
     return true;
 }
 
-bool SpriteHistory::Redo(SpriteData& sprite, int& currentFrame) {
+bool SpriteHistory::Redo(SpriteData& sprite, int& currentFrame,
+                         std::vector<PlacedActionEdit>& mapEdits) {
     const Slot* s = slots_.Redo();
     if (!s) return false;
     sprite = s->sprite;
     currentFrame = s->currentFrame;
+    mapEdits = s->mapEdits;
     return true;
 }
 
 // ---- Map descriptions ----
 
-std::vector<int> ReplacePlacedAction(Project& project, const std::string& spriteName,
-                                     const std::string& actionName, const std::string& newAction) {
-    std::vector<int> changed;
+std::vector<PlacedActionEdit> ReplacePlacedAction(Project& project, const std::string& spriteName,
+                                                  const std::string& actionName,
+                                                  const std::string& newAction) {
+    std::vector<PlacedActionEdit> edits;
     const Project& view = project;  // the const look-up does not allocate free entries
     for (int n = 1; n <= MaxFiles; ++n) {
         if (view.File(n).IsFree() || view.File(n).Kind != FileKind::Map) continue;
         ProjectFile& f = project.File(n);
         std::vector<std::string> lines = SplitCrLfLines(f.Text);
         bool any = false;
-        ForEachPlacement(lines, TrimRight(spriteName), TrimRight(actionName),
-                         [&](std::string& line) {
-                             line = newAction;
-                             any = true;
-                         });
+        ForEachPlacementOf(lines, TrimRight(spriteName), TrimRight(actionName),
+                           [&](int placement, std::string& line) {
+                               edits.push_back({n, placement, std::string(TrimRight(spriteName)),
+                                                line, newAction});
+                               line = newAction;
+                               any = true;
+                           });
+        if (!any) continue;
+        f.Text = JoinLines(lines);
+        f.Modified = true;
+    }
+    return edits;
+}
+
+std::vector<int> MapsOf(const std::vector<PlacedActionEdit>& edits) {
+    std::vector<int> maps;
+    for (const PlacedActionEdit& e : edits)
+        if (std::find(maps.begin(), maps.end(), e.map) == maps.end()) maps.push_back(e.map);
+    return maps;
+}
+
+std::vector<int> ApplyPlacedActionEdits(Project& project,
+                                        const std::vector<PlacedActionEdit>& edits, bool undo) {
+    std::vector<int> changed;
+    for (int n : MapsOf(edits)) {
+        const Project& view = project;
+        if (view.File(n).IsFree() || view.File(n).Kind != FileKind::Map) continue;
+        ProjectFile& f = project.File(n);
+        std::vector<std::string> lines = SplitCrLfLines(f.Text);
+        bool any = false;
+        ForEachPlacement(lines, [&](int placement, const std::string& sprite, std::string& action) {
+            for (const PlacedActionEdit& e : edits) {
+                if (e.map != n || e.placement != placement || TrimRight(sprite) != e.sprite)
+                    continue;
+                const std::string& from = undo ? e.after : e.before;
+                if (action != from) continue;
+                action = undo ? e.before : e.after;
+                any = true;
+            }
+        });
         if (!any) continue;
         f.Text = JoinLines(lines);
         f.Modified = true;
@@ -95,8 +153,8 @@ bool ActionIsPlaced(const Project& project, const std::string& spriteName,
         if (f.IsFree() || f.Kind != FileKind::Map) continue;
         std::vector<std::string> lines = SplitCrLfLines(f.Text);
         bool any = false;
-        ForEachPlacement(lines, TrimRight(spriteName), TrimRight(actionName),
-                         [&](std::string&) { any = true; });
+        ForEachPlacementOf(lines, TrimRight(spriteName), TrimRight(actionName),
+                           [&](int, std::string&) { any = true; });
         if (any) return true;
     }
     return false;
@@ -108,6 +166,7 @@ SpriteEditorModel::SpriteEditorModel(Project& project, int fileNumber)
     : project_(project), fileNumber_(fileNumber), history_(std::make_unique<SpriteHistory>()) {}
 
 void SpriteEditorModel::Open() {
+    baseline_ = graphics::EntryBaseline(project_, fileNumber_);
     sprite_ = project_.File(fileNumber_).Sprite;
     if (sprite_.actionCount < 1) {
         // A record with no action cannot be edited; it gets the first action a new sprite has.
@@ -131,13 +190,14 @@ int SpriteEditorModel::MarkerSlot() const {
     return (playing_ || slot < 0 || slot >= StripSlots) ? -1 : slot;
 }
 
+// An action without frames shows nothing, whatever lies where its frames would start.
 int SpriteEditorModel::CurrentDuration() const {
-    return ActionAt(sprite_, current_) != 0 ? FrameAt(sprite_, current_).duration : 1;
+    return ActionAt(sprite_, current_) == action_ ? FrameAt(sprite_, current_).duration : 1;
 }
 
 const ProjectFile* SpriteEditorModel::CurrentTile() const {
-    return ActionAt(sprite_, current_) != 0 ? FrameTile(project_, FrameAt(sprite_, current_))
-                                            : nullptr;
+    return ActionAt(sprite_, current_) == action_ ? FrameTile(project_, FrameAt(sprite_, current_))
+                                                  : nullptr;
 }
 
 const ProjectFile* SpriteEditorModel::PreviousTile() const {
@@ -175,7 +235,8 @@ void SpriteEditorModel::ShowActionTiles() {
         }
         ++slot;
     }
-    if (first_ == 0) first_ = 1;
+    // An action without frames: its drops and inserts start where its frames belong.
+    if (first_ == 0) first_ = ActionStart(sprite_, action_);
     if (current_ == 0) current_ = first_;
     Store(changed);
 }
@@ -212,8 +273,13 @@ void SpriteEditorModel::Refresh() {
     ShowActionTiles();
 }
 
-bool SpriteEditorModel::DropTile(int slot, const std::string& tileName) {
+bool SpriteEditorModel::DropTile(int slot, const std::string& tileName, UserInterface& ui) {
     const int n = first_ + slot + offset_;
+    if (n >= ActionStart(sprite_, action_) && n <= MaxSpriteFrames &&
+        UsedFrames(sprite_) + FramesAddedByDrop(sprite_, action_, n) > MaxSpriteFrames) {
+        ui.MsgBox(SpriteFullMessage, MessageIcon::Warning);
+        return false;
+    }
     if (!sprites::DropTile(sprite_, action_, n, tileName)) return false;
     current_ = n;
     ShowActionTiles();
@@ -221,11 +287,19 @@ bool SpriteEditorModel::DropTile(int slot, const std::string& tileName) {
     return true;
 }
 
-void SpriteEditorModel::InsertFrame() {
-    if (ActionAt(sprite_, current_) != action_) return;
-    sprites::InsertFrame(sprite_, current_);
+bool SpriteEditorModel::InsertFrame(UserInterface& ui) {
+    const bool empty = FirstFrameOf(sprite_, action_) == 0;
+    if (!empty && ActionAt(sprite_, current_) != action_) return false;
+    if (UsedFrames(sprite_) >= MaxSpriteFrames) {
+        ui.MsgBox(SpriteFullMessage, MessageIcon::Warning);
+        return false;
+    }
+    const int at = sprites::InsertFrame(sprite_, action_, current_);
+    if (at == 0) return false;
+    current_ = at;
     ShowActionTiles();
     Changed();
+    return true;
 }
 
 void SpriteEditorModel::RemoveFrame() {
@@ -251,7 +325,7 @@ bool SpriteEditorModel::AddAction(UserInterface& ui) {
     const std::string name(TrimRight(*answer));
     if (name.empty()) return false;
     if (!sprites::AddAction(sprite_, name)) {
-        ui.MsgBox("A sprite can't have more than 100 actions or 600 frames", MessageIcon::Warning);
+        ui.MsgBox(SpriteFullMessage, MessageIcon::Warning);
         return false;
     }
     Store(true);
@@ -262,16 +336,21 @@ bool SpriteEditorModel::AddAction(UserInterface& ui) {
 
 bool SpriteEditorModel::RenameAction(UserInterface& ui) {
     changedMaps_.clear();
-    const auto answer = ui.InputBox(kAskActionName, "QOR", "");
+    // The box starts with the current name, to be changed rather than typed again.
+    const auto answer =
+        ui.InputBox(kAskActionName, "QOR",
+                    sprite_.actionNames[static_cast<std::size_t>(action_ - 1)].Trimmed());
     if (!answer) return false;
     const std::string name(TrimRight(*answer));
     if (name.empty()) return false;
     FixedText<20>& actionName = sprite_.actionNames[static_cast<std::size_t>(action_ - 1)];
-    changedMaps_ =
+    std::vector<PlacedActionEdit> edits =
         ReplacePlacedAction(project_, project_.File(fileNumber_).Name, actionName.Trimmed(), name);
+    changedMaps_ = MapsOf(edits);
     actionName.Set(name);
     ShowActionTiles();
-    Changed();
+    Store(true);
+    history_->Record(sprite_, current_, std::move(edits));
     return true;
 }
 
@@ -284,12 +363,14 @@ bool SpriteEditorModel::DeleteAction(UserInterface& ui) {
     const std::string spriteName = project_.File(fileNumber_).Name;
     const std::string actionName =
         sprite_.actionNames[static_cast<std::size_t>(action_ - 1)].Trimmed();
+    std::vector<PlacedActionEdit> edits;
     if (ActionIsPlaced(project_, spriteName, actionName)) {
         if (ui.Question("This action is used in a map file. Are you sure to delete this action?",
                         "QOR", false) != Answer::Yes)
             return false;
         const std::string replacement = sprite_.actionNames[action_ == 1 ? 1 : 0].Str();
-        changedMaps_ = ReplacePlacedAction(project_, spriteName, actionName, replacement);
+        edits = ReplacePlacedAction(project_, spriteName, actionName, replacement);
+        changedMaps_ = MapsOf(edits);
     } else if (ui.Question("Are you sure to delete this action?", "QOR", false) != Answer::Yes) {
         return false;
     }
@@ -298,7 +379,7 @@ bool SpriteEditorModel::DeleteAction(UserInterface& ui) {
     Store(true);
     current_ = 0;
     SelectAction(wasLast ? action_ - 1 : action_);
-    history_->Record(sprite_, current_);
+    history_->Record(sprite_, current_, std::move(edits));
     return true;
 }
 
@@ -339,7 +420,10 @@ void SpriteEditorModel::Tick() {
     countdown_ = std::max(0, CurrentDuration() - 1);
 }
 
-void SpriteEditorModel::Restore(int frame) {
+void SpriteEditorModel::Restore(int frame, const std::vector<PlacedActionEdit>& mapEdits,
+                                bool undo) {
+    // The maps follow the sprite: a rename or delete undone names the old action again.
+    changedMaps_ = ApplyPlacedActionEdits(project_, mapEdits, undo);
     current_ = frame;
     const int a = ActionAt(sprite_, current_);
     action_ = std::clamp(a != 0 ? a : action_, 1, std::max<int>(1, sprite_.actionCount));
@@ -351,15 +435,33 @@ void SpriteEditorModel::Restore(int frame) {
 
 bool SpriteEditorModel::Undo() {
     int frame = 0;
-    if (!history_->Undo(sprite_, frame)) return false;
-    Restore(frame);
+    std::vector<PlacedActionEdit> edits;
+    if (!history_->Undo(sprite_, frame, edits)) return false;
+    Restore(frame, edits, true);
     return true;
+}
+
+Status SpriteEditorModel::Discard() {
+    std::vector<int> maps;
+    while (Undo())
+        for (int n : changedMaps_)
+            if (std::find(maps.begin(), maps.end(), n) == maps.end()) maps.push_back(n);
+    const Status restored = baseline_.Restore(project_);
+    ProjectFile& entry = project_.File(fileNumber_);
+    const bool modified = entry.Modified;
+    sprite_ = entry.Sprite;
+    current_ = 0;
+    SelectAction(std::min<int>(action_, std::max<int>(1, sprite_.actionCount)));
+    entry.Modified = modified;  // finding the frames' tiles again is no change of the user's
+    changedMaps_ = maps;
+    return restored;
 }
 
 bool SpriteEditorModel::Redo() {
     int frame = 0;
-    if (!history_->Redo(sprite_, frame)) return false;
-    Restore(frame);
+    std::vector<PlacedActionEdit> edits;
+    if (!history_->Redo(sprite_, frame, edits)) return false;
+    Restore(frame, edits, false);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Result.h"
+#include "core/graphics/EntryBaseline.h"
 #include "core/graphics/UndoHistory.h"
 #include "core/project/Project.h"
 #include "core/project/UserInterface.h"
@@ -15,17 +17,31 @@ namespace qor::sprites {
 
 constexpr int StripSlots = 8;
 constexpr int SpriteUndoSlots = 10;
+inline constexpr const char* SpriteFullMessage =
+    "A sprite can't have more than 100 actions or 600 frames";
+
+// One action line of a map placement, changed by renaming or deleting an action.
+struct PlacedActionEdit {
+    int map = 0;         // FileNumber of the Map entry
+    int placement = 0;   // the placement's Sprite block in the description, from 1
+    std::string sprite;  // the placement's sprite line, without trailing blanks
+    std::string before, after;
+};
 
 // Ten sprite states with the frame shown at each. Position 2 is the state at opening, so Undo
-// is offered from position 3 on; a step recorded at position 10 drops the oldest state.
+// is offered from position 3 on; a step recorded at position 10 drops the oldest state. A step
+// that renamed or deleted an action keeps the map lines it changed, so undoing and redoing it
+// change those lines back and forth with the sprite.
 class SpriteHistory {
 public:
-    void Record(const SpriteData& sprite, int currentFrame) {
-        slots_.Record({sprite, currentFrame});
+    void Record(const SpriteData& sprite, int currentFrame,
+                std::vector<PlacedActionEdit> mapEdits = {}) {
+        slots_.Record({sprite, currentFrame, std::move(mapEdits)});
     }
-    // The state to show, or false when the rule does not allow the step.
-    bool Undo(SpriteData& sprite, int& currentFrame);
-    bool Redo(SpriteData& sprite, int& currentFrame);
+    // The state to show, or false when the rule does not allow the step. mapEdits gets the map
+    // lines of the step undone or redone.
+    bool Undo(SpriteData& sprite, int& currentFrame, std::vector<PlacedActionEdit>& mapEdits);
+    bool Redo(SpriteData& sprite, int& currentFrame, std::vector<PlacedActionEdit>& mapEdits);
     bool CanUndo() const { return slots_.Position() >= 3; }
     bool CanRedo() const { return slots_.CanRedo(); }
     int Position() const { return slots_.Position(); }
@@ -34,6 +50,7 @@ private:
     struct Slot {
         SpriteData sprite;
         int currentFrame = 0;
+        std::vector<PlacedActionEdit> mapEdits;  // made by the step that led to this state
     };
     graphics::UndoHistory<Slot, SpriteUndoSlots> slots_;
 };
@@ -77,15 +94,16 @@ public:
     // Tiles in the project changed (added, renamed, removed): the strip is rebuilt.
     void Refresh();
 
-    bool DropTile(int slot, const std::string& tileName);
-    void InsertFrame();
+    // A drop or an insert that would need more than 600 frames is refused with a message.
+    bool DropTile(int slot, const std::string& tileName, UserInterface& ui);
+    bool InsertFrame(UserInterface& ui);
     void RemoveFrame();
     void SetDuration(int duration);
     // The three actions that ask the user. False when nothing changed.
     bool AddAction(UserInterface& ui);
     bool RenameAction(UserInterface& ui);
     bool DeleteAction(UserInterface& ui);
-    // FileNumbers of the maps whose descriptions the last rename or delete changed.
+    // FileNumbers of the maps whose descriptions the last rename, delete, undo or redo changed.
     const std::vector<int>& ChangedMaps() const { return changedMaps_; }
 
     void Rewind();
@@ -98,6 +116,9 @@ public:
 
     bool Undo();
     bool Redo();
+    // Discard: every step still in the history is undone (the maps follow), then the sprite on
+    // disk comes back, or the sprite as it was at opening when it was never saved.
+    Status Discard();
     bool CanUndo() const { return history_->CanUndo(); }
     bool CanRedo() const { return history_->CanRedo(); }
 
@@ -106,7 +127,7 @@ private:
     void ShowActionTiles();
     void KeepCurrentVisible();
     void Changed();  // MakeEnr2 + store
-    void Restore(int frame);
+    void Restore(int frame, const std::vector<PlacedActionEdit>& mapEdits, bool undo);
 
     Project& project_;
     int fileNumber_;
@@ -120,13 +141,21 @@ private:
     std::array<StripSlot, StripSlots> strip_;
     std::unique_ptr<SpriteHistory> history_;
     std::vector<int> changedMaps_;
+    graphics::EntryBaseline baseline_;
 };
 
 // Map descriptions: in every map, the placements of sprite spriteName showing action
 // actionName (both compared without trailing blanks) get newAction on their action line.
-// Returns the FileNumbers of the maps changed.
-std::vector<int> ReplacePlacedAction(Project& project, const std::string& spriteName,
-                                     const std::string& actionName, const std::string& newAction);
+// Returns the lines changed.
+std::vector<PlacedActionEdit> ReplacePlacedAction(Project& project, const std::string& spriteName,
+                                                  const std::string& actionName,
+                                                  const std::string& newAction);
+// Makes the edits again (before becomes after) or undoes them; a line that no longer holds what
+// the edit expects (the map changed since) is left as it is. Returns the maps changed.
+std::vector<int> ApplyPlacedActionEdits(Project& project,
+                                        const std::vector<PlacedActionEdit>& edits, bool undo);
+// The maps named by edits, each once.
+std::vector<int> MapsOf(const std::vector<PlacedActionEdit>& edits);
 // True when some map places sprite spriteName showing actionName.
 bool ActionIsPlaced(const Project& project, const std::string& spriteName,
                     const std::string& actionName);

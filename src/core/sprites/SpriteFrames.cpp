@@ -82,12 +82,29 @@ void ResolveAllFrames(const Project& project, SpriteData& sprite) {
     }
 }
 
-bool DropTile(SpriteData& sprite, int action, int n, std::string_view tileName) {
+int ActionStart(const SpriteData& sprite, int action) {
     const int first = FirstFrameOf(sprite, action);
-    if (!InList(n) || first == 0 || n < first) return false;
-    if (ActionAt(sprite, n) != action) {
-        const int m = LastFrameOf(sprite, action);
-        const int c = n - m;
+    if (first != 0) return first;
+    const int used = UsedFrames(sprite);
+    int start = 1;
+    for (int p = 1; p <= used; ++p)
+        if (ActionAt(sprite, p) < action) start = p + 1;
+    return start;
+}
+
+int FramesAddedByDrop(const SpriteData& sprite, int action, int n) {
+    if (ActionAt(sprite, n) == action) return 0;
+    const int first = FirstFrameOf(sprite, action);
+    const int last = first != 0 ? LastFrameOf(sprite, action) : ActionStart(sprite, action) - 1;
+    return n - last;
+}
+
+bool DropTile(SpriteData& sprite, int action, int n, std::string_view tileName) {
+    if (!InList(n) || action < 1 || n < ActionStart(sprite, action)) return false;
+    const int c = FramesAddedByDrop(sprite, action, n);
+    if (c > 0) {
+        if (UsedFrames(sprite) + c > MaxSpriteFrames) return false;
+        const int m = n - c;
         for (int p = MaxSpriteFrames; p > n; --p) FrameAt(sprite, p) = FrameAt(sprite, p - c);
         for (int p = m + 1; p < n; ++p) {
             FrameAt(sprite, p).duration = 1;
@@ -102,12 +119,21 @@ bool DropTile(SpriteData& sprite, int action, int n, std::string_view tileName) 
     return true;
 }
 
-void InsertFrame(SpriteData& sprite, int current) {
-    if (!InList(current) || ActionAt(sprite, current) == 0) return;
-    for (int p = MaxSpriteFrames; p > current; --p) FrameAt(sprite, p) = FrameAt(sprite, p - 1);
-    SpriteFrame& f = FrameAt(sprite, current);
+int InsertFrame(SpriteData& sprite, int action, int current) {
+    const bool empty = FirstFrameOf(sprite, action) == 0;
+    const int at = empty ? ActionStart(sprite, action) : current;
+    if (action < 1 || !InList(at) || (!empty && ActionAt(sprite, at) != action) ||
+        UsedFrames(sprite) >= MaxSpriteFrames)
+        return 0;
+    for (int p = MaxSpriteFrames; p > at; --p) FrameAt(sprite, p) = FrameAt(sprite, p - 1);
+    SpriteFrame& f = FrameAt(sprite, at);
+    if (empty) {
+        f.duration = 1;
+        MakePlaceholder(f, action);
+    }
     f.tileName.Set("???");
     f.tileNumber = 0;
+    return at;
 }
 
 int RemoveFrame(SpriteData& sprite, int action, int current) {

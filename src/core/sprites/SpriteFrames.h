@@ -33,13 +33,21 @@ const ProjectFile* FrameTile(const Project& project, const SpriteFrame& frame);
 // Resolves every frame of the used list.
 void ResolveAllFrames(const Project& project, SpriteData& sprite);
 
+// Where the frames of action start: its first frame, or for an action without frames the
+// position after the frames of the actions numbered before it (actions follow in number order).
+int ActionStart(const SpriteData& sprite, int action);
+// How many frames a drop at position n adds to the list (0 when it replaces a frame of action).
+int FramesAddedByDrop(const SpriteData& sprite, int action, int n);
 // Drops a tile named tileName at position n while action is edited. Inside the action the frame
-// takes the tile; after its last frame the gap is filled with "???" placeholders and the frames of
-// the following actions move later (those pushed past 600 are lost). Returns false when n lies
-// before the action's first frame or outside the list.
+// takes the tile; after its last frame (or from ActionStart for an action without frames) the
+// gap is filled with "???" placeholders and the frames of the following actions move later.
+// Returns false when n lies before the action's start or outside the list, or when the frames
+// would no longer fit in 600 (none is ever pushed out).
 bool DropTile(SpriteData& sprite, int action, int n, std::string_view tileName);
-// Inserts a "???" placeholder at position current; the frames from there on move one later.
-void InsertFrame(SpriteData& sprite, int current);
+// Inserts a "???" placeholder of action at position current (at ActionStart when the action has
+// no frames); the frames from there on move one later. Returns the placeholder's position, or 0
+// when current is not a frame of action or 600 frames are in use.
+int InsertFrame(SpriteData& sprite, int action, int current);
 // Removes the frame at current. The one frame of an action becomes a placeholder instead.
 // Returns the position to show afterwards.
 int RemoveFrame(SpriteData& sprite, int action, int current);

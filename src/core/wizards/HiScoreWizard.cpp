@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "core/wizards/WizardNames.h"
 
@@ -18,6 +19,7 @@ public:
     void G(const std::string& line) {
         if (gray_) (*this)(line);
     }
+    bool gray() const { return gray_; }
     std::string text_;
 
 private:
@@ -26,6 +28,20 @@ private:
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// A message that stays until ENTER: keys pressed or held during the game may still wait in the
+// calculator's key buffer, and any key would skip the message at once.
+void EndScreenText(Lines& l, const std::string& message) {
+    const std::string text = "\t\tLocate 1, 1, " + Quoted(message) + ", 4";
+    if (l.gray()) {
+        l("\t\tDarkPlane");
+        l(text);
+        l("\t\tLightPlane");
+    }
+    l(text);
+    l("\t\tDo");
+    l("\t\tLoop While GetKey() <> 13");
+}
+
 void AddNewScoreText(Lines& l, const HiScoreSettings& s, const std::string& n1) {
     const std::string& A = s.names;
     const std::string& S = s.scores;
@@ -33,16 +49,15 @@ void AddNewScoreText(Lines& l, const HiScoreSettings& s, const std::string& n1) 
     // Integer, so an Integer table with a Long parameter would not build.
     l(std::string("Procedure AddNewScore(Score as ") +
       (s.type == ScoreType::Integer ? "Integer)" : "Long)"));
-    l("\tClear");
+    // The game's last screen goes entirely (both planes with the grey display) and the text is
+    // written in both planes, so it shows black on white.
+    l(s.gray ? "\tClearAll" : "\tClear");
+    l("\tFont 0");
     l("\tIf Score =< " + S + "[" + n1 + "] Then");
-    l("\t\tFont 0");
-    l("\t\tLocate 1, 1, " + Quoted(s.notEntered) + ", 4");
-    l("\t\tWaitKey");
+    EndScreenText(l, s.notEntered);
     l("\t\tReturn");
     l("\tElse");
-    l("\t\tFont 0");
-    l("\t\tLocate 1, 1, " + Quoted(s.congrats) + ", 4");
-    l("\t\tWaitKey");
+    EndScreenText(l, s.congrats);
     l("\tEndIf");
     l("");
     l("\tLocal Name as String");
@@ -141,7 +156,8 @@ void EnterStringText(Lines& l, const HiScoreSettings& s) {
     l("\t\tElseIf Key = 263 Then");
     l("\t\tretstr = \" \"");
     l("\t\tEndIf");
-    l("\tLoop While Key <> 264 And Key <> 13");
+    // ENTER or ESC ends the input once a name was typed: a name is never empty.
+    l("\tLoop While Len(retstr) < 2 Or (Key <> 264 And Key <> 13)");
     l("\tReturn Right(retStr,Len(retstr)-1)");
 }
 
@@ -192,19 +208,33 @@ HiScoreResult CreateHiScoreModule(Project& project, UserInterface& ui, const HiS
         ui.MsgBox(HiScoreExistsMessage, MessageIcon::Error, "QOR");
         return r;
     }
-    const int k = project.FreeEntry();
-    if (k == 0) {
-        ui.MsgBox("There are too many files in project", MessageIcon::Error, "QOR");
+    // The two tables become module-level variables: they get the check every declared name gets,
+    // also against the routines and locals of the module they go into.
+    Lines routines(s.gray);
+    AddNewScoreText(routines, s, std::to_string(n - 1));
+    DisplayText(routines, s, n);
+    EnterStringText(routines, s);
+    const std::pair<const std::string*, const char*> tables[] = {{&s.names, "table of names"},
+                                                                 {&s.scores, "table of scores"}};
+    for (const auto& [name, what] : tables) {
+        std::string refused = CheckNewName(project, *name, what, routines.text_);
+        if (refused.empty() && SameName(*name, HiScoreModuleName))
+            refused =
+                std::string(HiScoreModuleName) + " names the new module: it can't name the " + what;
+        if (!refused.empty()) {
+            ui.MsgBox(refused, MessageIcon::Error, "QOR");
+            r.outcome = HiScoreOutcome::Refused;
+            return r;
+        }
+    }
+    const Result<int> k = project.AddEntry(FileKind::Module, HiScoreModuleName);
+    if (!k) {
+        ui.MsgBox(k.Message(), MessageIcon::Error, "QOR");
         return r;
     }
-    ProjectFile& e = project.File(k);
-    e.Name = HiScoreModuleName;
-    e.Kind = FileKind::Module;
-    e.FullPath.clear();
-    e.Text = text;
-    e.Modified = false;
+    project.File(*k).Text = text;
     r.outcome = HiScoreOutcome::Created;
-    r.moduleEntry = k;
+    r.moduleEntry = *k;
     return r;
 }
 

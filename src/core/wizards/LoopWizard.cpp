@@ -133,26 +133,19 @@ LoopWizardOutcome GenerateLoopModule(Project& project, UserInterface& ui,
         return out;
     }
     auto take = [&](const std::string& name, FileKind kind) {
-        const int n = project.FreeEntry();
-        if (n == 0) {
-            ui.MsgBox(TooManyFilesMessage, MessageIcon::Error, "QOR");
+        const Result<int> n = project.AddEntry(kind, name);
+        if (!n) {
+            ui.MsgBox(n.Message(), MessageIcon::Error, "QOR");
             return 0;
         }
-        ProjectFile& e = project.File(n);
-        e.Name = name;
-        e.Kind = kind;
-        e.Link = static_cast<int16_t>(map);
-        return n;
+        if (kind != FileKind::Module) project.File(*n).Link = static_cast<int16_t>(map);
+        return *n;
     };
     if ((out.initEntry = take(s.initMacro, FileKind::AutomationInit)) == 0) return out;
     if ((out.renderEntry = take(s.displayMacro, FileKind::AutomationRender)) == 0) return out;
     out.closeWindow = true;
     if ((out.moduleEntry = take(s.moduleName, FileKind::Module)) == 0) return out;
-    ProjectFile& module = project.File(out.moduleEntry);
-    module.Link = 0;
-    module.FullPath.clear();
-    module.Text = LoopModuleText(s);
-    module.Modified = false;
+    project.File(out.moduleEntry).Text = LoopModuleText(s);
     out.caretRow = LoopCaretRow(s);
     out.done = true;
     return out;

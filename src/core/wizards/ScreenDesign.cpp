@@ -1,9 +1,11 @@
 // The screen design window's reading of a module and of its display statements.
 #include "core/wizards/ScreenDesign.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/compiler/Scanning.h"
+#include "core/graphics/PortDrawing.h"
 
 namespace qor::wizards {
 
@@ -31,7 +33,7 @@ std::string_view FirstWordOf(std::string_view statement) {
 }
 
 bool IsDisplayStatement(std::string_view word) {
-    for (const char* name : {"Locate", "Line", "Message", "PutTile", "DrawBitmap"})
+    for (const char* name : {"Locate", "Line", "Message", "PutTile", "DrawBitmap", "Font"})
         if (word == name) return true;
     return false;
 }
@@ -169,22 +171,25 @@ DesignItem PlanDesignItem(const Project& project, std::string_view statement, bo
         item.y = number("Y:", 1);
         item.text = DonneStringInExpr(arg(2));
         item.labels.push_back({"Str:", item.text, false});
-        number("Atr:", 3);
+        item.attribute = number("Atr:", 3);
         item.draw = DesignDraw::Text;
     } else if (word == "Message") {
         item.text = DonneStringInExpr(arg(0));
         item.labels.push_back({"Str:", item.text, false});
         item.x = 1;
-        item.y = ti89 ? 95 : 124;
+        item.y = ti89 ? 94 : 122;
         item.font = 0;
-        item.draw = DesignDraw::Text;
+        item.draw = DesignDraw::Message;
     } else if (word == "Line") {
         item.x = number("X1:", 0);
         item.y = number("Y1:", 1);
         item.x2 = number("X2:", 2);
         item.y2 = number("Y2:", 3);
-        number("Atr:", 4);
+        item.attribute = number("Atr:", 4);
         item.draw = DesignDraw::Line;
+    } else if (word == "Font") {
+        item.font = number("FntNo:", 0);
+        item.draw = DesignDraw::Font;
     } else if (word == "PutTile") {
         item.x = number("X:", 0);
         item.y = number("Y:", 1);
@@ -195,6 +200,61 @@ DesignItem PlanDesignItem(const Project& project, std::string_view statement, bo
         if (item.entry != 0) item.draw = DesignDraw::Bitmap;
     }
     return item;
+}
+
+namespace {
+
+// Puts one calculator pixel on the preview layer: mode 0 clears it, 1 sets it, 2 inverts what is
+// shown there.
+void PreviewPortPixel(graphics::ScreenPicture& picture, int x, int y, int mode) {
+    const int gx = x + 1, gy = y + 1;
+    if (!picture.Visible(gx, gy)) return;
+    int16_t shown = picture.PreviewAt(gx, gy);
+    if (shown == graphics::ScreenPicture::kNoPreview) shown = picture.At(gx, gy);
+    const bool on = mode == 1 || (mode == 2 && shown != ColorBlack);
+    picture.PreviewPixel(gx, gy, on ? ColorBlack : ColorWhite);
+}
+
+}  // namespace
+
+// FontSetSys ignores a number it has no font for.
+int FontAfter(const DesignItem& item, int font) {
+    return item.draw == DesignDraw::Font && graphics::FontByNumber(item.font) ? item.font : font;
+}
+
+void DrawDesignItem(graphics::ScreenPicture& picture, const Project& project,
+                    const DesignItem& item, int& font) {
+    const auto put = [&picture](int x, int y, int mode) { PreviewPortPixel(picture, x, y, mode); };
+    switch (item.draw) {
+        case DesignDraw::Text:
+            if (const graphics::FontTable* table = graphics::FontByNumber(font))
+                graphics::PortText(*table, item.x, item.y, item.text, item.attribute, 239, put);
+            break;
+        case DesignDraw::Message:
+            graphics::PortHelpMessage(picture.Width(), picture.Height(), item.text, put);
+            break;
+        case DesignDraw::Line:
+            graphics::PortLine(item.x, item.y, item.x2, item.y2, item.attribute, put);
+            break;
+        case DesignDraw::Tile: {
+            // The tile's mask keeps what is under its transparent pixels.
+            const TileData& tile = project.File(item.entry).Tile;
+            const int size = std::clamp<int>(tile.size, 0, TileGrid);
+            for (int i = 0; i < size; ++i)
+                for (int j = 0; j < size; ++j)
+                    if (tile.At(i, j) != ColorEmpty)
+                        picture.PreviewPixel(item.x + 1 + i, item.y + 1 + j, tile.At(i, j));
+            break;
+        }
+        case DesignDraw::Bitmap:
+            picture.PutBitmap(project.Bitmap(project.File(item.entry).Link), 1, 1);
+            break;
+        case DesignDraw::Font:
+            font = FontAfter(item, font);
+            break;
+        case DesignDraw::Nothing:
+            break;
+    }
 }
 
 }  // namespace qor::wizards

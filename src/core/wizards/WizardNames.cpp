@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/project/Names.h"
+
 namespace qor::wizards {
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -13,25 +15,10 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-std::string CheckNewName(const Project& project, std::string_view name, std::string_view what) {
-    const std::string w(what);
-    if (name.empty()) return "Please enter a name for the " + w;
-    if (name.find_first_of(" \t") != std::string_view::npos)
-        return "The name of the " + w + " can't contain blanks: " + std::string(name);
-    const auto isWordChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
-    if (!std::isalpha(static_cast<unsigned char>(name[0])) ||
-        !std::all_of(name.begin(), name.end(), isWordChar))
-        return "The name of the " + w +
-               " must start with a letter and hold only letters, digits and _: " +
-               std::string(name);
-    for (int n = 1; n <= MaxFiles; ++n) {
-        const ProjectFile& e = project.File(n);
-        if (!e.IsFree() && SameName(e.Name, name))
-            return "There is already a file named " + e.Name + " in your project";
-    }
-    return {};
+std::string CheckNewName(const Project& project, std::string_view name, std::string_view what,
+                         std::string_view ownText) {
+    const Status ok = CheckDeclaredName(project, name, what, ownText);
+    return ok ? std::string() : ok.Message();
 }
 
 }  // namespace qor::wizards

@@ -11,9 +11,10 @@ namespace qor::wizards {
 // Names are compared as QOR-Basic compares them: ignoring case.
 bool SameName(std::string_view a, std::string_view b);
 
-// Empty when name may become a new entry and routine name: not empty, a QOR-Basic name (a letter,
-// then letters, digits or "_"), and not the name of an entry already in the project. Otherwise the
-// message that refuses it; `what` says which name ("module", "display macro").
-std::string CheckNewName(const Project& project, std::string_view name, std::string_view what);
+// Empty when name may become a new entry and routine name (CheckDeclaredName: a QOR-Basic name
+// that is no reserved word, built-in routine, member or declared name of the project, nor a name
+// ownText declares). Otherwise the message that refuses it; `what` says which name ("module").
+std::string CheckNewName(const Project& project, std::string_view name, std::string_view what,
+                         std::string_view ownText = {});
 
 }  // namespace qor::wizards

@@ -56,11 +56,12 @@ void OpenCommandLineFile(MainWindow& main, const QString& text) {
     const std::string path = FromQ(text);
     const std::string display = FileNamePart(path);
     Workspace ws = main.workspace();
-    if (text.endsWith(QLatin1String(".qpr")))
-        OpenProject(main.project(), ws, path, display);
-    else
+    const ProjectEvents::Hold hold(main.events());  // one refresh once every member is in
+    if (text.endsWith(QLatin1String(".qpr"))) {
+        if (OpenProject(main.project(), ws, path, display).Ok()) main.showStartModule();
+    } else {
         AddOneFile(main.project(), ws, path, display);
-    main.explorer()->Update();
+    }
 }
 
 namespace {
@@ -105,7 +106,9 @@ void RunStartup(MainWindow& main, const StartupOptions& o) {
         return;
     }
     QObject::connect(&main, &MainWindow::buildFinished, &main, [&main, o](bool ok) {
-        // Let the output window paint its last lines before the picture is taken.
+        // Only a picture needs the wait: the output window paints its last lines (and a run
+        // shows its first screens) before it is taken.
+        if (o.screenshot.isEmpty() && !o.run) return AfterBuild(main, o, ok);
         QTimer::singleShot(o.run ? 1500 : 300, &main, [&main, o, ok] { AfterBuild(main, o, ok); });
     });
     QTimer::singleShot(0, &main, [&main, o] {

@@ -27,8 +27,8 @@ constexpr int ClipboardHeight = ScreenHeight;
 
 }  // namespace
 
-MapControl::MapControl(Project& project, QWidget* parent)
-    : Screen(parent, MapPictureWidth, MapPictureHeight), project_(project) {
+MapControl::MapControl(Project& project, sprites::MapDocument& document, QWidget* parent)
+    : Screen(parent, document.Picture()), project_(project), document_(document) {
     setObjectName(QStringLiteral("MapControl1"));
     setCalcSize(0);
     setPictureSize(MapPictureWidth, MapPictureHeight);
@@ -38,9 +38,7 @@ MapControl::MapControl(Project& project, QWidget* parent)
     connect(&spriteTimer_, &QTimer::timeout, this, &MapControl::spriteTick);
 }
 
-void MapControl::PutMap(int fileNumber) {
-    const ProjectFile& f = project_.File(fileNumber);
-    picture().MutablePixels() = graphics::ReadMapBlocks(project_, f.Link);
+void MapControl::PutMap() {
     // Repaints the picture from its pixels (the size is unchanged).
     setPictureSize(MapPictureWidth, MapPictureHeight);
 }
@@ -65,8 +63,8 @@ void MapControl::selectArea(int x1, int y1, int x2, int y2) {
     update();
 }
 
-void MapControl::PastingYap(int x, int y) {
-    Screen::PastingYap();
+void MapControl::PastingYap(int x, int y, bool tileDrop) {
+    Screen::PastingYap(tileDrop);
     if (PastingTrue()) moveSelectionTo(x, y);
 }
 
@@ -108,7 +106,7 @@ void MapControl::SetSprCizdiriciTimer(bool on) {
 }
 
 void MapControl::spriteTick() {
-    sprites_.Tick(project_);
+    document_.Placements().Tick(project_);
     update();
 }
 
@@ -137,11 +135,12 @@ void MapControl::paintSprites(QPainter& p, const QRect& area) {
     const int s = scale();
     // One image per tile shown, drawn scaled; code 0 stays transparent.
     QHash<int, QImage> images;
-    for (int i = 1; i <= sprites_.Count(); ++i) {
-        const ProjectFile* t = sprites_.ShownTile(project_, i);
+    const sprites::MapSprites& placed = document_.Placements();
+    for (int i = 1; i <= placed.Count(); ++i) {
+        const ProjectFile* t = placed.ShownTile(project_, i);
         if (!t) continue;
         const int size = std::clamp<int>(t->Tile.size, 1, TileGrid);
-        const sprites::Placement& pl = sprites_.At(i);
+        const sprites::Placement& pl = placed.At(i);
         const QRect target(pl.x * s, pl.y * s, size * s, size * s);
         if (!target.intersects(area)) continue;
         const int key = static_cast<int>(t - &project_.File(1));

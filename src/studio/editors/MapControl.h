@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/sprites/MapSprites.h"
+#include "core/sprites/MapDocument.h"
 #include "studio/preview/Screen.h"
 
 namespace qor {
@@ -20,17 +20,18 @@ namespace qor::studio {
 class MapControl : public Screen {
     Q_OBJECT
 public:
-    explicit MapControl(Project& project, QWidget* parent = nullptr);
+    // A view of the document's picture and placements; the document outlives the control.
+    MapControl(Project& project, sprites::MapDocument& document, QWidget* parent = nullptr);
 
-    // Copies the entry's 8 blocks into the picture.
-    void PutMap(int fileNumber);
+    // PutMap: shows the document's picture again after it was replaced (undo, discard).
+    void PutMap();
     // The picture as a 960 x 256 grid, column after column.
     const std::vector<int16_t>& grid() const { return picture().Pixels(); }
-    sprites::MapSprites& placements() { return sprites_; }
-    const sprites::MapSprites& placements() const { return sprites_; }
+    const sprites::MapSprites& placements() const { return document_.Placements(); }
 
     // Finishes what is pending and starts pasting the clipboard with its top-left at (x, y).
-    void PastingYap(int x, int y);
+    // A paste at map pixel (x, y); a dropped tile's transparent pixels keep the map under them.
+    void PastingYap(int x, int y, bool tileDrop = false);
     bool PastingTrue() const { return picture().Pasting(); }
     // Places the pending paste and raises Change.
     void PastingKaydet();
@@ -77,7 +78,7 @@ private:
     void paintSprites(QPainter& p, const QRect& area);
 
     Project& project_;
-    sprites::MapSprites sprites_;
+    sprites::MapDocument& document_;
     QTimer spriteTimer_;
     bool followMouse_ = false;
     bool gridLines_ = true;

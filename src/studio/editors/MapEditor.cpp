@@ -52,8 +52,6 @@ QToolButton* Arrow(QWidget* parent, Qt::ArrowType arrow) {
     return b;
 }
 
-std::string Trim(std::string_view s) { return std::string(TrimLeft(TrimRight(s))); }
-
 // A strip tab: one row of arrows and slots at the top of the page.
 QHBoxLayout* StripRow(QWidget* page) {
     auto* outer = new QVBoxLayout(page);
@@ -139,10 +137,12 @@ private:
 
 }  // namespace
 
-MapEditor::MapEditor(MainWindow* main) : ChildWindow(main) {
+MapEditor::MapEditor(MainWindow* main, int fileNumber)
+    : ChildWindow(main),
+      document_(std::make_unique<sprites::MapDocument>(main->project(), fileNumber)) {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(tr("Map Editor"));
-    control_ = new MapControl(main->project(), this);
+    control_ = new MapControl(main->project(), *document_, this);
     auto* layout = new QVBoxLayout(this);
     scroll_ = new QScrollArea(this);
     scroll_->setWidget(control_);
@@ -184,7 +184,8 @@ MapEditor::MapEditor(MainWindow* main) : ChildWindow(main) {
     connect(control_, &Screen::Change, this, &MapEditor::onChange);
     connect(control_, &Screen::selectionChanged, this, [this](bool) { updateEditCommands(); });
     connect(control_, &Screen::mouseAt, this, [this](int x, int y) {
-        const QString text = QStringLiteral(" %1  ,   %2").arg(x).arg(y);
+        // The control counts pixels from 1; the map stores them from 0, as drops and the grid do.
+        const QString text = QStringLiteral(" %1  ,   %2").arg(x - 1).arg(y - 1);
         coordinates_->setText(text);
         mainWindow()->status(2, text);
     });
@@ -192,7 +193,17 @@ MapEditor::MapEditor(MainWindow* main) : ChildWindow(main) {
     connect(control_, &MapControl::spriteDropped, this, &MapEditor::dropSprite);
     spriteAnimTimer_.setInterval(300);
     connect(&spriteAnimTimer_, &QTimer::timeout, this, &MapEditor::spriteAnimStep);
+
+    setCaption(ToQ(main->project().File(fileNumber).Name));
+    showDocument();
+    ShowGenTiles();
+    ShowGenSprites();
+    control_->SetSprCizdiriciTimer(animated_->isChecked());
+    spriteAnimTimer_.start();
 }
+
+// The control shows the document's picture: it goes before the document does.
+MapEditor::~MapEditor() { delete scroll_; }
 
 QWidget* MapEditor::makeTabs() {
     auto* tabs = new QTabWidget(this);
@@ -364,64 +375,39 @@ QStringList MapEditor::actionNames(int n) const {
     return names;
 }
 
-// ---- Loading and storing ----
+// ---- The document ----
 
-void MapEditor::openEntry(int fileNumber) {
-    fileNumber_ = fileNumber;
-    const ProjectFile& f = mainWindow()->project().File(fileNumber);
-    control_->PutMap(fileNumber);
-    setCaption(ToQ(f.Name));
-    readDescription();
-    ShowGenTiles();
-    ShowGenSprites();
-    history_.Reset();
-    history_.Keep({f.Text, control_->grid()});
-    storedText_ = f.Text;
-    control_->SetSprCizdiriciTimer(animated_->isChecked());
-    spriteAnimTimer_.start();
-}
-
-void MapEditor::readDescription() {
-    const ProjectFile& f = mainWindow()->project().File(fileNumber_);
-    info_ = sprites::ReadMapInfo(f.Text);
-    control_->placements().Read(mainWindow()->project(), f.Text);
-    control_->setCamera(info_.left, info_.top);
-    control_->setMapSize(info_.width, info_.height);
+void MapEditor::showDocument() {
+    const sprites::MapInfo& info = document_->Info();
+    control_->PutMap();
+    control_->setCamera(info.left, info.top);
+    control_->setMapSize(info.width, info.height);
     showSizes();
     RefreshFlex();
-}
-
-void MapEditor::storeMap() {
-    if (fileNumber_ == 0) return;
-    Project& p = mainWindow()->project();
-    sprites::StoreMap(p, fileNumber_, control_->grid(), info_, control_->placements());
-    storedText_ = p.File(fileNumber_).Text;
-    const Snapshot* last = history_.Current();
-    if (!last || storedText_ != last->text || control_->grid() != last->grid)
-        history_.Record({storedText_, control_->grid()});
+    control_->update();
     updateEditCommands();
 }
 
-void MapEditor::onChange() { storeMap(); }
-
-void MapEditor::restore(const std::string& text, const std::vector<int16_t>& grid) {
-    Project& p = mainWindow()->project();
-    ProjectFile& f = p.File(fileNumber_);
-    f.Text = text;
-    graphics::WriteMapBlocks(p, f.Link, grid);
-    f.Modified = true;
-    control_->PutMap(fileNumber_);
-    readDescription();
-    storedText_ = text;
+void MapEditor::onChange() {
+    document_->PictureChanged();
     updateEditCommands();
 }
 
 void MapEditor::Undo() {
-    if (const Snapshot* s = history_.Undo()) restore(s->text, s->grid);
+    if (document_->Undo()) showDocument();
 }
 
 void MapEditor::Redo() {
-    if (const Snapshot* s = history_.Redo()) restore(s->text, s->grid);
+    if (document_->Redo()) showDocument();
+}
+
+void MapEditor::discardChanges() {
+    // A pending paste is dropped with the rest, so closing does not place it afterwards.
+    control_->followMouseWithPaste(false);
+    const Status restored = document_->Discard();
+    if (!restored) mainWindow()->userInterface().MsgBox(restored.Message(), MessageIcon::Warning);
+    showDocument();
+    updateModifiedMark();
 }
 
 // ---- Strips ----
@@ -488,7 +474,7 @@ void MapEditor::ShowGenSprites() {
     }
     filling_ = false;
     spriteAnimStep();
-    if (fileNumber_ != 0) spriteAnimTimer_.start();
+    if (!closed_) spriteAnimTimer_.start();
 }
 
 void MapEditor::spriteAnimStep() {
@@ -551,38 +537,24 @@ void MapEditor::RefreshFlex() {
 }
 
 void MapEditor::applyRow(int row) {
-    if (row < 1 || row > control_->placements().Count()) return;
+    if (row < 1 || row > document_->Placements().Count()) return;
     auto cell = [&](int c) {
-        return Trim(FromQ(grid_->item(row - 1, c) ? grid_->item(row - 1, c)->text() : QString()));
+        return FromQ(grid_->item(row - 1, c) ? grid_->item(row - 1, c)->text() : QString());
     };
-    const Project& p = mainWindow()->project();
-    int sprite = 0;
-    for (int n = 1; n <= MaxFiles && sprite == 0; ++n)
-        if (!p.File(n).IsFree() && p.File(n).Kind == FileKind::Sprite &&
-            Trim(p.File(n).Name) == cell(ColSprite))
-            sprite = n;
-    if (sprite == 0) return;
-    const SpriteData& s = p.File(sprite).Sprite;
-    int action = s.actionCount + 1;
-    for (int a = 1; a <= s.actionCount; ++a)
-        if (s.actionNames[static_cast<std::size_t>(a - 1)].Trimmed() == cell(ColAction)) {
-            action = a;
-            break;
-        }
-    control_->placements().ModifiySprite(
-        p, row, cell(ColName), sprite, action, library::LineValue(cell(ColX)),
-        library::LineValue(cell(ColY)), cell(ColVisible) == "True");
+    document_->ApplyRow(row, {cell(ColName), cell(ColSprite), library::LineValue(cell(ColX)),
+                              library::LineValue(cell(ColY)), cell(ColAction),
+                              TrimLeft(TrimRight(cell(ColVisible))) == "True"});
     control_->update();
-    storeMap();
+    updateEditCommands();
 }
 
 void MapEditor::removeSprite() {
     const int row = grid_->currentRow() + 1;
-    if (row < 1 || row > control_->placements().Count()) return;
-    control_->placements().removeSprite(row);
+    if (row < 1 || row > document_->Placements().Count()) return;
+    document_->RemovePlacement(row);
     RefreshFlex();
     control_->update();
-    storeMap();
+    updateEditCommands();
 }
 
 // ---- Drops ----
@@ -600,26 +572,32 @@ void MapEditor::dropTile(const QString& name, int x, int y) {
         for (int j = 0; j < tile.size; ++j)
             clip.pixels[static_cast<std::size_t>(i * tile.size + j)] = tile.At(i, j);
     ToolBox::of(*mainWindow())->ToolSelect(graphics::ToolMove);
-    control_->PastingYap(x, y);
+    control_->PastingYap(x, y, true);
     control_->followMouseWithPaste(true);
     updateEditCommands();
 }
 
 void MapEditor::dropSprite(const QString& name, int x, int y) {
+    // A strip that missed a change (a sprite removed, renamed or replaced) is shown afresh; a
+    // drop of what it showed is refused rather than placing a sprite the user did not see.
+    if (spriteStripStale()) {
+        ShowGenSprites();
+        mainWindow()->status(2, tr("%1 is no longer in the project").arg(name));
+        return;
+    }
     for (std::size_t k = 0; k < spriteSlots_.size(); ++k) {
         const SpriteSlotState& st = slotState_[k];
         if (st.sprite == 0 || spriteSlots_[k]->name() != name) continue;
-        sprites::MapSprites& placed = control_->placements();
-        const std::string placement = FromQ(name) + std::to_string(placed.Count() + 1);
-        if (!placed.AddSprite(placement, st.sprite, actCombos_[k]->currentIndex() + 1, st.current,
-                              st.first, x, y, true)) {
-            mainWindow()->status(2, tr("A map holds at most 300 sprites"));
+        const Status added =
+            document_->AddPlacement(st.sprite, actCombos_[k]->currentIndex() + 1, x, y);
+        if (!added) {
+            mainWindow()->status(2, ToQ(added.Message()));
             return;
         }
         if (animated_->isChecked()) control_->SetSprCizdiriciTimer(true);
         RefreshFlex();
         control_->update();
-        storeMap();
+        updateEditCommands();
         return;
     }
 }
@@ -627,28 +605,27 @@ void MapEditor::dropSprite(const QString& name, int x, int y) {
 // ---- Size and camera ----
 
 void MapEditor::showSizes() {
-    lblWidth_->setText(QString::number(info_.width));
-    lblHeight_->setText(QString::number(info_.height));
-    if (txtLeft_->text().toInt() != info_.left || txtLeft_->text().isEmpty())
-        txtLeft_->setText(QString::number(info_.left));
-    if (txtTop_->text().toInt() != info_.top || txtTop_->text().isEmpty())
-        txtTop_->setText(QString::number(info_.top));
+    const sprites::MapInfo& i = info();
+    lblWidth_->setText(QString::number(i.width));
+    lblHeight_->setText(QString::number(i.height));
+    if (txtLeft_->text().toInt() != i.left || txtLeft_->text().isEmpty())
+        txtLeft_->setText(QString::number(i.left));
+    if (txtTop_->text().toInt() != i.top || txtTop_->text().isEmpty())
+        txtTop_->setText(QString::number(i.top));
 }
 
 void MapEditor::changeSize(int dw, int dh) {
-    info_.width = std::clamp(info_.width + dw, 1, 4);
-    info_.height = std::clamp(info_.height + dh, 1, 2);
-    control_->setMapSize(info_.width, info_.height);
+    document_->ChangeSize(dw, dh);
+    control_->setMapSize(info().width, info().height);
     showSizes();
-    storeMap();
+    updateEditCommands();
 }
 
 void MapEditor::setCamera(int left, int top) {
-    info_.left = left;
-    info_.top = top;
+    document_->SetCamera(left, top);
     control_->setCamera(left, top);
     showSizes();
-    storeMap();
+    updateEditCommands();
 }
 
 // ---- Edit commands ----
@@ -679,60 +656,74 @@ void MapEditor::SelectAll() {
     updateEditCommands();
 }
 
-void MapEditor::updateEditCommands() {
-    MainWindow& main = *mainWindow();
-    if (main.activeChild() != this) return;
-    const bool selecting = control_->selectVar();
-    main.action(QStringLiteral("mnuEditCut"))->setEnabled(selecting);
-    main.action(QStringLiteral("mnuEditCopy"))->setEnabled(selecting);
-    main.action(QStringLiteral("mnuEditPaste"))->setEnabled(Screen::selectionClipboard().HasArea());
-    main.action(QStringLiteral("mnuEditSelectAll"))->setEnabled(true);
-    main.setUndoRedoEnabled(history_.CanUndo(), history_.CanRedo());
+std::optional<CommandState> MapEditor::commandState(EditCommand c) const {
+    switch (c) {
+        case EditCommand::Cut:
+        case EditCommand::Copy:
+            return CommandState{control_->selectVar(), {}};
+        case EditCommand::Paste:
+            return CommandState{Screen::selectionClipboard().HasArea(), {}};
+        case EditCommand::Undo:
+            return CommandState{document_->CanUndo(), {}};
+        case EditCommand::Redo:
+            return CommandState{document_->CanRedo(), {}};
+        case EditCommand::SelectAll:
+            return CommandState{true, {}};
+    }
+    return std::nullopt;
 }
+
+void MapEditor::updateEditCommands() { commandStateChanged(); }
 
 void MapEditor::activated() {
     MainWindow& main = *mainWindow();
     ToolBox* box = ToolBox::of(main);
     box->setTarget(nullptr);
-    updateEditCommands();
     main.status(1, QStringLiteral("Editing ") + caption());
     main.status(2, QString());
 }
 
-void MapEditor::deactivated() {
-    MainWindow& main = *mainWindow();
-    for (const char* n :
-         {"mnuEditSelectAll", "mnuEditCut", "mnuEditCopy", "mnuEditUndo", "mnuEditRedo"})
-        main.action(QString::fromLatin1(n))->setEnabled(false);
-}
+void MapEditor::deactivated() {}
 
-void MapEditor::refreshTileList() { ShowGenTiles(); }
+// Removing a member reaches the editors as a tile-list refresh: the sprite strip and the
+// placements follow too when they showed what changed.
+void MapEditor::refreshTileList() {
+    ShowGenTiles();
+    if (spriteStripStale()) refreshSpriteList();
+}
 
 void MapEditor::refreshSpriteList() {
     ShowGenSprites();
-    // A sprite editor may have renamed or deleted an action that this map shows.
-    if (fileNumber_ != 0 && mainWindow()->project().File(fileNumber_).Text != storedText_) {
-        readDescription();
-        storedText_ = mainWindow()->project().File(fileNumber_).Text;
-        history_.Keep({storedText_, control_->grid()});
-    } else {
-        RefreshFlex();
+    // A sprite editor may have renamed or deleted an action that this map shows, or a sprite
+    // placed here was renamed or removed.
+    document_->ProjectChanged();
+    showDocument();
+}
+
+bool MapEditor::spriteStripStale() const {
+    const Project& p = mainWindow()->project();
+    std::size_t k = 0;
+    for (int n = std::max(1, spriteStripStart_); n <= MaxFiles && k < spriteSlots_.size(); ++n) {
+        if (p.File(n).IsFree() || p.File(n).Kind != FileKind::Sprite) continue;
+        if (slotState_[k].sprite != n || spriteSlots_[k]->name() != ToQ(p.File(n).Name))
+            return true;
+        ++k;
     }
-    control_->update();
+    for (; k < spriteSlots_.size(); ++k)
+        if (slotState_[k].sprite != 0) return true;
+    return false;
 }
 
 void MapEditor::closeEvent(QCloseEvent* e) {
     MainWindow& main = *mainWindow();
     spriteAnimTimer_.stop();
     control_->SetSprCizdiriciTimer(false);
+    // A pending paste is placed (and stored, as every change is); nothing else is written, so
+    // a map only looked at stays unmodified.
     control_->PastingKaydet();
-    if (fileNumber_ != 0 && !main.project().File(fileNumber_).IsFree()) {
-        storeMap();
-        main.project().File(fileNumber_).IsOpen = false;
-    }
-    main.action(QStringLiteral("mnuEditCopy"))->setText(tr("&Copy"));
-    main.action(QStringLiteral("mnuEditPaste"))->setText(tr("&Paste"));
-    fileNumber_ = 0;
+    ProjectFile& f = main.project().File(fileNumber());
+    if (!f.IsFree() && f.Kind == FileKind::Map) f.IsOpen = false;
+    closed_ = true;
     ToolBox::hideUnlessEditorsOpen(main);
     e->accept();
 }
@@ -767,9 +758,8 @@ MapEditor* NewMap(MainWindow& main) {
     f.Modified = false;
     f.Saved = false;
     f.IsOpen = true;
-    auto* w = new MapEditor(&main);
+    auto* w = new MapEditor(&main, n);
     main.addChild(w, ToQ(f.Name));
-    w->openEntry(n);
     ToolBox::of(main)->showToolbox();
     main.explorer()->Update();
     main.refreshTileLists();
@@ -779,9 +769,8 @@ MapEditor* NewMap(MainWindow& main) {
 
 void RegisterMapEditor(MainWindow& main) {
     RegisterEditor(FileKind::Map, [](MainWindow& m, int fileNumber) -> ChildWindow* {
-        auto* w = new MapEditor(&m);
+        auto* w = new MapEditor(&m, fileNumber);
         m.addChild(w, ToQ(m.project().File(fileNumber).Name));
-        w->openEntry(fileNumber);
         ToolBox::of(m)->showToolbox();
         return w;
     });

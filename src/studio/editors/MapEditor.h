@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/graphics/UndoHistory.h"
-#include "core/sprites/MapSprites.h"
+#include <memory>
+
+#include "core/sprites/MapDocument.h"
 #include "studio/workspace/ChildWindow.h"
 
 class QCheckBox;
@@ -32,14 +33,17 @@ class MapEditor : public ChildWindow {
 public:
     static constexpr int StripSlots = 5;
 
-    explicit MapEditor(MainWindow* main);
+    // The editor of map entry fileNumber: its document reads the entry.
+    MapEditor(MainWindow* main, int fileNumber);
+    ~MapEditor() override;
 
-    // Loads the entry: picture, size, camera and placements.
-    void openEntry(int fileNumber);
-    int fileNumber() const override { return fileNumber_; }
+    int fileNumber() const override { return document_->FileNumber(); }
     bool isFileEditor() const override { return true; }
+    sprites::MapDocument& document() { return *document_; }
+    void discardChanges() override;
 
     bool handles(EditCommand c) const override;
+    std::optional<CommandState> commandState(EditCommand c) const override;
     void Cut() override;
     void Copy() override;
     void Paste() override;
@@ -51,8 +55,6 @@ public:
     void refreshTileList() override;
     void refreshSpriteList() override;
 
-    // MapKaydet with the MapInfo block in front, into the entry.
-    void storeMap();
     // The drops of the two strips, at map pixels.
     void dropTile(const QString& name, int x, int y);
     void dropSprite(const QString& name, int x, int y);
@@ -74,7 +76,7 @@ public:
     QPushButton* button(const QString& objectName) const;
     QLineEdit* leftBox() const { return txtLeft_; }
     QLineEdit* topBox() const { return txtTop_; }
-    const sprites::MapInfo& info() const { return info_; }
+    const sprites::MapInfo& info() const { return document_->Info(); }
     // Names of the sprite entries, as the grid's sprite editor offers them.
     QStringList spriteNames() const;
     // Action names of sprite entry n.
@@ -95,8 +97,9 @@ private:
     void showSizes();
     void spriteAnimStep();
     void scrollStrip(int& start, FileKind kind, bool lastEmpty, int direction);
-    void readDescription();
-    void restore(const std::string& text, const std::vector<int16_t>& grid);
+    // Shows the document again after it changed as a whole (undo, discard, a new description).
+    void showDocument();
+    bool spriteStripStale() const;
     void updateEditCommands();
     void onChange();
 
@@ -106,13 +109,7 @@ private:
         int current = 1;
         int countdown = 0;
     };
-    struct Snapshot {
-        std::string text;
-        std::vector<int16_t> grid;
-    };
-
-    int fileNumber_ = 0;
-    sprites::MapInfo info_;
+    std::unique_ptr<sprites::MapDocument> document_;
     int tileStripStart_ = 1;
     int spriteStripStart_ = 1;
     std::array<SpriteSlotState, StripSlots> slotState_{};
@@ -130,8 +127,7 @@ private:
     QCheckBox* animated_ = nullptr;
     QTimer spriteAnimTimer_;
     bool filling_ = false;
-    std::string storedText_;
-    graphics::UndoHistory<Snapshot, 20> history_;  // the state last stored is the current one
+    bool closed_ = false;
 };
 
 // File > New > Map: a new map entry (8 pool blocks) in a new editor. Null when none is made.

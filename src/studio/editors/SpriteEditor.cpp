@@ -292,8 +292,7 @@ QWidget* SpriteEditor::makeButtons() {
     col->addLayout(actions);
     auto* frames = new QHBoxLayout;
     frames->addWidget(button("cmdInsertFrame", tr("Insert Frame"), [this] {
-        model_->InsertFrame();
-        afterEdit();
+        if (model_->InsertFrame(mainWindow()->userInterface())) afterEdit();
     }));
     frames->addWidget(button("cmdRemoveFrame", tr("Remove Frame"), [this] {
         model_->RemoveFrame();
@@ -444,7 +443,7 @@ void SpriteEditor::afterEdit() {
 }
 
 void SpriteEditor::dropTile(int slot, const QString& tileName) {
-    if (!model_ || !model_->DropTile(slot, FromQ(tileName))) return;
+    if (!model_ || !model_->DropTile(slot, FromQ(tileName), mainWindow()->userInterface())) return;
     afterEdit();
 }
 
@@ -502,9 +501,12 @@ void SpriteEditor::tick() {
     Goster();
 }
 
-void SpriteEditor::updateUndoRedo() {
-    if (model_ && mainWindow()->activeChild() == this)
-        mainWindow()->setUndoRedoEnabled(model_->CanUndo(), model_->CanRedo());
+void SpriteEditor::updateUndoRedo() { commandStateChanged(); }
+
+std::optional<CommandState> SpriteEditor::commandState(EditCommand c) const {
+    if (c == EditCommand::Undo) return CommandState{model_ && model_->CanUndo(), {}};
+    if (c == EditCommand::Redo) return CommandState{model_ && model_->CanRedo(), {}};
+    return CommandState{false, {}};
 }
 
 void SpriteEditor::Undo() {
@@ -525,6 +527,19 @@ void SpriteEditor::Redo() {
     updateUndoRedo();
 }
 
+void SpriteEditor::discardChanges() {
+    if (!model_) return;
+    setPlaying(false);
+    const Status restored = model_->Discard();
+    if (!restored) mainWindow()->userInterface().MsgBox(restored.Message(), MessageIcon::Warning);
+    fillActionCombo();
+    ShowGeneralTiles();
+    ShowActionTiles();
+    updateUndoRedo();
+    mainWindow()->refreshSpriteLists();
+    updateModifiedMark();
+}
+
 void SpriteEditor::refreshTileList() {
     if (!model_) return;
     ShowGeneralTiles();
@@ -535,13 +550,12 @@ void SpriteEditor::refreshTileList() {
 void SpriteEditor::activated() {
     MainWindow& main = *mainWindow();
     if (ToolBox* box = ToolBox::existing(main)) box->setTarget(nullptr);
-    updateUndoRedo();
     main.status(1, QStringLiteral("Editing ") + caption());
     main.status(2, QStringLiteral("Drag and drop project tiles in the 'sprite action tiles' frame. "
                                   "Right click on a tile to edit it"));
 }
 
-void SpriteEditor::deactivated() { mainWindow()->setUndoRedoEnabled(false, false); }
+void SpriteEditor::deactivated() {}
 
 void SpriteEditor::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape && model_ && model_->Playing()) {
@@ -583,6 +597,8 @@ SpriteEditor* NewSprite(MainWindow& main) {
     f.Sprite = SpriteData::New(name);
     w->openEntry(n);
     main.explorer()->Update();
+    // The map editors' sprite strips show the new sprite.
+    main.refreshSpriteLists();
     main.activateChild(w);
     return w;
 }

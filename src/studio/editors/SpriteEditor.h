@@ -38,11 +38,13 @@ public:
     bool handles(EditCommand c) const override {
         return c == EditCommand::Undo || c == EditCommand::Redo;
     }
+    std::optional<CommandState> commandState(EditCommand c) const override;
     void Undo() override;
     void Redo() override;
     void activated() override;
     void deactivated() override;
     void refreshTileList() override;
+    void discardChanges() override;
 
     void ShowGeneralTiles();
     void ShowActionTiles();

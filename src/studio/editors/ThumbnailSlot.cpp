@@ -48,6 +48,7 @@ void ThumbnailSlot::setName(const QString& text, bool red) {
     QFontMetrics fm(label_->font());
     label_->setText(fm.elidedText(text, Qt::ElideRight, label_->width()));
     label_->setToolTip(text);
+    setToolTip(text);
     label_->setStyleSheet(red ? QStringLiteral("color: red") : QString());
 }
 

@@ -289,8 +289,25 @@ void TileEditor::Redo() {
 
 void TileEditor::Copy() {
     toolbox().state().TileClipboard = model_.Tile();
-    if (toolbox().state().HasClipboardTile())
-        mainWindow()->action(QStringLiteral("mnuEditPaste"))->setEnabled(true);
+    commandStateChanged();
+}
+
+std::optional<CommandState> TileEditor::commandState(EditCommand c) const {
+    ToolBox* box = ToolBox::existing(*mainWindow());
+    switch (c) {
+        case EditCommand::Copy:
+            return CommandState{true, tr("Copy Tile")};
+        case EditCommand::Paste:
+            return CommandState{box && box->state().HasClipboardTile(), tr("Paste Tile")};
+        case EditCommand::Undo:
+            return CommandState{model_.CanUndo(), {}};
+        case EditCommand::Redo:
+            return CommandState{model_.CanRedo(), {}};
+        case EditCommand::Cut:
+        case EditCommand::SelectAll:
+            return CommandState{false, {}};
+    }
+    return std::nullopt;
 }
 
 void TileEditor::Paste() {
@@ -324,23 +341,13 @@ TileEditor* TileEditor::TileDupl() {
     return w;
 }
 
-void TileEditor::updateUndoRedo() {
-    if (mainWindow()->activeChild() == this)
-        mainWindow()->setUndoRedoEnabled(model_.CanUndo(), model_.CanRedo());
-}
+void TileEditor::updateUndoRedo() { commandStateChanged(); }
 
 void TileEditor::activated() {
     MainWindow& main = *mainWindow();
     ToolBox& box = toolbox();
     box.setTarget(this);
     SetTileCommandsEnabled(main, true);
-    QAction* copy = main.action(QStringLiteral("mnuEditCopy"));
-    copy->setEnabled(true);
-    copy->setText(tr("Copy Tile"));
-    QAction* paste = main.action(QStringLiteral("mnuEditPaste"));
-    paste->setText(tr("Paste Tile"));
-    paste->setEnabled(box.state().HasClipboardTile());
-    main.setUndoRedoEnabled(model_.CanUndo(), model_.CanRedo());
     main.status(1, QStringLiteral("Editing ") + caption());
     main.status(2, QString());
 }
@@ -349,10 +356,15 @@ void TileEditor::deactivated() {
     MainWindow& main = *mainWindow();
     if (ToolBox* box = ToolBox::existing(main)) box->KiminIcin();
     SetTileCommandsEnabled(main, false);
-    for (const char* n : {"mnuEditUndo", "mnuEditRedo", "mnuEditCopy", "mnuEditPaste"})
-        main.action(QString::fromLatin1(n))->setEnabled(false);
-    main.action(QStringLiteral("mnuEditCopy"))->setText(tr("&Copy"));
-    main.action(QStringLiteral("mnuEditPaste"))->setText(tr("&Paste"));
+}
+
+void TileEditor::discardChanges() {
+    const Status restored = model_.Discard();
+    if (!restored) mainWindow()->userInterface().MsgBox(restored.Message(), MessageIcon::Warning);
+    showModelTile();
+    mainWindow()->refreshTileLists();
+    updateUndoRedo();
+    updateModifiedMark();
 }
 
 void TileEditor::closeEvent(QCloseEvent* e) {
@@ -363,8 +375,6 @@ void TileEditor::closeEvent(QCloseEvent* e) {
         model_.StoreInEntry(false);
         main.project().File(n).IsOpen = false;
     }
-    main.action(QStringLiteral("mnuEditCopy"))->setText(tr("&Copy"));
-    main.action(QStringLiteral("mnuEditPaste"))->setText(tr("&Paste"));
     if (ToolBox* box = ToolBox::existing(main)) {
         if (box->target() == this) box->setTarget(nullptr);
         ToolBox::hideUnlessEditorsOpen(main);
@@ -411,14 +421,6 @@ void ShadeActiveTile(MainWindow& main) {
 
 namespace {
 
-// The menu an action of the main window sits in, or null.
-QMenu* MenuHolding(const MainWindow& main, const char* actionName) {
-    if (QAction* a = main.action(QString::fromLatin1(actionName)))
-        for (QObject* o : a->associatedObjects())
-            if (auto* m = qobject_cast<QMenu*>(o)) return m;
-    return nullptr;
-}
-
 // File > New > Tile (Ctrl+T), also in the New button's drop-down.
 void AddNewTileCommand(MainWindow& main) {
     auto* newTile = new QAction(QObject::tr("Tile"), &main);
@@ -448,8 +450,7 @@ void AddTileMenu(MainWindow& main) {
     add("mnuTileClear", QObject::tr("Clear"), [&main] {
         if (auto* w = qobject_cast<TileEditor*>(main.activeChild())) w->ClearMyTile();
     });
-    QMenu* run = MenuHolding(main, "mnuRunStart");
-    main.menuBar()->insertMenu(run ? run->menuAction() : nullptr, tileMenu);
+    main.insertEditorMenu(tileMenu);
     tileMenu->menuAction()->setEnabled(false);
 }
 
@@ -459,8 +460,7 @@ void AddToolboxCommand(MainWindow& main) {
     showBox->setObjectName(QStringLiteral("mnuViewToolbox"));
     QObject::connect(showBox, &QAction::triggered, &main,
                      [&main] { ToolBox::of(main)->showToolbox(); });
-    if (QMenu* view = MenuHolding(main, "mnuViewRefresh"))
-        view->insertAction(main.action(QStringLiteral("mnuViewRefresh")), showBox);
+    main.insertViewCommand(showBox);
 }
 
 }  // namespace

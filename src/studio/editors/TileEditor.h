@@ -36,6 +36,7 @@ public:
     graphics::TileEditModel& model() { return model_; }
 
     bool handles(EditCommand c) const override;
+    std::optional<CommandState> commandState(EditCommand c) const override;
     void Undo() override;
     void Redo() override;
     void Copy() override;
@@ -62,6 +63,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+
+public:
+    void discardChanges() override;
 
 private:
     void buildStrip();

@@ -34,8 +34,21 @@ Button HeldOf(Qt::MouseButtons b) {
 
 Screen::Screen(QWidget* parent, int gridWidth, int gridHeight)
     : QWidget(parent),
-      picture_(gridWidth, gridHeight),
+      ownPicture_(std::make_unique<graphics::ScreenPicture>(gridWidth, gridHeight)),
+      picture_(*ownPicture_),
       image_(gridWidth, gridHeight, QImage::Format_RGB32) {
+    setUp();
+}
+
+Screen::Screen(QWidget* parent, graphics::ScreenPicture& picture)
+    : QWidget(parent),
+      picture_(picture),
+      image_(picture.GridWidth(), picture.GridHeight(), QImage::Format_RGB32) {
+    setUp();
+}
+
+void Screen::setUp() {
+    const int gridWidth = picture_.GridWidth(), gridHeight = picture_.GridHeight();
     setObjectName(QStringLiteral("Screen1"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -194,6 +207,11 @@ void Screen::ReDraw() {
     update();
 }
 
+void Screen::previewChanged() {
+    renderAll();
+    update();
+}
+
 void Screen::PutBitmap(const TiBitmapData& bitmap, int row, int column) {
     picture_.PutBitmap(bitmap, row, column);
     renderAll();
@@ -233,7 +251,9 @@ void Screen::SelecDurdur() { afterEdit(picture_.StopSelection(), true); }
 
 void Screen::Copy(bool cut) { afterEdit(picture_.Copy(selectionClipboard(), cut), true); }
 
-void Screen::PastingYap() { afterEdit(picture_.StartPaste(selectionClipboard()), true); }
+void Screen::PastingYap(bool emptyKeepsPicture) {
+    afterEdit(picture_.StartPaste(selectionClipboard(), emptyKeepsPicture), true);
+}
 
 TileData Screen::GetTile(int size) {
     TileData tile = picture_.GetTile(size);

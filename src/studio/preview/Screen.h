@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "core/graphics/ScreenPicture.h"
 
@@ -20,6 +21,8 @@ public:
     // gridWidth x gridHeight pixels are kept; the visible area follows CalcSize or setPictureSize.
     explicit Screen(QWidget* parent = nullptr, int gridWidth = ScreenWidth,
                     int gridHeight = ScreenHeight);
+    // A view of a picture a document owns (the map's): it must outlive the control.
+    Screen(QWidget* parent, graphics::ScreenPicture& picture);
 
     // ---- Properties ----
     QColor colorA() const { return colorA_; }  // colour code 2
@@ -57,6 +60,8 @@ public:
     // ---- Methods (row and column from 1) ----
     void Clear();
     void ReDraw();
+    // Shows what was drawn straight into picture()'s preview layer.
+    void previewChanged();
     void PutBitmap(const TiBitmapData& bitmap, int row, int column);
     void PutFantomTile(const TileData& tile, int row, int column);
     void FantomLineCiz(int x1, int y1, int x2, int y2);
@@ -65,7 +70,8 @@ public:
     void SelecBaslat();
     void SelecDurdur();
     void Copy(bool cut);
-    void PastingYap();
+    // emptyKeepsPicture: see ScreenPicture::StartPaste.
+    void PastingYap(bool emptyKeepsPicture = false);
     TileData GetTile(int size);
 
     // Display colour of a code as the previews show it (0 and 1 white).
@@ -90,6 +96,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void setUp();
     void applySize();
     void renderAll();
     void renderArea(int left, int top, int right, int bottom);
@@ -101,7 +108,8 @@ private:
     void syncSelection();
     void tick();
 
-    graphics::ScreenPicture picture_;
+    std::unique_ptr<graphics::ScreenPicture> ownPicture_;  // null when a document owns it
+    graphics::ScreenPicture& picture_;
     TiBitmapData scratch_;
     QImage image_;  // the picture and its previews at one display point per pixel
     QColor colorA_{0xE0, 0xE0, 0xE0};

@@ -61,7 +61,7 @@ ScreenDesignWindow::ScreenDesignWindow(MainWindow* main) : ChildWindow(main) {
         if (frame()) frame()->close();
     });
     connect(list1_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { DrawItem(FromQ(item->text())); });
+            [this](QListWidgetItem* item) { drawRow(list1_->row(item)); });
     resize(314, 333);  // 4710 x 5000 twips
 
     preview_ = new TiBitmapEditor(main, 0);
@@ -103,13 +103,25 @@ void ScreenDesignWindow::SetInfo(int fileNumber, int caretLine) {
 void ScreenDesignWindow::DrawALL() {
     if (!preview_) return;
     preview_->screen()->Clear();
+    font_ = wizards::DefaultDesignFont;
     for (int i = 0; i < list1_->count(); ++i) DrawItem(FromQ(list1_->item(i)->text()));
 }
 
 void ScreenDesignWindow::drawOnly() {
     if (!preview_ || !list1_->currentItem()) return;
     preview_->screen()->Clear();
-    DrawItem(FromQ(list1_->currentItem()->text()));
+    drawRow(list1_->currentRow());
+}
+
+// One statement drawn in the font the Font lines above it chose.
+void ScreenDesignWindow::drawRow(int row) {
+    if (!preview_ || row < 0 || row >= list1_->count()) return;
+    font_ = wizards::DefaultDesignFont;
+    for (int i = 0; i < row; ++i)
+        font_ = wizards::FontAfter(wizards::PlanDesignItem(mainWindow()->project(),
+                                                           FromQ(list1_->item(i)->text()), ti89()),
+                                   font_);
+    DrawItem(FromQ(list1_->item(row)->text()));
 }
 
 void ScreenDesignWindow::showLabels(const wizards::DesignItem& item) {
@@ -119,7 +131,9 @@ void ScreenDesignWindow::showLabels(const wizards::DesignItem& item) {
         label2_[i]->setVisible(used);
         if (!used) continue;
         siraLabel_[i]->setText(ToQ(item.labels[i].name));
-        label2_[i]->setText(ToQ(item.labels[i].value));
+        // The block that stands for a variable's text shows as one in the label too.
+        label2_[i]->setText(
+            ToQ(item.labels[i].value).replace(QChar(wizards::UnknownTextGlyph), QChar(0x25A0)));
         label2_[i]->setStyleSheet(item.labels[i].warning ? QStringLiteral("color: red")
                                                          : QStringLiteral("color: black"));
     }
@@ -132,23 +146,8 @@ void ScreenDesignWindow::DrawItem(const std::string& statement) {
     const wizards::DesignItem item = wizards::PlanDesignItem(project, statement, ti89());
     showLabels(item);
     Screen* screen = preview_->screen();
-    switch (item.draw) {
-        case wizards::DesignDraw::Text:
-            screen->DrawString(QByteArray::fromStdString(item.text), item.y, item.x, ColorBlack,
-                               item.font);
-            break;
-        case wizards::DesignDraw::Line:
-            screen->FantomLineCiz(item.x, item.y, item.x2, item.y2);
-            break;
-        case wizards::DesignDraw::Tile:
-            screen->PutFantomTile(project.File(item.entry).Tile, item.y, item.x);
-            break;
-        case wizards::DesignDraw::Bitmap:
-            screen->PutBitmap(project.Bitmap(project.File(item.entry).Link), 1, 1);
-            break;
-        case wizards::DesignDraw::Nothing:
-            break;
-    }
+    wizards::DrawDesignItem(screen->picture(), project, item, font_);
+    screen->previewChanged();
 }
 
 void ScreenDesignWindow::EkranaFocus() {

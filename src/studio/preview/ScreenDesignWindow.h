@@ -50,6 +50,7 @@ protected:
 
 private:
     void drawOnly();
+    void drawRow(int row);
     void showLabels(const wizards::DesignItem& item);
 
     QListWidget* list1_;
@@ -59,6 +60,7 @@ private:
     bool ti89() const;
 
     QPointer<TiBitmapEditor> preview_;
+    int font_ = wizards::DefaultDesignFont;  // the font the next Locate draws in
 };
 
 // Tools > Screen Preview (F3): opens the design window for the active module editor, or runs

@@ -29,19 +29,18 @@ constexpr int kLoadDelay = 10;
 
 ToolBox& Toolbox(MainWindow& main) { return *ToolBox::of(main); }
 
-void EnableAction(MainWindow& main, const char* name, bool on) {
-    if (QAction* a = main.action(QString::fromLatin1(name))) a->setEnabled(on);
-}
-
+// Tools > Get Tile and its three sizes belong to this window.
 void EnableGetTile(MainWindow& main, bool on) {
-    if (auto* m = main.findChild<QMenu*>(QStringLiteral("mnuGetTile"))) m->setEnabled(on);
-    for (const char* n : {"mnuGetTile8", "mnuGetTile16", "mnuGetTile32"}) EnableAction(main, n, on);
+    if (auto* m = main.findChild<QMenu*>(QStringLiteral("mnuGetTile"))) {
+        m->setEnabled(on);
+        for (QAction* a : m->actions()) a->setEnabled(on);
+    }
 }
 
 }  // namespace
 
 TiBitmapEditor::TiBitmapEditor(MainWindow* main, int fileNumber)
-    : ChildWindow(main), fileNumber_(fileNumber) {
+    : ChildWindow(main), fileNumber_(fileNumber), document_(main->project(), fileNumber) {
     setObjectName(QStringLiteral("frmScreen"));
     option1_ = new QRadioButton(tr("TI89"), this);
     option1_->setObjectName(QStringLiteral("Option1"));
@@ -88,23 +87,15 @@ TiBitmapEditor::TiBitmapEditor(MainWindow* main, int fileNumber)
     if (fileNumber_ != 0) loadTimer_.start();
 }
 
-TiBitmapData* TiBitmapEditor::slot() {
-    if (fileNumber_ < 1 || fileNumber_ > MaxFiles) return nullptr;
-    const ProjectFile& f = mainWindow()->project().File(fileNumber_);
-    if (f.Kind != FileKind::TiBitmap || f.Link < 1 || f.Link > MaxBitmaps) return nullptr;
-    return &mainWindow()->project().Bitmap(f.Link);
-}
-
 void TiBitmapEditor::TiBitmapYukle() {
     loadTimer_.stop();
-    TiBitmapData* b = slot();
+    const TiBitmapData* b = document_.Bitmap();
     if (!b) return;
     loading_ = true;
     screen1_->Clear();
     setCaption(ToQ(mainWindow()->project().File(fileNumber_).Name));
     screen1_->PutBitmap(*b, 1, 1);
-    history_.Reset();
-    history_.Keep(*b);
+    document_.Load();
     const bool small = b->height <= 100 && b->width <= 160;
     (small ? option1_ : option2_)->setChecked(true);
     Ayarla();
@@ -124,64 +115,65 @@ void TiBitmapEditor::Ayarla() {
 // A model chosen by the user makes the bitmap that size; the hidden pixels stay in the slot.
 void TiBitmapEditor::onModelChosen() {
     Ayarla();
-    TiBitmapData* b = slot();
-    if (loading_ || !loaded_ || !b) return;
-    const int16_t w = option1_->isChecked() ? 160 : ScreenWidth;
-    const int16_t h = option1_->isChecked() ? 100 : ScreenHeight;
-    if (b->width == w && b->height == h) return;
-    b->width = w;
-    b->height = h;
-    mainWindow()->project().File(fileNumber_).Modified = true;
+    if (loading_ || !loaded_) return;
+    document_.ChooseModel(option1_->isChecked());
 }
 
 void TiBitmapEditor::onChange() {
-    TiBitmapData* b = slot();
-    if (!b) return;
-    b->pixels = screen1_->bitmapScratch().pixels;
-    b->width = screen1_->bitmapScratch().width;
-    b->height = screen1_->bitmapScratch().height;
-    mainWindow()->project().File(fileNumber_).Modified = true;
-    history_.Record(*b);
+    if (!document_.Bitmap()) return;
+    document_.PictureChanged(screen1_->bitmapScratch());
     updateUndoRedo();
 }
 
 // Undo and Redo put the history's picture back; the bitmap keeps its own width and height.
 void TiBitmapEditor::showHistoryEntry(const TiBitmapData* entry) {
-    TiBitmapData* b = slot();
-    if (!entry || !b) return;
+    if (!entry) return;
     screen1_->SelecDurdur();
     TiBitmapData shown = *entry;
     shown.width = ScreenWidth;
     shown.height = ScreenHeight;
     screen1_->PutBitmap(shown, 1, 1);
-    b->pixels = entry->pixels;
-    mainWindow()->project().File(fileNumber_).Modified = true;
     updateUndoRedo();
 }
 
 void TiBitmapEditor::Undo() {
-    if (fileNumber_ != 0) showHistoryEntry(history_.Undo());
+    if (fileNumber_ != 0) showHistoryEntry(document_.Undo());
 }
 
 void TiBitmapEditor::Redo() {
-    if (fileNumber_ != 0) showHistoryEntry(history_.Redo());
+    if (fileNumber_ != 0) showHistoryEntry(document_.Redo());
 }
 
-void TiBitmapEditor::updateUndoRedo() {
-    if (mainWindow()->activeChild() == this)
-        mainWindow()->setUndoRedoEnabled(history_.CanUndo(), history_.CanRedo());
+void TiBitmapEditor::updateUndoRedo() { commandStateChanged(); }
+
+std::optional<CommandState> TiBitmapEditor::commandState(EditCommand c) const {
+    if (fileNumber_ == 0) return CommandState{false, {}};
+    switch (c) {
+        case EditCommand::Cut:
+        case EditCommand::Copy:
+            return CommandState{screen1_->selectVar(), {}};
+        case EditCommand::Paste:
+            return CommandState{Screen::selectionClipboard().HasArea(), {}};
+        case EditCommand::Undo:
+            return CommandState{history().CanUndo(), {}};
+        case EditCommand::Redo:
+            return CommandState{history().CanRedo(), {}};
+        case EditCommand::SelectAll:
+            return CommandState{true, {}};
+    }
+    return std::nullopt;
 }
 
 void TiBitmapEditor::Cut() {
     if (fileNumber_ == 0) return;
     screen1_->Copy(true);
-    EnableAction(*mainWindow(), "mnuEditPaste", Screen::selectionClipboard().HasArea());
+    commandStateChanged();
 }
 
 void TiBitmapEditor::Copy() {
     if (fileNumber_ == 0) return;
     screen1_->Copy(false);
-    EnableAction(*mainWindow(), "mnuEditPaste", Screen::selectionClipboard().HasArea());
+    commandStateChanged();
 }
 
 void TiBitmapEditor::Paste() {
@@ -197,18 +189,14 @@ void TiBitmapEditor::SelectAll() {
 
 void TiBitmapEditor::updateSelectionCommands(bool selecting) {
     if (mainWindow()->activeChild() != this) return;
-    EnableAction(*mainWindow(), "mnuEditCut", selecting);
-    EnableAction(*mainWindow(), "mnuEditCopy", selecting);
+    commandStateChanged();
     EnableGetTile(*mainWindow(), selecting);
 }
 
 void TiBitmapEditor::activated() {
     MainWindow& main = *mainWindow();
     if (ToolBox* box = ToolBox::existing(main)) box->setTarget(this);
-    main.setUndoRedoEnabled(history_.CanUndo(), history_.CanRedo());
-    EnableAction(main, "mnuEditSelectAll", true);
-    updateSelectionCommands(screen1_->selectVar());
-    EnableAction(main, "mnuEditPaste", Screen::selectionClipboard().HasArea());
+    EnableGetTile(main, screen1_->selectVar());
     main.status(1, tr("Editing ") + caption());
     main.status(2, QString());
 }
@@ -216,8 +204,6 @@ void TiBitmapEditor::activated() {
 void TiBitmapEditor::deactivated() {
     MainWindow& main = *mainWindow();
     EnableGetTile(main, false);
-    for (const char* n : {"mnuEditSelectAll", "mnuEditCut", "mnuEditCopy", "mnuEditPaste"})
-        EnableAction(main, n, false);
 }
 
 void TiBitmapEditor::GetTile(int size) {
@@ -238,13 +224,29 @@ void TiBitmapEditor::GetTile(int size) {
     main.refreshTileLists();
 }
 
+void TiBitmapEditor::discardChanges() {
+    if (fileNumber_ == 0) return;
+    // A pending paste or move goes with the rest, so closing does not place it.
+    screen1_->picture() = graphics::ScreenPicture();
+    const Status restored = document_.Discard();
+    if (!restored) mainWindow()->userInterface().MsgBox(restored.Message(), MessageIcon::Warning);
+    if (const TiBitmapData* b = document_.Bitmap()) {
+        TiBitmapData shown = *b;
+        shown.width = ScreenWidth;
+        shown.height = ScreenHeight;
+        screen1_->PutBitmap(shown, 1, 1);
+    }
+    Ayarla();
+    updateUndoRedo();
+    updateModifiedMark();
+}
+
 void TiBitmapEditor::closeEvent(QCloseEvent* e) {
     MainWindow& main = *mainWindow();
     screen1_->SelecDurdur();
     if (fileNumber_ >= 1 && fileNumber_ <= MaxFiles)
         main.project().File(fileNumber_).IsOpen = false;
     deactivated();
-    main.setUndoRedoEnabled(false, false);
     e->accept();
     ToolBox::hideUnlessEditorsOpen(main);
 }

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "core/graphics/UndoHistory.h"
+#include "core/graphics/TiBitmapDocument.h"
 #include "core/project/Records.h"
 #include "studio/workspace/ChildWindow.h"
 
@@ -23,8 +23,10 @@ public:
     TiBitmapEditor(MainWindow* main, int fileNumber);
 
     int fileNumber() const override { return fileNumber_; }
+    void discardChanges() override;
     bool isFileEditor() const override { return fileNumber_ != 0; }
     bool handles(EditCommand) const override { return fileNumber_ != 0; }
+    std::optional<CommandState> commandState(EditCommand c) const override;
     void Cut() override;
     void Copy() override;
     void Paste() override;
@@ -46,8 +48,8 @@ public:
     QRadioButton* option92() const { return option2_; }
     QCheckBox* largeView() const { return largeView_; }
     // Ten pictures, the oldest dropped first.
-    using History = graphics::UndoHistory<TiBitmapData, 10>;
-    const History& history() const { return history_; }
+    using History = graphics::TiBitmapDocument::History;
+    const History& history() const { return document_.history(); }
     bool loaded() const { return loaded_; }
 
 protected:
@@ -59,7 +61,6 @@ private:
     void showHistoryEntry(const TiBitmapData* entry);
     void updateUndoRedo();
     void updateSelectionCommands(bool selecting);
-    TiBitmapData* slot();
 
     int fileNumber_;
     Screen* screen1_;
@@ -67,7 +68,7 @@ private:
     QRadioButton* option2_;
     QCheckBox* largeView_;
     QTimer loadTimer_;
-    History history_;
+    graphics::TiBitmapDocument document_;
     bool loaded_ = false;
     bool loading_ = false;
 };

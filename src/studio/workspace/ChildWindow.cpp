@@ -26,9 +26,15 @@ QString ChildWindow::caption() const {
 }
 
 void ChildWindow::setCaption(const QString& caption) {
+    const QString editing = QStringLiteral("Editing ");
+    const bool named =
+        main_->activeChild() == this && main_->statusText(1) == editing + this->caption();
     setWindowTitle(caption + kMark);
     if (QMdiSubWindow* f = frame()) f->setWindowTitle(caption + kMark);
     updateModifiedMark();
+    // The status bar names the active window: it follows a rename (a wizard names its module
+    // after opening it).
+    if (named) main_->status(1, editing + caption);
 }
 
 bool ChildWindow::isModified() const {
@@ -42,6 +48,10 @@ bool ChildWindow::save() {
     const int n = fileNumber();
     if (!isFileEditor() || n < 1 || n > MaxFiles) return false;
     return main_->saveOneFile(n) == SaveOutcome::Saved;
+}
+
+void ChildWindow::commandStateChanged() {
+    if (main_->activeChild() == this) main_->updateEditCommands();
 }
 
 void ChildWindow::updateModifiedMark() {

@@ -2,7 +2,10 @@
 // active child through the virtual methods below, without knowing the child's class.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QMdiSubWindow;
 
@@ -11,6 +14,16 @@ namespace qor::studio {
 class MainWindow;
 
 enum class EditCommand { Cut, Copy, Paste, Undo, Redo, SelectAll };
+inline constexpr EditCommand AllEditCommands[] = {EditCommand::Cut,   EditCommand::Copy,
+                                                  EditCommand::Paste, EditCommand::Undo,
+                                                  EditCommand::Redo,  EditCommand::SelectAll};
+
+// What an edit command does in a window now: whether it can be done, and its menu text (empty:
+// the command's usual text, such as "&Copy").
+struct CommandState {
+    bool enabled = false;
+    QString text;
+};
 
 class ChildWindow : public QWidget {
     Q_OBJECT
@@ -29,6 +42,13 @@ public:
 
     // Which edit commands this window takes; the main window routes only those.
     virtual bool handles(EditCommand) const { return false; }
+    // The state of each edit command while this window is active; the main window's menu items
+    // and tool-bar buttons follow it. A window that answers nothing (the default) enables the
+    // commands itself when it is activated.
+    virtual std::optional<CommandState> commandState(EditCommand) const { return std::nullopt; }
+    // The answers of commandState may have changed: the main window asks again when this window
+    // is the active one.
+    void commandStateChanged();
     // Edit commands; a window without one ignores it.
     virtual void Cut() {}
     virtual void Copy() {}

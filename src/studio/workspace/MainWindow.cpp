@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +24,8 @@
 #include <QTextStream>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
@@ -95,8 +98,21 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
 
     RegisterEditors(*this);
     explorer_ = new ProjectExplorer(this);
+    events_ = std::make_unique<ProjectEvents>(project_);
+    connect(events_.get(), &ProjectEvents::membersChanged, this,
+            [this](bool memberList, bool tiles, bool sprites) {
+                if (memberList) explorer_->Update();
+                if (tiles) refreshTileLists();
+                if (sprites) refreshSpriteLists();
+            });
     explorerDock_ = addPane(explorer_, "ExplorerDock", QStringLiteral("Project Explorer"),
                             Qt::LeftDockWidgetArea);
+    // Never so small that the pane's title and the member names are cut to "Pr..." or that the
+    // toolbox docked below it leaves it two rows.
+    explorer_->setMinimumSize(
+        std::max(200, fontMetrics().horizontalAdvance(QStringLiteral("Project Explorer")) +
+                          fontMetrics().averageCharWidth() * 8),
+        fontMetrics().height() * 10);
     debug_ = new BuildOutputPane(this);
     outputDock_ = addPane(debug_, "OutputDock", QStringLiteral("Debug"), Qt::BottomDockWidgetArea);
     outputDock_->hide();  // until the first build, unless the stored layout shows it
@@ -199,6 +215,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 // ---- Windows ----
 
 QMdiSubWindow* MainWindow::addChild(ChildWindow* child, const QString& caption) {
+    // A window of fixed size cannot fill the area as a maximised one would: it would sit in the
+    // corner over what the maximised window left. The windows show normally instead.
+    if (child->layout()) child->layout()->activate();
+    const bool fixedSize = child->minimumSize() == child->maximumSize();
+    if (QMdiSubWindow* shown = mdi_->currentSubWindow(); fixedSize && shown && shown->isMaximized())
+        shown->showNormal();
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
@@ -312,6 +334,7 @@ void MainWindow::setActive(ChildWindow* now) {
     active_ = now;
     DisableEditButtons();
     if (now) now->activated();
+    updateEditCommands();
 }
 
 BuildOutputPane* MainWindow::debugWindow() {
@@ -333,12 +356,9 @@ ModuleEditor* MainWindow::moduleEditorFor(int fileNumber) const {
 
 void MainWindow::openEditor(int fileNumber) {
     ProjectFile& f = project_.File(fileNumber);
-    if (f.IsOpen) {
-        for (ChildWindow* w : childWindows())
-            if (w->caption() == ToQ(f.Name)) {
-                activateChild(w);
-                return;
-            }
+    if (ChildWindow* w = editorOf(fileNumber)) {
+        activateChild(w);
+        return;
     }
     if (f.Kind == FileKind::Module) {
         auto* w = new ModuleEditor(this);
@@ -361,9 +381,20 @@ void MainWindow::openEditor(int fileNumber) {
         status(2, ToQ(f.Name) + tr(" has no editor in this version of the studio yet."));
 }
 
-void MainWindow::renameWindows(const QString& oldCaption, const QString& newCaption) {
+ChildWindow* MainWindow::editorOf(int fileNumber) const {
+    if (fileNumber < 1 || fileNumber > MaxFiles) return nullptr;
     for (ChildWindow* w : childWindows())
-        if (w->caption() == oldCaption) {
+        if (w->isFileEditor() && w->fileNumber() == fileNumber) return w;
+    return nullptr;
+}
+
+// The member renamed is found by its new name (or its old one, when the entry is renamed
+// after its windows); windows of no member keep the caption match.
+void MainWindow::renameWindows(const QString& oldCaption, const QString& newCaption) {
+    int n = project_.FindByName(FromQ(newCaption));
+    if (n == 0) n = project_.FindByName(FromQ(oldCaption));
+    for (ChildWindow* w : childWindows())
+        if (w->isFileEditor() ? n != 0 && w->fileNumber() == n : w->caption() == oldCaption) {
             w->setCaption(newCaption);
             // The status bar names the active window: it follows the new name.
             if (w == activeChild()) w->activated();
@@ -373,9 +404,13 @@ void MainWindow::renameWindows(const QString& oldCaption, const QString& newCapt
 void MainWindow::closeWindowsCaptioned(const QString& caption) {
     // The caller (removing a member) has asked about its changes already.
     const QScopedValueRollback<bool> asked(skipAsking_, true);
+    const int n = project_.FindByName(FromQ(caption));
     const auto list = childWindows();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if ((*it)->caption() == caption && (*it)->frame()) (*it)->frame()->close();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const bool of = (*it)->isFileEditor() ? n != 0 && (*it)->fileNumber() == n
+                                              : (*it)->caption() == caption;
+        if (of && (*it)->frame()) (*it)->frame()->close();
+    }
 }
 
 void MainWindow::closeAllChildren() {
@@ -430,6 +465,17 @@ void MainWindow::setModuleEditActions(bool on) {
 void MainWindow::setUndoRedoEnabled(bool undo, bool redo) {
     action("mnuEditUndo")->setEnabled(undo);
     action("mnuEditRedo")->setEnabled(redo);
+}
+
+void MainWindow::updateEditCommands() {
+    ChildWindow* w = activeChild();
+    for (EditCommand c : AllEditCommands) {
+        QAction* a = editAction(c);
+        const std::optional<CommandState> state = w ? w->commandState(c) : std::nullopt;
+        a->setText(state && !state->text.isEmpty() ? state->text
+                                                   : editTexts_[static_cast<std::size_t>(c)]);
+        if (state) a->setEnabled(state->enabled);
+    }
 }
 
 void MainWindow::setScreenPreviewEnabled(bool on) {

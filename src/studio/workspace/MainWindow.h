@@ -4,6 +4,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
+#include <iterator>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +23,7 @@
 #include "studio/workspace/BuildRunner.h"
 #include "studio/workspace/ChildWindow.h"
 #include "studio/workspace/HelpBrowser.h"
+#include "studio/workspace/ProjectEvents.h"
 
 class QAction;
 class QDockWidget;
@@ -50,6 +54,8 @@ public:
     ~MainWindow() override;
 
     Project& project() { return project_; }
+    // The project's change events; the explorer and the tile and sprite lists follow them.
+    ProjectEvents& events() { return *events_; }
     editing::TipTable& tips() { return tips_; }
     UserInterface& userInterface() { return *ui_; }
     // Tests script the message boxes through their own UserInterface.
@@ -89,6 +95,10 @@ public:
     ModuleEditor* OpenNewModuleWindow();
     // Opens or activates the editor of an entry.
     void openEditor(int fileNumber);
+    // Brings the editor of the module holding Procedure MAIN to the front and shows the F9 hint.
+    void showStartModule();
+    // The open editor of an entry, or null: windows are found by the member they edit.
+    ChildWindow* editorOf(int fileNumber) const;
     ModuleEditor* moduleEditorFor(int fileNumber) const;
     void renameWindows(const QString& oldCaption, const QString& newCaption);
     void closeWindowsCaptioned(const QString& caption);
@@ -152,6 +162,9 @@ public:
     void DisableEditButtons();
     void setModuleEditActions(bool on);
     void setUndoRedoEnabled(bool undo, bool redo);
+    // The edit commands take the state the active window gives (ChildWindow::commandState).
+    void updateEditCommands();
+    QAction* editAction(EditCommand command) const;
     void setScreenPreviewEnabled(bool on);
     void clearToolboxTarget() {}
     QMenu* editMenu() const { return editMenu_; }
@@ -161,6 +174,9 @@ public:
     // "&Tile/&Transform"; a new top menu goes before Window), with its shortcuts ("Ctrl+T; F4").
     QAction* addCommand(const char* name, const QString& menuPath, const QString& text,
                         const QString& keys, std::function<void()> run);
+    // An editor's own menu, put before the Run menu; a command of the View menu, before Refresh.
+    void insertEditorMenu(QMenu* menu);
+    void insertViewCommand(QAction* command);
 
     QSize moduleWindowSize() const { return moduleSize_; }
     void setModuleWindowSize(QSize s) { moduleSize_ = s; }
@@ -193,12 +209,16 @@ private:
     void setActive(ChildWindow* now);
     void fillWindowMenu();
     void routeEdit(EditCommand command, bool thenRefresh);
+    void findEditActions();
     void startBuild(bool thenRun);
     void onBuildFinished(const BuildResult& result);
     void runProgram(const BuildResult& result);
     std::string buildFolder();
+    Status createNewProject(Project& fresh, NewProjectRequest request);
 
     Project project_;
+    // Declared after the project it listens to, so it goes first.
+    std::unique_ptr<ProjectEvents> events_;
     editing::TipTable tips_;
     std::unique_ptr<QtUserInterface> qtUi_;
     UserInterface* ui_;
@@ -232,6 +252,9 @@ private:
     QMenu* windowMenu_ = nullptr;
     QMenu* explorerMenu_ = nullptr;
     QToolButton* newButton_ = nullptr;
+    // The edit commands in EditCommand order, with their usual texts.
+    std::array<QAction*, std::size(AllEditCommands)> editActions_{};
+    std::array<QString, std::size(AllEditCommands)> editTexts_;
 };
 
 }  // namespace qor::studio

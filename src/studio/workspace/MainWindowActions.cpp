@@ -225,6 +225,35 @@ void MainWindow::createActions() {
     windowMenu_ = menuAt(QStringLiteral("&Window"));
     connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
     connectViewToggles();
+    findEditActions();
+}
+
+// The edit commands by EditCommand, so windows say what they can do without naming actions.
+void MainWindow::findEditActions() {
+    static constexpr const char* names[] = {"mnuEditCut",  "mnuEditCopy", "mnuEditPaste",
+                                            "mnuEditUndo", "mnuEditRedo", "mnuEditSelectAll"};
+    static_assert(std::size(names) == std::size(AllEditCommands));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        editActions_[i] = action(QString::fromLatin1(names[i]));
+        editTexts_[i] = editActions_[i]->text();
+    }
+}
+
+void MainWindow::insertEditorMenu(QMenu* menu) {
+    QAction* run = nullptr;
+    for (QAction* top : menuBar()->actions())
+        if (top->menu() && top->menu()->actions().contains(action(QStringLiteral("mnuRunStart"))))
+            run = top;
+    menuBar()->insertMenu(run, menu);
+}
+
+void MainWindow::insertViewCommand(QAction* command) {
+    QAction* refresh = action(QStringLiteral("mnuViewRefresh"));
+    menuAt(QStringLiteral("&View"))->insertAction(refresh, command);
+}
+
+QAction* MainWindow::editAction(EditCommand command) const {
+    return editActions_[static_cast<std::size_t>(command)];
 }
 
 QAction* MainWindow::addCommand(const char* name, const QString& menuPath, const QString& text,

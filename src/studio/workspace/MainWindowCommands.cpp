@@ -7,6 +7,9 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
+#include <filesystem>
+#include <utility>
+
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/BuildOutputPane.h"
@@ -36,22 +39,25 @@ QString SamePathKey(const QString& path) {
 
 void MainWindow::newProject() {
     if (!askToSaveProject()) return;
-    std::optional<NewProjectRequest> request;
-    if (newProjectAsker_) {
-        request = newProjectAsker_();
-    } else {
-        NewProjectDialog dlg(ToQ(ProjectsFolder(options_)), this);
-        if (dlg.exec() == QDialog::Accepted) request = dlg.request();
-    }
-    if (!request) return;
     Project fresh;
     fresh.Settings.DefaultTileSize = project_.Settings.DefaultTileSize;
-    Workspace ws(*ui_, WorkspaceHooks::None(), ProjectsFolder(options_));
-    // The request is checked on a scratch project first, so a refusal leaves the open one whole.
-    const Status made = CreateProject(fresh, ws, *request, kStartText);
-    if (!made) {
+    std::optional<NewProjectRequest> request;
+    // A refused request shows why and opens the dialog again with what was typed.
+    NewProjectDialog dlg(ToQ(ProjectsFolder(options_)), this);
+    for (;;) {
+        if (newProjectAsker_)
+            request = newProjectAsker_();
+        else if (dlg.exec() == QDialog::Accepted)
+            request = dlg.request();
+        else
+            request.reset();
+        if (!request) return;
+        // The request is checked on a scratch project first, so a refusal leaves the open one
+        // whole.
+        const Status made = createNewProject(fresh, *request);
+        if (made) break;
         ui_->MsgBox(made.Message(), MessageIcon::Warning, "QOR");
-        return;
+        if (newProjectAsker_) return;
     }
     skipAsking_ = true;
     closeAllChildren();
@@ -65,13 +71,28 @@ void MainWindow::newProject() {
                   .arg(ToQ(request->name), ToQ(project_.Settings.ProjectFolder())));
 }
 
+// A full path typed as the folder places the project there; a plain name goes below the
+// projects folder.
+Status MainWindow::createNewProject(Project& fresh, NewProjectRequest request) {
+    std::string base = ProjectsFolder(options_);
+    const std::filesystem::path typed(request.folder);
+    if (typed.is_absolute() && typed.has_filename()) {
+        base = typed.parent_path().string();
+        request.folder = typed.filename().string();
+    }
+    Workspace ws(*ui_, WorkspaceHooks::None(), base);
+    return CreateProject(fresh, ws, request, kStartText);
+}
+
 void MainWindow::closeProject() {
     if (!askToSaveProject()) return;
     skipAsking_ = true;
-    project_.Reset();
-    closeAllChildren();
+    {
+        const ProjectEvents::Hold hold(*events_);  // the views refresh once the windows are gone
+        project_.Reset();
+        closeAllChildren();
+    }
     skipAsking_ = false;
-    explorer_->Update();
     project_.Settings.ProjectPath.clear();
 }
 
@@ -144,20 +165,14 @@ void MainWindow::newModule() {
     const bool first = !projectHasKind(FileKind::Module);
     ModuleEditor* w = OpenNewModuleWindow();
     const QString caption = w->caption();
-    const int n = project_.FreeEntry();
-    if (n == 0) {
-        explorer_->Update();
+    const Result<int> entry = project_.AddEntry(FileKind::Module, FromQ(caption));
+    if (!entry) {
+        ui_->MsgBox(entry.Message(), MessageIcon::Warning, "QOR");
         return;
     }
+    const int n = *entry;
     ProjectFile& f = project_.File(n);
-    f.FullPath.clear();
-    f.FileName.clear();
-    f.Name = FromQ(caption);
     f.IsOpen = true;
-    f.Kind = FileKind::Module;
-    f.Text.clear();
-    f.Saved = false;
-    f.Modified = false;
     w->setFileNumber(n);
     if (first) {
         w->Yukle(kStartText);
@@ -166,7 +181,6 @@ void MainWindow::newModule() {
     status(1, QStringLiteral("A new module: ") + caption + QStringLiteral(" was created."));
     status(2, QStringLiteral("If you want to learn more about QOR-Basic langage, click on "
                              "Documentation in the Help menu"));
-    explorer_->Update();
     activateChild(w);
 }
 
@@ -197,11 +211,48 @@ void MainWindow::openPath(const QString& path) {
     if (path.endsWith(QLatin1String(".qpr"))) {
         if (!askToSaveProject()) return;
         skipAsking_ = true;
-        OpenProject(project_, ws, FromQ(path), fileName);
+        bool opened = false;
+        {
+            const ProjectEvents::Hold hold(*events_);  // one refresh once every member is in
+            opened = OpenProject(project_, ws, FromQ(path), fileName).Ok();
+        }
         skipAsking_ = false;
+        if (opened) showStartModule();
     } else
         AddOneFile(project_, ws, FromQ(path), fileName);
     explorer_->Update();
+}
+
+namespace {
+
+// True when the module text declares the program's start, Procedure MAIN.
+bool DeclaresMain(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const QString line = ToQ(text.substr(start, end - start)).simplified();
+        if (line.startsWith(QLatin1String("Procedure MAIN"), Qt::CaseInsensitive)) {
+            const QString name = line.section(' ', 1, 1);
+            if (name == QLatin1String("MAIN") || name == QLatin1String("MAIN:")) return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A project just opened shows the module the program starts in, on top of the others, and the
+// status bar says how to play it.
+void MainWindow::showStartModule() {
+    for (int n = 1; n <= MaxFiles; ++n) {
+        const ProjectFile& f = std::as_const(project_).File(n);
+        if (f.Kind != FileKind::Module || !DeclaresMain(f.Text)) continue;
+        if (ModuleEditor* editor = moduleEditorFor(n)) activateChild(editor);
+        break;
+    }
+    status(2, tr("Press F9 to build the program and run it in the simulator"));
 }
 
 void MainWindow::closeActive() {

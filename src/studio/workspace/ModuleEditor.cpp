@@ -1,8 +1,11 @@
 // Module editor window: keeps its entry's Text current and shows the signature tip line.
 #include "studio/workspace/ModuleEditor.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -35,6 +38,7 @@ ModuleEditor::ModuleEditor(MainWindow* main) : ChildWindow(main) {
     rtb_->setEdgeMode(QsciScintilla::EdgeLine);
     rtb_->setTabWidth(4);
     rtb_->setAutoIndent(main->options().AutoIndent);
+    releaseMenuKeys();
     // Activating the window puts the caret in the text.
     setFocusProxy(rtb_);
     rtb_->setContextMenuPolicy(Qt::NoContextMenu);
@@ -244,7 +248,23 @@ void ModuleEditor::showTip() {
     aide_->raise();
 }
 
+// The editor component binds keys of its own (Ctrl+T swaps lines, Ctrl+L cuts one) and claims
+// them before the menus see them: every key a main-window command shows goes to that command.
+void ModuleEditor::releaseMenuKeys() {
+    const QList<QsciCommand*>& commands = rtb_->standardCommands()->commands();
+    for (const QAction* a : mainWindow()->findChildren<QAction*>())
+        for (const QKeySequence& keys : a->shortcuts()) {
+            if (keys.isEmpty()) continue;
+            const int key = keys[0].toCombined();
+            for (QsciCommand* c : commands) {
+                if (c->key() == key) c->setKey(0);
+                if (c->alternateKey() == key) c->setAlternateKey(0);
+            }
+        }
+}
+
 void ModuleEditor::activated() {
+    releaseMenuKeys();
     mainWindow()->setModuleEditActions(true);
     updateUndoRedo();
     mainWindow()->status(1, QStringLiteral("Editing ") + caption());

@@ -99,6 +99,7 @@ private:
     void onCursorMoved(int line, int col);
     void updateUndoRedo();
     void hideTip();
+    void releaseMenuKeys();
 
     QsciScintilla* rtb_;
     QorLexer* lexer_;

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +28,12 @@ NewProjectDialog::NewProjectDialog(const QString& projectsFolder, QWidget* paren
     for92_ = new QCheckBox(QStringLiteral("TI-92 Plus / Voyage 200"), this);
     for89_->setChecked(true);
     for92_->setChecked(true);
+    // A full path is taken as it is; a name goes below the projects folder.
     auto updateWhere = [this, projectsFolder] {
-        where_->setText(tr("Saved in %1/%2").arg(projectsFolder, folder_->text()));
+        const QString folder = folder_->text().trimmed();
+        where_->setText(
+            tr("Saved in %1")
+                .arg(QDir::isAbsolutePath(folder) ? folder : projectsFolder + '/' + folder));
     };
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!folderEdited_) folder_->setText(text);

@@ -171,14 +171,12 @@ bool ProjectExplorer::renameNode(QTreeWidgetItem* item, const QString& newText) 
         putBack();
         return false;
     }
-    const RenameEffects effects = RenameMember(p, FromQ(old), FromQ(newText));
+    RenameMember(p, FromQ(old), FromQ(newText));  // the tile and sprite lists follow its event
     updating_ = true;
     item->setText(0, newText);
     item->setData(0, KeyRole, newText);
     updating_ = false;
     mainWindow()->renameWindows(old, newText);
-    if (effects.tileRenamed) mainWindow()->refreshTileLists();
-    if (effects.spriteRenamed) mainWindow()->refreshSpriteLists();
     EditedLabel = newText;
     openNode(item);
     return true;
@@ -210,9 +208,18 @@ void ProjectExplorer::removeSelected() {
     }
     const QString name = ToQ(p.File(n).Name);
     mainWindow()->closeWindowsCaptioned(name);
-    RemoveMember(p, n);
-    Update();
-    mainWindow()->refreshTileLists();
+    // The explorer and the tile lists follow the removal's event.
+    const RemoveEffects effects = RemoveMember(p, n);
+    for (const std::string& gone : effects.removedWith)
+        mainWindow()->closeWindowsCaptioned(ToQ(gone));
+    if (!effects.stillReferring.empty()) {
+        std::string users;
+        for (const std::string& u : effects.stillReferring)
+            users += (users.empty() ? "" : ", ") + u;
+        ui.MsgBox(
+            FromQ(name) + " is still named by " + users + ": those references no longer resolve.",
+            MessageIcon::Warning, "QOR");
+    }
 }
 
 void ProjectExplorer::onContextMenu(const QPoint& pos) {

@@ -3,6 +3,7 @@
 
 #include "debug/Debugger.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +122,13 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     pause_->setFocusPolicy(Qt::NoFocus);
     auto* resetButton = new QPushButton(tr("Reset"), this);
     resetButton->setFocusPolicy(Qt::NoFocus);
+    record_ = new RecordButton(
+        main, [this] { return calc_.get(); }, this);
+    // Blending the last dozen refreshes shows the LCD's slow response, but leaves a trail
+    // behind anything that moves; one grey cycle gives the same greys and a sharp picture.
+    blur_ = new QCheckBox(tr("LCD blur"), this);
+    blur_->setObjectName(QStringLiteral("Blur"));
+    blur_->setFocusPolicy(Qt::NoFocus);
     auto* shotButton = new QPushButton(tr("Screenshot..."), this);
     shotButton->setObjectName(QStringLiteral("Screenshot"));
     shotButton->setFocusPolicy(Qt::NoFocus);
@@ -132,12 +140,17 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     bar->addWidget(pause_);
     bar->addWidget(resetButton);
     bar->addWidget(shotButton);
+    bar->addWidget(record_);
+    bar->addWidget(blur_);
     bar->addStretch();
-    bar->addWidget(meter_);
+    // The meter shares the status line, where it has room at any width.
+    auto* status = new QHBoxLayout;
+    status->addWidget(state_, 1);
+    status->addWidget(meter_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(screen_, 1);
-    layout->addWidget(state_);
+    layout->addLayout(status);
     connect(pause_, &QPushButton::toggled, this, &SimulatorWindow::setPaused);
     connect(resetButton, &QPushButton::clicked, this, &SimulatorWindow::reset);
     connect(shotButton, &QPushButton::clicked, this, &SimulatorWindow::saveScreenshot);
@@ -145,11 +158,17 @@ SimulatorWindow::SimulatorWindow(MainWindow* main) : ChildWindow(main) {
     connect(model_, &QComboBox::currentIndexChanged, this, [this](int i) { startModel(i == 0); });
     timer_.setInterval(SliceMs);
     connect(&timer_, &QTimer::timeout, this, &SimulatorWindow::tick);
-    // The whole TI-92 Plus screen at twice its size, the button row and the status line.
-    resize(2 * 240 + 40, 2 * 128 + 100);
+    // Room for the whole TI-92 Plus screen at twice its size (so Fit shows 2x for either
+    // model), the button row and the status line.
+    screen_->setMinimumSize(2 * 240 + 12, 2 * 128 + 12);
+    resize(layout->sizeHint());
+    screen_->setMinimumSize(160 + 12, 100 + 12);
 }
 
-SimulatorWindow::~SimulatorWindow() { timer_.stop(); }
+SimulatorWindow::~SimulatorWindow() {
+    record_->stop();
+    timer_.stop();
+}
 
 SimulatorWindow* SimulatorWindow::open(MainWindow* main, const BuildResult& build, bool model89) {
     SimulatorWindow* w = nullptr;
@@ -157,7 +176,13 @@ SimulatorWindow* SimulatorWindow::open(MainWindow* main, const BuildResult& buil
         if (auto* s = qobject_cast<SimulatorWindow*>(c)) w = s;
     if (!w) {
         w = new SimulatorWindow(main);
+        const QSize wanted = w->size();
         main->addChild(w, QStringLiteral("Simulator"));
+        // The frame's title bar and borders come on top of the room the window asked for.
+        if (QMdiSubWindow* f = w->frame()) {
+            f->resize(f->size() + wanted - w->size());
+            main->keepInside(f);
+        }
     }
     main->activateChild(w);
     w->load(build, model89);
@@ -175,6 +200,7 @@ bool SimulatorWindow::load(const BuildResult& build, bool model89) {
 }
 
 bool SimulatorWindow::startModel(bool model89) {
+    record_->stop();
     timer_.stop();
     if (debugger_) {
         setDebugger(nullptr);
@@ -301,6 +327,7 @@ void SimulatorWindow::tick() {
         }
     }
     const sim::RunState s = debugger_ ? calc_->State() : calc_->Run(SliceMs);
+    record_->capture();
     updateMeter();
     if (s == sim::RunState::Returned) {
         timer_.stop();
@@ -325,7 +352,8 @@ void SimulatorWindow::tick() {
 
 QImage SimulatorWindow::screenImage() const {
     if (!calc_) return {};
-    const std::vector<uint8_t> grey = calc_->Picture();
+    const std::vector<uint8_t> grey =
+        calc_->Picture(blur_->isChecked() ? sim::Display::kEyeFrames : sim::Display::kGreyCycle);
     const int w = calc_->ScreenWidth();
     const int h = calc_->ScreenHeight();
     if (static_cast<int>(grey.size()) < w * h) return {};

@@ -10,7 +10,9 @@
 #include "sim/BudgetMeter.h"
 #include "studio/workspace/BuildRunner.h"
 #include "studio/workspace/ChildWindow.h"
+#include "studio/workspace/RecordButton.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -52,6 +54,7 @@ public:
     // Pixels per calculator pixel: the chosen scale, or the largest whole one that fits.
     int scaleFactor() const;
     sim::Calculator* calculator() const { return calc_.get(); }
+    RecordButton* recordButton() const { return record_; }
     const BuildResult& build() const { return build_; }
 
     // Debugging: the program runs through debugger (nullptr: plainly). A stop holds the
@@ -94,6 +97,8 @@ private:
     QComboBox* model_;
     QComboBox* scale_;
     QPushButton* pause_;
+    RecordButton* record_;
+    QCheckBox* blur_;
     bool paused_ = false;
     QString runningText_;  // the status line to show again when a pause ends
     debug::Debugger* debugger_ = nullptr;

@@ -53,8 +53,9 @@ protected:
         p_.File(n).Sprite = SpriteData::New("Blink");
         sprites::SpriteEditorModel editor(p_, n);
         editor.Open();
-        EXPECT_TRUE(editor.DropTile(0, "Ball"));
-        EXPECT_TRUE(editor.DropTile(1, "Brick"));
+        ScriptedUserInterface ui;
+        EXPECT_TRUE(editor.DropTile(0, "Ball", ui));
+        EXPECT_TRUE(editor.DropTile(1, "Brick", ui));
         return n;
     }
 
