@@ -39,4 +39,6 @@ shot first-game-table --keys "ENTER ENTER Y O U ENTER" --press KEY89_RIGHT@0.3+9
 QT_QPA_PLATFORM=offscreen "$build/tests/wizards_studio/qor_docs_shots" docs/pictures
 QT_QPA_PLATFORM=offscreen QOR_TUTORIAL_PICTURES="$PWD/docs/pictures" \
     "$build/tests/tutorial/tutorial_tests" --gtest_brief=1
+QT_QPA_PLATFORM=offscreen QOR_DEBUG_PICTURES="$PWD/docs/pictures" \
+    "$build/tests/studio/studio_tests" --gtest_filter='*Debugging*' --gtest_brief=1
 ls -l docs/pictures/*.png

@@ -10,6 +10,7 @@
 
 #include "cli/Command.h"
 #include "cli/ProjectLoad.h"
+#include "cli/RunDebug.h"
 #include "cli/RunProfile.h"
 
 #include <memory>
@@ -33,7 +34,8 @@ constexpr const char* kUsage =
     "run FILE.89z|FILE.9xz|PROJECT.qpr [--model 89|92p] [--keys \"K1 K2@T ...\"] [--press "
     "NAME@T[+D]] "
     "[--data MAPFILE] [--timeout SECONDS] [--screenshot FILE.png] [--screenshot-scale N] [--trace] "
-    "[--out DIR] [--profile] [--record FILE.gif]";
+    "[--out DIR] [--profile] [--record FILE.gif] [--break MODULE:LINE [--break ...]] "
+    "[--print NAME[,NAME...]] [--watch NAME]";
 
 enum Exit { kReturned = 0, kBadUsage = 2, kTimeout = 3, kCrashed = 4, kNoKeyLeft = 5 };
 
@@ -56,6 +58,8 @@ struct Options {
     std::vector<std::string> dataNames;   // for messages
     LineTable lines;                      // of a built project: where a crash happened
     std::vector<uint32_t> displayMacros;  // of a built project: code of the frame lines
+    DebugOptions debug;
+    BuildArtefacts build;  // of a project, for the debugger
 };
 
 // A program or data file the calculator could hold: a regular file no larger than its RAM.
@@ -129,6 +133,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.profile = true;
         } else if (a == "--out") {
             if (!value(o.out)) return false;
+        } else if (a == "--break" || a == "--print" || a == "--watch") {
+            if (!value(v)) return false;
+            TakeDebugOption(a, v, o.debug);
         } else if (!a.empty() && a[0] == '-') {
             return error = "unknown option " + a, false;
         } else if (o.file.empty()) {
@@ -197,7 +204,8 @@ bool BuildForRun(const std::string& path, Options& o, std::string& error) {
     StderrOutput out;  // errors are listed lines
     BuildOptions options;
     options.OutputFolder = o.out;
-    const BuildArtefacts build = BuildProject(*project, out, options);
+    BuildArtefacts& build = o.build;
+    build = BuildProject(*project, out, options);
     if (!build.Compiled) return error = "the build of " + path + " failed", false;
     const CalcModel model = o.model == "89" ? CalcModel::Ti89 : CalcModel::Ti92Plus;
     const OutputFile* program = build.ProgramFile(model);
@@ -299,6 +307,8 @@ int Run(const std::vector<std::string>& args) {
     if (!ParseOptions(args, o, error)) return Fail(error + "\nusage: qor " + kUsage, kBadUsage);
     const bool project = EndsWith(o.file, ".qpr", true);
     if (!project && !o.out.empty()) return Fail("--out is for a project", kBadUsage);
+    if (!project && (o.debug.Any() || !o.debug.prints.empty()))
+        return Fail("--break, --print and --watch are for a project", kBadUsage);
     if (project && !BuildForRun(o.file, o, error)) return Fail(error, kBadUsage);
     if (!ReadFiles(o, project, error)) return Fail(error, kBadUsage);
     const std::vector<uint8_t>& bytes = o.program;
@@ -318,6 +328,9 @@ int Run(const std::vector<std::string>& args) {
     std::optional<sim::ScreenRecorder> recorder;
     if (!o.record.empty()) recorder.emplace(calc, std::min(o.screenshotScale, sim::kMaxGifScale));
     sim::ScreenRecorder* const recording = recorder ? &*recorder : nullptr;
+    HeadlessDebugger debugger;
+    if (o.debug.Any() && !debugger.Start(calc, o.build, o.debug, error))
+        return Fail(error, kBadUsage);
     if (o.profile) {
         // Without a line table the whole program is its own code.
         calc.StartProfile(o.lines.Empty() ? static_cast<uint32_t>(variable->image.size())
@@ -343,7 +356,7 @@ int Run(const std::vector<std::string>& args) {
         if (recorder) until = std::min(until, std::max(now, recorder->NextCapture()));
         const auto ms =
             static_cast<uint32_t>(std::max(1.0, std::ceil((until - now) * 1000.0 - 1e-9)));
-        const sim::RunState state = calc.Run(ms);
+        const sim::RunState state = o.debug.Any() ? debugger.Run(ms) : calc.Run(ms);
         std::fflush(stdout);
         if (recorder && calc.SimulatedSeconds() >= recorder->NextCapture()) recorder->Capture(calc);
         if (state == sim::RunState::Returned) return Finish(calc, o, kReturned, recording);
@@ -396,7 +409,19 @@ std::string RunHelp() {
         "  --profile               at the end, the calculator's cycles: totals, per procedure, "
         "per\n"
         "                          source line and per ROM routine, tab-separated "
-        "(docs/profiling.md)\n\n"
+        "(docs/profiling.md)\n"
+        "  --break MODULE:LINE [if CONDITION]\n"
+        "                          stops at the start of a source line (repeatable), prints\n"
+        "                          break<TAB>MODULE<TAB>LINE<TAB>NAME=VALUE... and goes on; with "
+        "a\n"
+        "                          condition (x > 10, name = \"Bob\" And lives <> 0) only when "
+        "it holds\n"
+        "  --print NAME[,NAME...]  the variables each break line shows: locals of the routine,\n"
+        "                          then publics; rec.field and grid[1,2] too. Strings quoted as\n"
+        "                          in the trace, records {field=value,...}, arrays [a,b,...]\n"
+        "  --watch NAME            a public variable: prints watch<TAB>MODULE<TAB>LINE<TAB>\n"
+        "                          NAME=OLD->NEW for each line that changes it (repeatable)\n"
+        "                          (docs/debugging.md)\n\n"
         "Exit status: 0 returned, 2 not loaded, 3 time limit, 4 crashed, 5 waits for a key and\n"
         "none is left or scheduled.\n";
     for (const auto& [prefix, model] :

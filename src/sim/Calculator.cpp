@@ -26,6 +26,7 @@ Status Calculator::Rebuild() {
         if (!program) return Error{program.Message()};
         if (Status s = machine_->StartProgram(*program); !s) return s;
         if (ownCodeEnd_ != 0) machine_->SetOwnCode(ownCodeEnd_);
+        if (!breakpoints_.empty()) machine_->SetBreakpoints(breakpoints_);
     }
     return Status::Success();
 }
@@ -147,5 +148,23 @@ void Calculator::WatchAddress(uint32_t programOffset) {
 }
 
 uint64_t Calculator::WatchHits() const { return machine_ ? machine_->WatchHits() : 0; }
+
+void Calculator::SetBreakpoints(const std::vector<uint32_t>& programOffsets) {
+    breakpoints_ = programOffsets;
+    if (machine_ && !program_.empty()) machine_->SetBreakpoints(breakpoints_);
+}
+
+bool Calculator::AtBreakpoint() const { return machine_ && machine_->AtBreakpoint(); }
+uint32_t Calculator::ProgramCounter() const { return machine_ ? machine_->ProgramCounter() : 0; }
+uint32_t Calculator::StackPointer() const { return machine_ ? machine_->StackPointer() : 0; }
+uint8_t Calculator::ReadByte(uint32_t address) const {
+    return machine_ ? machine_->Memory().Read8(address) : 0;
+}
+uint16_t Calculator::ReadWord(uint32_t address) const {
+    return machine_ ? machine_->Memory().Read16(address) : 0;
+}
+uint32_t Calculator::ReadLong(uint32_t address) const {
+    return machine_ ? machine_->Memory().Read32(address) : 0;
+}
 
 }  // namespace qor::sim

@@ -156,6 +156,17 @@ public:
     void WatchAddress(uint32_t programOffset);
     uint64_t WatchHits() const;
 
+    // The debugger's view. Breakpoints by program offset (kept across Reset): Run returns as
+    // soon as the CPU reaches one, before its instruction, with AtBreakpoint() set; the next Run
+    // goes on from there. Registers and memory are read as the CPU would.
+    void SetBreakpoints(const std::vector<uint32_t>& programOffsets);
+    bool AtBreakpoint() const;
+    uint32_t ProgramCounter() const;
+    uint32_t StackPointer() const;
+    uint8_t ReadByte(uint32_t address) const;
+    uint16_t ReadWord(uint32_t address) const;
+    uint32_t ReadLong(uint32_t address) const;
+
 private:
     Status Rebuild();
 
@@ -164,6 +175,7 @@ private:
     std::vector<uint8_t> program_;
     std::vector<std::vector<uint8_t>> dataFiles_;
     std::function<void(const std::string&)> trace_;
+    std::vector<uint32_t> breakpoints_;
     uint32_t ownCodeEnd_ = 0;  // kept across resets
 };
 

@@ -383,6 +383,7 @@ void Machine::OnBlock(uint32_t address, uint32_t size) {
         Crash("jump outside RAM and ROM", address, true, address);
         return;
     }
+    if (passing_ && PassBreakpoint(address)) return;
     if (idle_ || spent_ >= budget_) {
         resumeAt_ = address;
         StopCpu();
@@ -654,11 +655,14 @@ void Machine::PushExits() {
     list.reserve(exits_.size() + 1);
     // Unicorn drops the translated code at every exit each time emulation starts, so only the
     // mirrors that may execute there get one.
-    for (const uint32_t offset : exits_) {
+    const auto add = [&](uint32_t offset) {
         for (uint32_t mirror = 0; mirror < kRamMirrorEnd; mirror += kRamSize) {
             if (mappedExecutable_[(mirror + offset) / kPage]) list.push_back(mirror + offset);
         }
-    }
+    };
+    for (const uint32_t offset : exits_) add(offset);
+    for (const uint32_t offset : breakpoints_)
+        if (offset != passing_) add(offset);
     list.push_back(romBase_ + kRomSize - 2);  // never reached: the list is never empty
     uc_ctl_set_exits(uc_, list.data(), list.size());
 }
@@ -710,6 +714,7 @@ void Machine::EnableExecution(uint32_t page) {
 bool Machine::HandleExit() {
     const uint32_t pc = Reg(UC_M68K_REG_PC);
     const uint32_t bus = Bus::Decode(pc);
+    if (!breakpoints_.empty() && TakeBreakpointExit()) return true;
     if (bus >= kRamMirrorEnd || !exits_.count(bus & (kRamSize - 1))) return false;
     if (pc & 1) {
         Crash("address error (instruction fetch at an odd address)", pc, true, pc);
@@ -844,7 +849,9 @@ void Machine::RunCpu(uint64_t cycles) {
 
 RunState Machine::Run(uint64_t cycles) {
     const uint64_t target = now_ + cycles;
-    while (now_ < target && (state_ == RunState::Running || state_ == RunState::WaitingForKey)) {
+    if (atBreak_) LeaveBreakpoint();
+    while (now_ < target && !atBreak_ &&
+           (state_ == RunState::Running || state_ == RunState::WaitingForKey)) {
         ProcessEvents();
         const bool interrupted = TryInterrupt();
         if (waitingForKey_ && !keyQueue_.empty()) waitingForKey_ = false;
@@ -859,6 +866,7 @@ RunState Machine::Run(uint64_t cycles) {
         // again (a second bsr in the grayscale handler: its rte then took a wrong frame).
         state_ = RunState::Running;
         RunCpu(std::max(kMinimumSlice, next - std::min(next, now_)));
+        if (rearm_) ArmAgain();
         if (state_ == RunState::Running && waitingForKey_) state_ = RunState::WaitingForKey;
     }
     if (state_ == RunState::WaitingForKey && !waitingForKey_) state_ = RunState::Running;

@@ -122,6 +122,15 @@ public:
     void WatchAddress(uint32_t programOffset) { watch_ = programBase_ + programOffset; }
     uint64_t WatchHits() const { return watchHits_; }
 
+    // Breakpoints.cpp. Code breakpoints by program offset: the CPU stops before the instruction
+    // there and Run returns at once with AtBreakpoint(); the next Run executes it first. With
+    // none set nothing of this is on the CPU's path.
+    void SetBreakpoints(const std::vector<uint32_t>& programOffsets);
+    bool AtBreakpoint() const { return atBreak_; }
+    uint32_t ProgramCounter() const { return Reg(kRegPc); }
+    uint32_t StackPointer() const { return Reg(kRegA7); }
+    const Bus& Memory() const { return bus_; }
+
     // Input takes effect at its cycle, or at the next slice when that has passed.
     void Schedule(InputEvent event) { input_.Add(std::move(event)); }
     // A matrix key held from now until KeyUp of the same key.
@@ -205,6 +214,19 @@ private:
         int level;
         uint32_t frame;  // supervisor stack pointer just after the frame was pushed
     };
+
+    // Breakpoints.cpp
+    static const int kRegPc, kRegA7;
+    // The exit at the PC is a breakpoint: note the stop; false when it is not one.
+    bool TakeBreakpointExit();
+    // Before a run that starts at the breakpoint it stopped at: lets its instruction run once.
+    void LeaveBreakpoint();
+    // At a block start while leaving a breakpoint: true when the CPU stops here to arm it again.
+    bool PassBreakpoint(uint32_t address);
+    // Puts back the exit of the breakpoint being left.
+    void ArmAgain();
+    // Drops the translated code over the RAM offset in every mirror the CPU executes from.
+    void DropTranslation(uint32_t offset);
 
     // Machine.cpp
     void BuildRom();
@@ -330,6 +352,11 @@ private:
     uint64_t profileClock_ = 0, profileBusy_ = 0;  // when the profile started
     uint32_t watch_ = 0;
     uint64_t watchHits_ = 0;
+    std::set<uint32_t> breakpoints_;  // RAM offsets
+    bool atBreak_ = false;
+    std::optional<uint32_t> passing_;  // the breakpoint (RAM offset) being left, unarmed
+    bool passStarted_ = false;         // its block has started
+    bool rearm_ = false;               // its block has run: arm it again
     bool stopped_ = false;
     std::optional<uint32_t> resumeAt_;  // the block a budget stop kept from running
     bool waitingForKey_ = false;

@@ -309,6 +309,65 @@ TEST_F(RunCommand, ScreenshotIsAGreyPngOfTheScreen) {
     }
 }
 
+// --break/--print/--watch: one line per stop, in the order the program ran.
+TEST_F(RunCommand, BreakPrintAndWatchLines) {
+    const fs::path project =
+        WriteProject("debug", {"Type Point", "x as Integer", "y as Integer", "EndType",      // 1-4
+                               "Public score as Integer", "Public grid[2,2] as Integer",     // 5-6
+                               "Procedure MAIN:", "Local i as Integer", "Local p as Point",  // 7-9
+                               "Local name as String", "name = \"Bo\" & Chr(34)",    // 10-11
+                               "For i = 1 To 4", "score = score + i", "Next",        // 12-14
+                               "p.x = 3", "grid[1,0] = 7", "p.y = -2", "score = 0",  // 15-18
+                               "Return"});
+    const std::string qpr = "'" + project.string() + "'";
+    struct Case {
+        const char* options;
+        const char* out;
+    } cases[] = {
+        {"--break Main:13 --print i,score",
+         "break\tMain\t13\ti=1\tscore=0\nbreak\tMain\t13\ti=2\tscore=1\n"
+         "break\tMain\t13\ti=3\tscore=3\nbreak\tMain\t13\ti=4\tscore=6\n"},
+        {"--break Main:18 --print p,grid,name,p.x,grid[1,0] --print nothing",
+         "break\tMain\t18\tp={x=3,y=-2}\tgrid=[[0,0],[7,0]]\tname=\"Bo\\x22\"\tp.x=3\t"
+         "grid[1,0]=7\tnothing=?\n"},
+        {"--watch score",
+         "watch\tMain\t13\tscore=0->1\nwatch\tMain\t13\tscore=1->3\nwatch\tMain\t13\tscore=3->6\n"
+         "watch\tMain\t13\tscore=6->10\nwatch\tMain\t18\tscore=10->0\n"},
+        {"--break 'Main:13 if i >= 3' --print i", "break\tMain\t13\ti=3\nbreak\tMain\t13\ti=4\n"},
+        {"--break 'main:16' --break Main:12 --print score",
+         "break\tMain\t12\tscore=0\nbreak\tMain\t16\tscore=10\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CommandResult r = Qor(qpr + " " + c.options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    struct Refusal {
+        const char* options;
+        const char* message;
+    } refusals[] = {
+        {"--break Main:2", "qor run: no code at Main:2"},
+        {"--break Main", "qor run: --break is MODULE:LINE [if CONDITION]: Main"},
+        {"--watch i", "qor run: --watch i: no variable i here (a public variable is watched)"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.options);
+        const CommandResult r = Qor(qpr + " " + c.options);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // A condition that cannot be evaluated is said once, and the run goes on to its end.
+    const CommandResult bad = Qor(qpr + " --break 'Main:13 if lives > 1'");
+    EXPECT_EQ(bad.status, 0);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("qor run: the condition of Main:13 cannot be evaluated: no variable "
+                           "lives here"),
+              std::string::npos)
+        << bad.err;
+}
+
 // Timed keys: a key wait before a key's time goes on in calculator time; keys come in the order
 // of their times, untimed ones first; exit 5 only when no key is left or scheduled.
 TEST_F(RunCommand, TimedKeys) {

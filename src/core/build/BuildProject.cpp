@@ -137,16 +137,26 @@ bool BackEnd::MapFiles(const MapVariable& m) {
     return true;
 }
 
-// Pairs each source line's text offset with the address of the first instruction at or after it.
+// Pairs each source line's text offset with the address of the first instruction at or after it;
+// the call marks become the debugger's return addresses.
 void FillLineTable(const std::vector<compiler::TextLine>& lines, const Assembly& a,
-                   LineTable& table) {
+                   LineTable& table, DebugInfo& debug) {
     const auto& code = a.instructionLines;
     std::size_t k = 0;
     for (const compiler::TextLine& line : lines) {
         while (k < code.size() && code[k].textOffset < line.offset) ++k;
         if (k == code.size()) break;
-        table.Add({static_cast<uint32_t>(code[k].address), line.where.module, line.where.line});
+        const auto address = static_cast<uint32_t>(code[k].address);
+        if (line.call) {
+            debug.calls.push_back({address, line.depth, line.scope, line.where});
+            continue;
+        }
+        table.Add({address, line.where.module, line.where.line});
+        debug.lines.push_back({line.depth, line.scope});
     }
+    std::sort(debug.calls.begin(), debug.calls.end(), [](const DebugCall& x, const DebugCall& y) {
+        return x.returnAddress < y.returnAddress;
+    });
     int32_t end = 0;
     table.SetCodeEnd(static_cast<uint32_t>(a.LabelAddress("_sysdummy", end) ? end : a.codeSize));
 }
@@ -176,9 +186,11 @@ bool IsSafeOutputName(std::string_view name) {
 namespace {
 
 // The back end from the assembly text on; lines (may be empty) give the line table.
-BuildArtefacts AssembleAndLink(std::string assembly, const std::vector<compiler::TextLine>& lines,
+BuildArtefacts AssembleAndLink(std::string assembly, const compiler::CompileResult* compiled,
                                const Project& project, BuildOutput& out,
                                const BuildOptions& options) {
+    static const std::vector<compiler::TextLine> noLines;
+    const auto& lines = compiled != nullptr ? compiled->Lines : noLines;
     BuildArtefacts r;
     try {
         r.Assembly = std::move(assembly);
@@ -187,7 +199,11 @@ BuildArtefacts AssembleAndLink(std::string assembly, const std::vector<compiler:
         a.Run(r.Assembly, &out);
         r.Compiled = true;
         r.ErrorCount = static_cast<int>(a.messages.size());
-        FillLineTable(lines, a, r.Lines);
+        FillLineTable(lines, a, r.Lines, r.Debug);
+        if (compiled != nullptr) {
+            r.Debug.scopes = compiled->Scopes;
+            r.Debug.publics = PlacePublics(compiled->Publics, a);
+        }
         NameProcedures(project, r.Lines);
         r.DisplayMacros = DisplayMacroAddresses(project, r.Lines);
         BackEnd back(project, out, options, r);
@@ -239,15 +255,14 @@ BuildArtefacts BuildProject(const Project& project, BuildOutput& out, const Buil
         return r;
     }
     out.Ekle("Linking..", KindProgress);
-    BuildArtefacts r =
-        AssembleAndLink(std::move(compiled.Text), compiled.Lines, project, out, options);
+    BuildArtefacts r = AssembleAndLink(std::move(compiled.Text), &compiled, project, out, options);
     r.Functions = std::move(compiled.Functions);
     return r;
 }
 
 BuildArtefacts BuildFromAssembly(std::string assembly, const Project& project, BuildOutput& out,
                                  const BuildOptions& options) {
-    return AssembleAndLink(std::move(assembly), {}, project, out, options);
+    return AssembleAndLink(std::move(assembly), nullptr, project, out, options);
 }
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/build/DebugInfo.h"
 #include "core/build/LineTable.h"
 #include "core/calc/Model.h"
 #include "core/project/UserInterface.h"
@@ -42,6 +43,7 @@ struct BuildArtefacts {
     std::vector<OutputFile> Files;          // program files, then map files, as made
     std::vector<std::string> WrittenPaths;  // with OutputFolder: the files written, in order
     LineTable Lines;
+    DebugInfo Debug;  // beside Lines: frames, calls and publics for the debugger
     // Code offsets of the lines that call a map display macro: one run of such a line is a frame.
     std::vector<uint32_t> DisplayMacros;
     // The user's functions by label and result type (for checks of the assembly).

@@ -94,8 +94,9 @@ void AsmDump::Write(const CompileResult& result) {
     std::string content = result.Text;
     content += "\n;---- messages\n" + recorder_->Lines();
     for (const auto& l : result.Lines)
-        content += std::to_string(l.offset) + " " + l.where.module + ":" +
-                   std::to_string(l.where.line) + "\n";
+        if (!l.call)
+            content += std::to_string(l.offset) + " " + l.where.module + ":" +
+                       std::to_string(l.where.line) + "\n";
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     char name[32];

@@ -92,7 +92,7 @@ bool ProjectHasMarkByte(const qor::Project& project, char mark) {
 }
 
 // The text without its marks; lines receives each mark's offset in the returned text.
-std::string TakeLineMarks(const std::string& marked, const std::vector<SourceRef>& marks,
+std::string TakeLineMarks(const std::string& marked, const std::vector<TextLine>& marks,
                           std::vector<TextLine>& lines) {
     std::string text;
     text.reserve(marked.size());
@@ -103,7 +103,8 @@ std::string TakeLineMarks(const std::string& marked, const std::vector<SourceRef
         if (start == std::string::npos) break;
         const std::size_t end = marked.find(kMarkEnd, start);
         const std::size_t n = std::stoul(marked.substr(start + 1, end - start - 1));
-        lines.push_back({text.size(), marks[n]});
+        lines.push_back(marks[n]);
+        lines.back().offset = text.size();
         i = end + 1;
     }
     return text;
@@ -217,6 +218,10 @@ CompileResult Build::Run() {
         ProgramText = ResolveUserLabels(ProgramText, renames);
         result.Text = tracking_ ? TakeLineMarks(ProgramText, marks_, result.Lines) : ProgramText;
         result.SpriteRoutineNeeded = SpriteRoutineNeeded;
+        if (tracking_) {
+            result.Scopes = scopes_;
+            for (int i = 1; i < Publics.Top(); ++i) result.Publics.push_back(Publics[i]);
+        }
         for (int f = 1; f <= FunctionTable.Count(); ++f) {
             const RoutineEntry& e = FunctionTable[f];
             if (e.builtIn) continue;
@@ -234,8 +239,42 @@ CompileResult Build::Run() {
 std::string Build::LineMark(const SourceLine& line) {
     if (!tracking_ || line.module < 0) return {};
     SetLocation(line);
-    marks_.push_back(where_);
+    marks_.push_back(FrameMark(false));
     return kMarkStart + NumberText(static_cast<long long>(marks_.size() - 1)) + kMarkEnd;
+}
+
+std::string Build::CallMark() {
+    if (!tracking_) return {};
+    marks_.push_back(FrameMark(true));
+    return kMarkStart + NumberText(static_cast<long long>(marks_.size() - 1)) + kMarkEnd;
+}
+
+TextLine Build::FrameMark(bool call) {
+    TextLine mark;
+    mark.where = where_;
+    mark.call = call;
+    std::vector<FrameVariable> scope;
+    int below = 0;
+    for (int i = 1; i < Locals.Top(); ++i) {
+        const VarEntry& e = Locals[i];
+        below += e.size;
+        if (!e.name.empty() || e.typeName == "bsr") scope.push_back({e, below});
+    }
+    mark.depth = below;
+    if (!scope.empty()) {
+        const auto same = [&](const std::vector<FrameVariable>& other) {
+            if (other.size() != scope.size()) return false;
+            for (std::size_t k = 0; k < scope.size(); ++k)
+                if (other[k].below != scope[k].below ||
+                    other[k].entry.name != scope[k].entry.name ||
+                    other[k].entry.typeName != scope[k].entry.typeName)
+                    return false;
+            return true;
+        };
+        if (scopes_.empty() || !same(scopes_.back())) scopes_.push_back(std::move(scope));
+        mark.scope = static_cast<int>(scopes_.size()) - 1;
+    }
+    return mark;
 }
 
 // ---- What the library asks of the build ----

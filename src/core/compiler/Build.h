@@ -161,6 +161,8 @@ public:
     // With TrackLines, an invisible mark to put before the code of line (removed by Run, which
     // turns the marks into CompileResult::Lines); "" otherwise and for generated lines.
     std::string LineMark(const SourceLine& line);
+    // With TrackLines, a mark after the call of a user routine (see TextLine); "" otherwise.
+    std::string CallMark();
 
     // A label the program names (a routine, a public, a field of a public record), marked so
     // that the end of the build renames it where it equals an internal label (Labels.h).
@@ -385,7 +387,10 @@ private:
     std::vector<Hoisted> hoisted_;             // made at the entry of the routine being compiled
     std::vector<Message>* capture_ = nullptr;  // messages held back while a routine may be redone
     int errorCount_ = 0;  // errors reported so far; tells a caller whether its callee failed
-    std::vector<SourceRef> marks_;  // LineMark n refers to marks_[n]
+    std::vector<TextLine> marks_;  // LineMark n refers to marks_[n] (offsets not yet known)
+    std::vector<std::vector<FrameVariable>> scopes_;
+    // The frame of the stack model as it stands, for a mark at where_.
+    TextLine FrameMark(bool call);
     bool tracking_ = false;
     // Set by Run, unless the project's own text holds a mark byte; single statements compiled
     // outside Run (the compiler's unit tests) keep plain labels.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/compiler/Emitter.h"
 #include "core/project/Project.h"
 #include "core/project/UserInterface.h"
 
@@ -19,10 +20,23 @@ struct CompileOptions {
     bool TrackLines = false;
 };
 
-// The code of a source line starts at offset of the assembly text.
+// A named slot of a routine's frame, for the debugger: its entry and how many bytes below the
+// frame base it starts (the base is the stack pointer before the caller pushed any argument).
+struct FrameVariable {
+    VarEntry entry;
+    int below = 0;
+};
+
+// The code of a source line starts at offset of the assembly text. The stack there holds depth
+// bytes of the routine's frame, whose named slots are Scopes[scope] (-1: none). A call mark
+// (call set) sits right after the call of a user routine: its offset is the return address and
+// depth counts the arguments pushed.
 struct TextLine {
     std::size_t offset = 0;
     SourceRef where;
+    int depth = 0;
+    int scope = -1;
+    bool call = false;
 };
 
 struct CompileResult {
@@ -33,6 +47,10 @@ struct CompileResult {
     // The user's functions by label: "Integer", "Long", "String" or a record type.
     std::vector<std::pair<std::string, std::string>> Functions;
     std::vector<TextLine> Lines;  // with TrackLines: in text order
+    // With TrackLines: the frames the lines name, and the public variables (their names are
+    // their labels; record fields are "rec.field", array dimensions "name.dimK").
+    std::vector<std::vector<FrameVariable>> Scopes;
+    std::vector<VarEntry> Publics;
 };
 
 // The lines that end a build whose compiler or back end failed unexpectedly.

@@ -183,8 +183,13 @@ std::string Build::CompileRoutineOnce(const SourceLine& header, const std::vecto
                                       const SourceLine* end, bool isMain) {
     SetLocation(header);
     blockDepth_ = 0;
+    const std::size_t marksBefore = marks_.size();
     std::string r = LineMark(header);
+    const bool marked = marks_.size() > marksBefore;
     r += CompileStatement(header.text);
+    // The header's code starts at the routine's entry, where the frame holds the arguments and
+    // the return address that the header has just entered.
+    if (marked) marks_[marksBefore] = FrameMark(false);
     if (isMain) r += CompileStatement("SaveScreen");
     for (const Hoisted& h : hoisted_) {
         where_ = h.where;

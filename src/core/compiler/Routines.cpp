@@ -380,7 +380,8 @@ bool Build::PushArguments(const RoutineEntry& routine, const std::vector<std::st
 
 std::string Build::CallCode(const RoutineEntry& routine) {
     if (routine.builtIn) return library::BuiltInCode(*this, routine.name);
-    return Emitter::Ins("bsr", UserLabel(routine.name.substr(0, routine.name.size() - 1)));
+    return Emitter::Ins("bsr", UserLabel(routine.name.substr(0, routine.name.size() - 1))) +
+           CallMark();
 }
 
 std::string Build::CompileProcedureCall(int procedure, std::string_view argumentText) {

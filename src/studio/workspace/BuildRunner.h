@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/build/DebugInfo.h"
 #include "core/build/LineTable.h"
 #include "core/project/Project.h"
 #include "core/project/Snapshot.h"
@@ -24,6 +25,7 @@ struct BuildResult {
     std::vector<std::string> data92;
     LineTable lines;  // code addresses to module and source line, for crash reports
     std::vector<uint32_t> displayMacros;  // code of the lines that show a frame (budget meter)
+    DebugInfo debug;                      // frames and publics for the debugger, beside lines
 };
 
 // The whole build: compile, assemble, write the calculator files into folder.

@@ -1,6 +1,8 @@
 // Main window: construction, windows, and the command dispatch of the menus and the tool bar.
 #include "studio/workspace/MainWindow.h"
 
+#include "studio/workspace/DebugController.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
@@ -118,6 +120,7 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent) : QMainWindow(p
             [this](const QString& m, int l) { gotoSource(m, l); });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    debugController_ = new DebugController(this);
     loadSettings();
     explorer_->Update();
     DisableEditButtons();
@@ -222,6 +225,7 @@ QMdiSubWindow* MainWindow::addChild(ChildWindow* child, const QString& caption) 
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(this);
     child->setCaption(caption);
+    if (auto* module = qobject_cast<ModuleEditor*>(child)) debugController_->editorOpened(module);
     sub->resize(child->size().expandedTo(QSize(200, 120)));
     sub->show();
     keepInside(sub);

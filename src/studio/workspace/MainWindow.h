@@ -39,6 +39,7 @@ namespace qor::studio {
 class ChildWindow;
 struct CommandRow;
 class BuildOutputPane;
+class DebugController;
 class ModuleEditor;
 class ProjectExplorer;
 class QtUserInterface;
@@ -132,6 +133,9 @@ public:
     void optionsDialog();
     void compile();
     void start();
+    // Debug > Start: builds, runs in the simulator window and stops at the breakpoints.
+    void startDebugging();
+    DebugController* debugController() const { return debugController_; }
     void showDocumentation(const QString& page);
     void showVersion();
     // Jumps to a line of a module named by an output line.
@@ -224,6 +228,8 @@ private:
     StudioOptions options_;
     BuildRunner runner_;
     bool runAfterBuild_ = false;
+    bool debugAfterBuild_ = false;
+    DebugController* debugController_ = nullptr;
     bool closing_ = false;
     // Set while windows close after the project-wide question was answered.
     bool skipAsking_ = false;

@@ -14,6 +14,8 @@
 #include <QToolButton>
 
 #include "studio/workspace/MainWindow.h"
+
+#include "studio/workspace/DebugController.h"
 #include "studio/workspace/ModuleEditor.h"
 #include "studio/workspace/ProjectExplorer.h"
 
@@ -109,6 +111,25 @@ const std::vector<CommandRow>& MainWindow::commandRows() {
          [](M m) { m.start(); }},
         {"mnuRunCompile", "Run", "Compile", "F8", QStyle::SP_BrowserReload, "", false, 31,
          [](M m) { m.compile(); }},
+
+        {"mnuDebugStart", "&Debug", "&Start Debugging", "Ctrl+F5", QStyle::SP_MediaSeekForward, "",
+         false, 33, [](M m) { m.startDebugging(); }},
+        {"mnuDebugContinue", "&Debug", "&Continue", "F6", kNoIcon, "", false, 0,
+         [](M m) { m.debugController()->continueRun(); }},
+        {"mnuDebugStepOver", "&Debug", "Step &Over", "F10", kNoIcon, "", true, 0,
+         [](M m) { m.debugController()->stepOver(); }},
+        {"mnuDebugStepInto", "&Debug", "Step &Into", "F11", kNoIcon, "", false, 0,
+         [](M m) { m.debugController()->stepInto(); }},
+        {"mnuDebugStepOut", "&Debug", "Step O&ut", "Shift+F11", kNoIcon, "", false, 0,
+         [](M m) { m.debugController()->stepOut(); }},
+        {"mnuDebugPause", "&Debug", "&Pause", "Ctrl+F6", QStyle::SP_MediaPause, "", true, 0,
+         [](M m) { m.debugController()->pause(); }},
+        {"mnuDebugStop", "&Debug", "S&top", "Shift+F5", QStyle::SP_MediaStop, "", false, 0,
+         [](M m) { m.debugController()->stop(); }},
+        {"mnuDebugToggleBreakpoint", "&Debug", "Toggle &Breakpoint", "Ctrl+F9", kNoIcon, "", true,
+         0, [](M m) { m.debugController()->toggleAtCaret(); }},
+        {"mnuDebugCondition", "&Debug", "Breakpoint Con&dition...", "Ctrl+Shift+F9", kNoIcon, "",
+         false, 0, [](M m) { m.debugController()->askCondition(); }},
 
         {"mnuWindowCloseAll", "&Window", "Close All", "", kNoIcon, "", false, 0,
          [](M m) { m.closeAllChildren(); }},

@@ -7,6 +7,7 @@
 #include "core/project/ProjectIO.h"
 #include "studio/app/QtUserInterface.h"
 #include "studio/workspace/BuildOutputPane.h"
+#include "studio/workspace/DebugController.h"
 #include "studio/workspace/MainWindow.h"
 #include "studio/workspace/ModuleEditor.h"
 #include "studio/workspace/SimulatorWindow.h"
@@ -14,7 +15,16 @@
 namespace qor::studio {
 
 void MainWindow::compile() { startBuild(false); }
-void MainWindow::start() { startBuild(true); }
+void MainWindow::start() {
+    debugAfterBuild_ = false;
+    startBuild(true);
+}
+
+void MainWindow::startDebugging() {
+    if (runner_.Compiling()) return;
+    debugAfterBuild_ = true;
+    startBuild(true);
+}
 
 std::string MainWindow::buildFolder() { return project_.Settings.ProjectFolder(); }
 
@@ -63,6 +73,7 @@ void MainWindow::onBuildFinished(const BuildResult& result) {
     emit buildFinished(result.ok);
     if (runAfterBuild_ && !closing_) runProgram(result);
     runAfterBuild_ = false;
+    debugAfterBuild_ = false;
 }
 
 void MainWindow::runProgram(const BuildResult& result) {
@@ -79,7 +90,8 @@ void MainWindow::runProgram(const BuildResult& result) {
         status(1, tr("Nothing to run: the build wrote no program file."));
         return;
     }
-    SimulatorWindow::open(this, result, project_.Settings.CompFor89 != 0);
+    SimulatorWindow* w = SimulatorWindow::open(this, result, project_.Settings.CompFor89 != 0);
+    debugController_->attach(w, result, debugAfterBuild_);
 }
 
 }  // namespace qor::studio

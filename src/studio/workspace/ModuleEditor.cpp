@@ -34,6 +34,7 @@ ModuleEditor::ModuleEditor(MainWindow* main) : ChildWindow(main) {
     rtb_->setLexer(lexer_);
     rtb_->setMarginWidth(0, QStringLiteral("00000"));
     rtb_->setMarginLineNumbers(0, true);
+    setUpMarks();
     rtb_->setEdgeMode(QsciScintilla::EdgeLine);
     rtb_->setTabWidth(4);
     rtb_->setAutoIndent(main->options().AutoIndent);
@@ -90,6 +91,7 @@ void ModuleEditor::Yukle(const std::string& text) {
     lastLine_ = 0;
     rebuildTips(QString(), true);
     updateUndoRedo();
+    emit textLoaded();
 }
 
 std::string ModuleEditor::text() const { return FromQ(rtb_->text()); }

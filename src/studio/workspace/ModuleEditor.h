@@ -1,6 +1,8 @@
 // The module editor: QOR-Basic source of one project file, with colouring and the tip line.
 #pragma once
 
+#include <vector>
+
 #include "studio/workspace/ChildWindow.h"
 
 class QsciScintilla;
@@ -53,6 +55,18 @@ public:
     // Puts the caret at the start of line (1-based) and shows it; false when there is no such line.
     bool goToLine(int line);
 
+    // ---- Debugging marks (ModuleEditorMarks.cpp) ----
+    // Breakpoints sit in the margin beside the line numbers and move with the text; lines are
+    // 1-based. A click in that margin (or Debug > Toggle Breakpoint at the caret) sets or clears
+    // one.
+    void toggleBreakpoint(int line);
+    std::vector<int> breakpointLines() const;
+    void setBreakpointLines(const std::vector<int>& lines);
+    // Lines whose breakpoint cannot stop (no code there): shown hollow.
+    void setDisabledBreakpoints(const std::vector<int>& lines);
+    // The line the program is stopped at (0: none).
+    void showCurrentLine(int line);
+
     QsciScintilla* rtb() const { return rtb_; }
     QLineEdit* AideText() const { return aide_; }
 
@@ -71,7 +85,16 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
+signals:
+    // The user set or cleared a breakpoint.
+    void breakpointsChanged();
+    // Lines were added or removed: marks may have moved.
+    void linesMoved();
+    // Yukle put a new text in.
+    void textLoaded();
+
 private:
+    void setUpMarks();
     void onTextChanged();
     void onCursorMoved(int line, int col);
     void updateUndoRedo();

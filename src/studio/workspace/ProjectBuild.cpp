@@ -14,6 +14,7 @@ BuildFunction DefaultBuildFunction() {
         result.ok = build.Ok();
         result.lines = build.Lines;
         result.displayMacros = build.DisplayMacros;
+        result.debug = build.Debug;
         // The written paths come in the order of build.Files, which says what each one is.
         for (std::size_t i = 0; i < build.WrittenPaths.size(); ++i) {
             const OutputFile& file = build.Files[i];

@@ -1,6 +1,8 @@
 // Simulator window: runs the calculator in 20 ms slices on a timer and shows what the eye sees.
 #include "studio/workspace/SimulatorWindow.h"
 
+#include "debug/Debugger.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -211,6 +213,10 @@ bool SimulatorWindow::load(const BuildResult& build, bool model89) {
 bool SimulatorWindow::startModel(bool model89) {
     record_->stop();
     timer_.stop();
+    if (debugger_) {
+        setDebugger(nullptr);
+        emit debuggingEnded();
+    }
     releaseAll();
     calc_.reset();
     const std::string& program = model89 ? build_.program89 : build_.program92;
@@ -256,7 +262,7 @@ void SimulatorWindow::setPaused(bool paused) {
             runningText_ = state_->text();
             setState(tr("Paused"));
         }
-    } else if (calc_ && isRunningProgram()) {
+    } else if (calc_ && isRunningProgram() && !debugStopped_) {
         if (was && state_->text() == tr("Paused")) setState(runningText_);
         timer_.start();
     }
@@ -307,9 +313,35 @@ void SimulatorWindow::setState(const QString& text) {
     mainWindow()->echo(QStringLiteral("Simulator: ") + text);
 }
 
+void SimulatorWindow::setDebugger(debug::Debugger* debugger) {
+    debugger_ = debugger;
+    debugStopped_ = false;
+}
+
+void SimulatorWindow::resumeDebugging() {
+    if (!debugger_ || !debugStopped_) return;
+    debugStopped_ = false;
+    setState(runningText_);
+    if (!paused_ && isRunningProgram()) timer_.start();
+}
+
 void SimulatorWindow::tick() {
     if (!calc_) return;
-    const sim::RunState s = calc_->Run(SliceMs);
+    if (debugger_) {
+        const debug::StopReason reason = debugger_->Run(SliceMs);
+        if (reason != debug::StopReason::None && reason != debug::StopReason::Ended) {
+            timer_.stop();
+            releaseAll();
+            debugStopped_ = true;
+            runningText_ = state_->text();
+            const debug::Location& at = debugger_->Where();
+            setState(tr("Stopped at %1, line %2").arg(ToQ(at.module)).arg(at.line));
+            showPicture();
+            emit debuggerStopped(reason);
+            return;
+        }
+    }
+    const sim::RunState s = debugger_ ? calc_->State() : calc_->Run(SliceMs);
     record_->capture();
     updateMeter();
     if (s == sim::RunState::Returned) {
@@ -423,7 +455,7 @@ std::string SimulatorWindow::keyName(const QKeyEvent* e) const {
 // Keys go to the calculator as it runs them: a key press is the key for the key waits and its
 // matrix keys held until the release; an automatic repeat is one more key for the waits.
 void SimulatorWindow::keyPressEvent(QKeyEvent* e) {
-    if (!calc_) return ChildWindow::keyPressEvent(e);
+    if (!calc_ || debugStopped_) return ChildWindow::keyPressEvent(e);
     const std::string name = keyName(e);
     if (name.empty()) return ChildWindow::keyPressEvent(e);
     if (e->isAutoRepeat()) {

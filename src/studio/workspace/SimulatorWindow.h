@@ -23,6 +23,10 @@ class QPushButton;
 namespace qor::sim {
 class Calculator;
 }  // namespace qor::sim
+namespace qor::debug {
+class Debugger;
+enum class StopReason;
+}  // namespace qor::debug
 
 namespace qor::studio {
 
@@ -58,6 +62,19 @@ public:
     int scaleFactor() const;
     sim::Calculator* calculator() const { return calc_.get(); }
     RecordButton* recordButton() const { return record_; }
+    const BuildResult& build() const { return build_; }
+
+    // Debugging: the program runs through debugger (nullptr: plainly). A stop holds the
+    // program, and keys go to it only while it runs; resumeDebugging goes on as the debugger was
+    // told. A new program or model ends the session (debuggingEnded).
+    void setDebugger(debug::Debugger* debugger);
+    debug::Debugger* debugger() const { return debugger_; }
+    bool stoppedInDebugger() const { return debugStopped_; }
+    void resumeDebugging();
+
+signals:
+    void debuggerStopped(qor::debug::StopReason reason);
+    void debuggingEnded();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -100,6 +117,8 @@ private:
     bool paused_ = false;
     QString runningText_;                         // the status line to show again when a pause ends
     std::vector<std::pair<int, uint32_t>> held_;  // PC key and its press on the calculator
+    debug::Debugger* debugger_ = nullptr;
+    bool debugStopped_ = false;
 };
 
 }  // namespace qor::studio
