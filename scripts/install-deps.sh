@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     binutils-m68k-linux-gnu libtifiles-dev libticalcs-dev libticables-dev
     xvfb xauth xdotool libx11-dev
+    desktop-file-utils appstream shared-mime-info dpkg-dev
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

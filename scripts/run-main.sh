@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+# The same settings as scripts/test.sh, so a test run after this one reuses the build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_WERROR=ON
+# Only what this script runs: the studio opens without waiting for the tests to build.
+cmake --build build -j "$(nproc)" --target qor qor-studio
 ./build/src/cli/qor info examples/game/game.qpr
 
 # A working copy, so builds and edits never touch the example in the repository.

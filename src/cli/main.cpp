@@ -25,6 +25,7 @@ void PrintUsage(std::FILE* to) {
     for (const auto& [name, entry] : Registry())
         std::fprintf(to, "  qor %s\n", entry.usage.c_str());
     std::fprintf(to, "  qor COMMAND --help      more about one command\n");
+    std::fprintf(to, "  qor --version           the version of qor\n");
 }
 
 int Usage() {
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     if (IsHelp(argv[1])) {
         PrintUsage(stdout);
+        return 0;
+    }
+    if (std::string(argv[1]) == "--version") {
+        std::printf("qor %d.%d.%d\n", QOR_VERSION_MAJOR, QOR_VERSION_MINOR, QOR_VERSION_PATCH);
         return 0;
     }
     const auto it = Registry().find(argv[1]);

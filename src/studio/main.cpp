@@ -1,5 +1,6 @@
 // qor-studio: the QOR Studio IDE.
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -20,13 +21,19 @@ bool HasDisplay() {
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains(QStringLiteral("--version"))) {
+        QTextStream(stdout) << "qor-studio " << QOR_VERSION_MAJOR << '.' << QOR_VERSION_MINOR << '.'
+                            << QOR_VERSION_PATCH << '\n';
+        return 0;
+    }
     QString error;
     qor::studio::StartupOptions options = qor::studio::ParseStartupArguments(args, &error);
     if (!error.isEmpty()) {
         QTextStream(stderr)
             << "qor-studio: " << error
             << "\nusage: qor-studio [--no-splash] [--compile|--run] [--screenshot FILE] "
-               "[--quit-after-build] [--print-output] [--open NAME] [PROJECT.qpr | MEMBER-FILE]\n";
+               "[--quit-after-build] [--print-output] [--open NAME] [PROJECT.qpr | MEMBER-FILE]\n"
+               "       qor-studio --version\n";
         return 2;
     }
     // Without a display Qt would abort while it looks for a platform: a build that quits by
@@ -44,6 +51,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QOR"));
     QApplication::setApplicationName(QStringLiteral("QOR Studio"));
+    // The desktop file names the program by its id, so the window and its entry share one icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.qorstudio.QorStudio"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/qor-studio-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // The exit status of a scripted run comes from the build, not from the window closing.
     if (options.quitAfterBuild) app.setQuitOnLastWindowClosed(false);
     qor::studio::MainWindow main;

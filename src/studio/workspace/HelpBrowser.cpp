@@ -1,12 +1,12 @@
 // Documentation browser on QTextBrowser.
 #include "studio/workspace/HelpBrowser.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "studio/app/DataFolders.h"
 #include "studio/workspace/MainWindow.h"
 
 namespace qor::studio {
@@ -19,14 +19,7 @@ HelpBrowser::HelpBrowser(MainWindow* main) : ChildWindow(main) {
     resize(720, 520);
 }
 
-QString HelpBrowser::DocsFolder() {
-    // Next to an installed program first, then the source tree it was built from.
-    const QString installed =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/qor-studio/docs");
-    if (QFileInfo::exists(installed + QStringLiteral("/index.md")))
-        return QDir::cleanPath(installed);
-    return QStringLiteral(QOR_DOCS_DIR);
-}
+QString HelpBrowser::DocsFolder() { return DataFolder(QStringLiteral("docs")); }
 
 void HelpBrowser::gotoUrl(const QString& address) {
     const QUrl url = QUrl::fromUserInput(address, QDir::currentPath(), QUrl::AssumeLocalFile);
