@@ -41,7 +41,7 @@ Status AddMemberLine(const Project& project, const std::string& name, const std:
     if (!content) return Error{path + ": " + content.Message()};
     std::vector<ProjectFileMember> members = content->members;
     members.push_back({name, fileName, true});
-    if (auto error = WriteFileAtomic(path, WriteProjectFile(project.Settings, members)))
+    if (auto error = WriteFileAtomic(path, WriteProjectFile(project.Settings, members), true))
         return Error{path + ": " + error->description};
     return Status::Success();
 }
@@ -91,7 +91,7 @@ int ImportTileAsset(const std::string& projectPath, const std::string& file,
     if (added) entry.FileName = name + std::string(KindExtension(FileKind::Tile));
     // Every member file lives in the project folder, as a save in the studio would put it.
     const std::string filePath = project->Settings.ProjectFolder() + entry.FileName;
-    if (auto written = WriteFileAtomic(filePath, WriteTile(*tile)))
+    if (auto written = WriteFileAtomic(filePath, WriteTile(*tile), true))
         return AssetFail(filePath + ": " + written->description, kRefused);
     if (added) {
         if (const Status s = AddMemberLine(*project, entry.Name, entry.FileName); !s)

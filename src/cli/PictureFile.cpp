@@ -56,7 +56,9 @@ std::string BmpShortfall(const std::string& bytes) {
 
 Result<QImage> ReadPictureFile(const std::string& path) {
     const Result<std::string> bytes = ReadWholeFile(path, kMaxPictureBytes);
-    if (!bytes) return Error{"cannot read the picture " + path + ": " + bytes.Message()};
+    if (!bytes)
+        return Error{"cannot read the picture " + path +
+                     (bytes.Message() == "file not found" ? "" : ": " + bytes.Message())};
     if (const std::string shortfall = BmpShortfall(*bytes); !shortfall.empty())
         return Error{"the picture " + path + " is cut short: " + shortfall};
     QImage image;

@@ -76,7 +76,7 @@ TEST_F(AssetCli, ImportAddsATileMemberAndExportGivesThePictureBack) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Hero: Tile 16 x 16\n");
     EXPECT_NE(
-        Read(root / "demo/demo.qpr").find("\r\nTitle\r\nTitle.tbp\r\n\r\nHero\r\nHero.til\r\n"),
+        Read(root / "demo/demo.qpr").find("\r\nPlayer\r\nPlayer.spr\r\n\r\nHero\r\nHero.til\r\n"),
         std::string::npos)
         << "the member line follows the others";
     const auto p = reopen();

@@ -91,12 +91,14 @@ public:
         ASSERT_EQ(SaveProject(copy, ws2), SaveOutcome::Saved) << Messages(ui2);
         const auto again = Files();
         std::string names;
-        for (const auto& [name, bytes] : again) names += name + (saved.count(name) ? " " : "(new) ");
+        for (const auto& [name, bytes] : again)
+            names += name + (saved.count(name) ? " " : "(new) ");
         EXPECT_EQ(again.size(), saved.size()) << names;
         for (const auto& [name, bytes] : saved) {
             SCOPED_TRACE(name);
             EXPECT_TRUE(again.count(name) && again.at(name) == bytes)
-                << "changed by reopening" << (name == "model.qpr" ? bytes + "\n----\n" + again.at(name) : "");
+                << "changed by reopening"
+                << (name == "model.qpr" ? bytes + "\n----\n" + again.at(name) : "");
         }
 
         RecordingOutput liveLog, copyLog;

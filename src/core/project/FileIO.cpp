@@ -142,18 +142,21 @@ std::optional<WriteError> WriteInPlace(const std::string& path, const std::strin
 
 }  // namespace
 
-std::optional<WriteError> WriteFileAtomic(const std::string& path, const std::string& bytes) {
-    const std::string target = FollowLinks(path);
+std::optional<WriteError> WriteFileAtomic(const std::string& path, const std::string& bytes,
+                                          bool keepLink) {
+    const std::string target = keepLink ? FollowLinks(path) : path;
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    // Without keepLink a link is looked at, not through: the rename replaces it.
+    const bool exists =
+        (keepLink ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0;
     if (exists && S_ISDIR(st.st_mode)) return FromErrno(EISDIR);
-    if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, bytes);
+    if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return WriteInPlace(target, bytes);
     RemoveStaleTemporaries(target);
     std::string temp;
     const int fd = CreateTemporary(target, temp);
     if (fd < 0) return FromErrno(errno == 0 ? EEXIST : errno);
     // The file keeps the permissions it had.
-    if (exists) ::fchmod(fd, st.st_mode & 07777);
+    if (exists && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
     int error = WriteAndSync(fd, bytes);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0) {

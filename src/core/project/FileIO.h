@@ -19,10 +19,13 @@ struct WriteError {
 };
 // The one writer of every file the project writes. Writes bytes to a new temporary file in the
 // same folder (its name never follows a link) and renames it over path, so an interrupted save
-// never destroys the last good copy; an existing file keeps its permissions. A link at path stays
-// a link: the file it names is written that way, beside itself. An existing path that is no
-// regular file (a device such as /dev/null, a FIFO) is written in place, never replaced; a folder
-// is refused. Returns nullopt on success.
-std::optional<WriteError> WriteFileAtomic(const std::string& path, const std::string& bytes);
+// never destroys the last good copy; an existing file keeps its permissions. With keepLink a link
+// at path stays a link: the file it names is written that way, beside itself. An existing path that
+// is no regular file (a device such as /dev/null, a FIFO) is written in place, never replaced; a
+// folder is refused. Returns nullopt on success. A link at path is kept only with keepLink (a
+// member file shared on purpose); any other output replaces a link by the file, so a planted link
+// never leads a write elsewhere.
+std::optional<WriteError> WriteFileAtomic(const std::string& path, const std::string& bytes,
+                                          bool keepLink = false);
 
 }  // namespace qor

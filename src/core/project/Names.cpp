@@ -193,10 +193,6 @@ Status CheckDeclaredName(const Project& project, std::string_view name, std::str
         !std::all_of(name.begin(), name.end(), IsLabelCharacter))
         return Error{"The name of the " + w +
                      " must start with a letter and hold only letters, digits and _: " + shown};
-    if (project.IsReservedWord(name))
-        return Error{shown + " is a word of QOR-Basic: it can't name the " + w};
-    if (library::IsBuiltInRoutine(name))
-        return Error{shown + " is a built-in routine of QOR-Basic: it can't name the " + w};
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& e = project.File(n);
         if (!e.IsFree() && EqualsIgnoreCase(e.Name, name))
@@ -205,6 +201,10 @@ Status CheckDeclaredName(const Project& project, std::string_view name, std::str
     for (const UnloadedMember& m : project.Unloaded())
         if (EqualsIgnoreCase(m.name, name))
             return Error{"There is already a file named " + m.name + " in your project"};
+    if (project.IsReservedWord(name))
+        return Error{shown + " is a word of QOR-Basic: it can't name the " + w};
+    if (library::IsBuiltInRoutine(name))
+        return Error{shown + " is a built-in routine of QOR-Basic: it can't name the " + w};
     for (int n = 1; n <= MaxFiles; ++n) {
         const ProjectFile& e = project.File(n);
         if (e.IsFree() || e.Kind != FileKind::Module) continue;

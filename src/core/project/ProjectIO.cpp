@@ -540,7 +540,7 @@ SaveOutcome SaveMember(Project& project, Workspace& ws, int fileNumber, bool nam
         ShowError(ws, "Can't save " + e.Name + ": " + bytes.Message());
         return SaveOutcome::Failed;
     }
-    if (auto error = WriteFileAtomic(target->path, *bytes)) {
+    if (auto error = WriteFileAtomic(target->path, *bytes, true)) {
         ShowWriteError(ws, target->path, *error);
         return SaveOutcome::Failed;
     }
@@ -577,7 +577,7 @@ SaveOutcome WriteProject(Project& project, Workspace& ws, bool stopOnFailure) {
     for (const UnloadedMember& m : project.Unloaded())
         members.push_back({m.name, m.fileName, true});
     const std::string text = WriteProjectFile(project.Settings, members);
-    if (auto error = WriteFileAtomic(project.Settings.ProjectPath, text)) {
+    if (auto error = WriteFileAtomic(project.Settings.ProjectPath, text, true)) {
         ws.ui.MsgBox(error->description, MessageIcon::Error,
                      "HATA!!" + std::to_string(error->number));
         return SaveOutcome::Failed;
@@ -618,7 +618,7 @@ SaveOutcome SaveProjectWhole(Project& project, Workspace& ws) {
     }
     for (const auto& [path, bytes] : before) {
         const auto now = ReadWholeFile(path);
-        if (!now || *now != bytes) WriteFileAtomic(path, bytes);
+        if (!now || *now != bytes) WriteFileAtomic(path, bytes, true);
     }
     return outcome;
 }
