@@ -231,7 +231,7 @@ TEST_F(StudioFixture, MenusAndToolBarComeFromTheTableAndEditorsAddTheirOwn) {
         tools.join(' ').simplified(),
         QStringLiteral(
             "mnuFileOpen mnuFileSaveProject | mnuEditCut mnuEditCopy mnuEditPaste mnuEditUndo "
-            "mnuEditRedo mnuEditFind | mnuRunCompile mnuRunStart mnuToolsSend"));
+            "mnuEditRedo mnuEditFind | mnuRunCompile mnuRunStart mnuToolsSend mnuDebugStart"));
 
     int runs = 0;
     QAction* next = main->addCommand("mnuSpriteNext", QStringLiteral("&Sprite/&Frames"),

@@ -151,7 +151,9 @@ void DebugController::takeFromEditor(ModuleEditor* editor) {
 }
 
 void DebugController::editorOpened(ModuleEditor* editor) {
+    // A new module's window opens before its entry exists; its marks come with its text.
     const auto show = [this, editor] {
+        if (editor->fileNumber() < 1) return;
         showKept(main_->project().File(editor->fileNumber()).Name);
     };
     show();
