@@ -125,6 +125,19 @@ const std::set<std::string>& WholeLines() {
         "movem.l\t(sp)+,a2-a5",
         "movem.l\td3-d5/a2-a5,-(sp)",
         "movem.l\t(sp)+,d3-d5/a2-a5",
+        // The clipping sprite routines: their saves, frame reads, edge masks and bounds.
+        "movem.l\td3-d4/a2-a5,-(sp)",
+        "movem.l\t(sp)+,d3-d4/a2-a5",
+        "movem.l\td3-d7/a2-a5,-(sp)",
+        "movem.l\t(sp)+,d3-d7/a2-a5",
+        "lea.l\t28(sp),a1",
+        "lea.l\t40(sp),a5",
+        "cmp.w\t#128,d2",
+        "asr.w\t#3,d0",
+        "and.l\td7,d0",
+        "or.l\td7,d0",
+        "not.l\td3",
+        "not.l\td7",
     };
     return lines;
 }

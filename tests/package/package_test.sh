@@ -18,7 +18,8 @@ for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqscintilla2-qt6 libunicorn l
     [[ $depends == *"$lib"* ]] || fail "the package does not depend on $lib"
 done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
-dpkg-deb -c "$deb" | grep -q "./usr/share/applications/org.qorstudio.QorStudio.desktop" ||
+listing=$(dpkg-deb -c "$deb")
+[[ $listing == *"./usr/share/applications/org.qorstudio.QorStudio.desktop"* ]] ||
     fail "no desktop entry in the package"
 
 # A staging root stands in for the machine: unpack, then run what was unpacked.

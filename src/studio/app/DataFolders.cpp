@@ -11,8 +11,8 @@ QString FindDataFolder(const QString& programFolder, const QString& name) {
     // Installed programs sit in <prefix>/bin; the build tree's one level deeper (src/studio,
     // tests/studio), and its share folder is made by the build.
     for (const char* up : {"/..", "/../.."}) {
-        const QString folder = programFolder + QLatin1String(up) +
-                               QStringLiteral("/share/qor-studio/") + name;
+        const QString folder =
+            programFolder + QLatin1String(up) + QStringLiteral("/share/qor-studio/") + name;
         if (QFileInfo(folder).isDir()) return QDir::cleanPath(folder);
     }
     return {};
