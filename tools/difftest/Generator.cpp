@@ -13,8 +13,13 @@
 
 namespace qor::difftest {
 
-// Every construct.
-Features CurrentFeatures() { return Features{}; }
+// Every construct but one: comparison characters inside a String literal in a condition
+// (If "a>b" = s) are still taken for operators by the compiler.
+Features CurrentFeatures() {
+    Features f;
+    f.stringSymbols = false;
+    return f;
+}
 
 namespace {
 

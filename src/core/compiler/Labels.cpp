@@ -119,10 +119,11 @@ std::string ResolveUserLabels(std::string_view text,
     std::set<std::string, std::less<>> taken = internal;
     taken.insert(user.begin(), user.end());
     for (std::string_view lib : kLibraryLabels) taken.emplace(lib);
-    const std::vector<std::string_view> libraries = LibraryLabelsUsed(text);
+    // A library label is taken even where the program does not call the library: the
+    // assembler adds a library as soon as it sees a call to its label, the user's own too.
     for (const std::string& name : user) {
         bool clash = internal.count(name) != 0 || IsRegisterName(name);
-        for (std::string_view lib : libraries) clash = clash || name == lib;
+        for (std::string_view lib : kLibraryLabels) clash = clash || name == lib;
         if (!clash) continue;
         std::string fresh;
         for (int k = 1;; ++k) {
