@@ -41,6 +41,8 @@ const char* ReasonText(debug::StopReason reason) {
 
 DebugController::DebugController(MainWindow* main) : QObject(main), main_(main) {
     variables_ = NewTree(QStringLiteral("debugVariables"), {tr("Name"), tr("Type"), tr("Value")});
+    // Wide enough for a routine's heading, a type and a value side by side.
+    variables_->setMinimumWidth(380);
     variables_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(variables_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QTreeWidgetItem* item = variables_->itemAt(at);
