@@ -1,5 +1,6 @@
 // The two passes over the compiler's text: lines, labels, data directives, library labels.
 #include "core/assembler/Assembler.h"
+#include "core/Lines.h"
 
 #include <cmath>
 #include <string>
@@ -37,20 +38,6 @@ LineClass Classify(std::string_view line) {
         return LineClass::Instruction;
     if (line[0] == ';') return LineClass::Comment;
     return LineClass::LabelOrData;
-}
-
-// Calls fn for every line. Lines end at CR (its LF is skipped) or at a lone LF.
-template <typename Fn>
-void ForEachLine(std::string_view text, Fn&& fn) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        fn(text.substr(start, end - start));
-        if (end >= text.size()) break;
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
 }
 
 }  // namespace

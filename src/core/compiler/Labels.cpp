@@ -1,5 +1,6 @@
 // User labels resolved at the end of a build, and the check for labels defined twice.
 #include "core/compiler/Labels.h"
+#include "core/Lines.h"
 
 #include <array>
 #include <cctype>
@@ -16,20 +17,6 @@ constexpr std::array<std::string_view, 5> kLibraryLabels = {"rand", "GrayOn", "G
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLabelChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
-}
-
-// Calls fn for every line; lines end at CR LF, CR or LF, as the assembler reads them.
-template <typename Fn>
-void ForEachLine(std::string_view text, Fn&& fn) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        fn(text.substr(start, end - start));
-        if (end >= text.size()) break;
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
 }
 
 // The label a line defines as the assembler reads it (a "name:" line or a named data line), or
